@@ -1,0 +1,64 @@
+// A picture in memory, as the bitmap reader produces it, the rotation core turns it and the
+// display stretches it: width x height pixels of 32-bit COLORREF colours (0x00BBGGRR, top byte
+// 0), rows from the top, no padding between rows. Standard library only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace plotmeter {
+
+using COLORREF = std::uint32_t;  // 0x00BBGGRR
+
+constexpr COLORREF MakeColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return COLORREF{r} | (COLORREF{g} << 8) | (COLORREF{b} << 16);
+}
+
+namespace detail {
+// Gives a surface's memory back the way it was obtained.
+struct ReleasePixels {
+  std::size_t bytes = 0;
+  bool mapped = false;
+  void operator()(COLORREF* p) const noexcept;
+};
+}  // namespace detail
+
+class PixelSurface {
+ public:
+  // Largest width or height accepted; a larger picture is refused rather than allocated.
+  static constexpr std::int64_t kMaxSide = 1 << 20;
+
+  PixelSurface() = default;  // the null surface: no pixels
+  PixelSurface(PixelSurface&&) noexcept = default;
+  PixelSurface& operator=(PixelSurface&&) noexcept = default;
+  PixelSurface(const PixelSurface&) = delete;
+  PixelSurface& operator=(const PixelSurface&) = delete;
+
+  // A surface of width x height pixels whose contents are unspecified, or the null surface when
+  // a side is not in 1..kMaxSide, the byte count does not fit in memory's address range, or the
+  // memory is refused. Never throws. Large surfaces are backed by pages that the system may
+  // give as huge pages.
+  static PixelSurface Allocate(std::int64_t width, std::int64_t height) noexcept;
+
+  bool IsNull() const { return pixels_ == nullptr; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  std::size_t PixelCount() const { return static_cast<std::size_t>(width_) * height_; }
+
+  COLORREF* Data() { return pixels_.get(); }
+  const COLORREF* Data() const { return pixels_.get(); }
+  COLORREF* Row(int y) { return pixels_.get() + static_cast<std::size_t>(y) * width_; }
+  const COLORREF* Row(int y) const { return pixels_.get() + static_cast<std::size_t>(y) * width_; }
+
+  // Pixel (x, y), column and row from the top-left; no range check.
+  COLORREF GetPixel(int x, int y) const { return Row(y)[x]; }
+  void SetPixel(int x, int y, COLORREF c) { Row(y)[x] = c; }
+
+ private:
+  std::unique_ptr<COLORREF[], detail::ReleasePixels> pixels_;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+}  // namespace plotmeter

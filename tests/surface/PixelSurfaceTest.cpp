@@ -1,0 +1,42 @@
+#include "PixelSurface.h"
+
+#include <gtest/gtest.h>
+
+namespace plotmeter {
+namespace {
+
+TEST(PixelSurface, AllocatesRowsFromTheTop) {
+  PixelSurface s = PixelSurface::Allocate(3, 2);
+  ASSERT_FALSE(s.IsNull());
+  EXPECT_EQ(s.Width(), 3);
+  EXPECT_EQ(s.Height(), 2);
+  s.SetPixel(2, 1, MakeColor(1, 2, 3));
+  EXPECT_EQ(s.Data()[5], 0x030201u);
+  EXPECT_EQ(s.Row(1)[2], s.GetPixel(2, 1));
+}
+
+TEST(PixelSurface, RefusesSizesItCannotHold) {
+  struct Case { std::int64_t w, h; } cases[] = {
+      {0, 1}, {1, 0}, {-1, 5}, {5, -1}, {PixelSurface::kMaxSide + 1, 1},
+      {1, PixelSurface::kMaxSide + 1}, {INT64_MIN, INT64_MIN},
+      // 2^40 pixels: within the sides' limit, beyond any memory this machine has.
+      {PixelSurface::kMaxSide, PixelSurface::kMaxSide}};
+  for (const Case& c : cases) {
+    EXPECT_TRUE(PixelSurface::Allocate(c.w, c.h).IsNull()) << c.w << " x " << c.h;
+  }
+}
+
+TEST(PixelSurface, LargeSurfaceIsWritableEverywhere) {
+  PixelSurface s = PixelSurface::Allocate(4096, 1024);  // 16 MiB, mapped pages
+  ASSERT_FALSE(s.IsNull());
+  s.SetPixel(0, 0, 1);
+  s.SetPixel(4095, 1023, 2);
+  EXPECT_EQ(s.Data()[0], 1u);
+  EXPECT_EQ(s.Data()[s.PixelCount() - 1], 2u);
+  PixelSurface moved = std::move(s);
+  EXPECT_TRUE(s.IsNull());
+  EXPECT_EQ(moved.GetPixel(4095, 1023), 2u);
+}
+
+}  // namespace
+}  // namespace plotmeter
