@@ -1,0 +1,216 @@
+#include "Dc.h"
+
+#include <QWidget>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "Stretch.h"
+#include "Wnd.h"
+
+namespace plotmeter {
+
+namespace {
+
+CPen& DefaultPen() {
+  static CPen pen(PS_SOLID, 1, 0x000000);
+  return pen;
+}
+
+// Nearest of the source range that meets on a target pixel (its first pixel), same mapping as
+// the black-on-white stretch.
+void StretchFirstPixel(const PixelSurface& src, int sx, int sy, int sw, int sh, std::uint32_t* dst,
+                       std::ptrdiff_t stride, int dw, int dh) {
+  for (int i = 0; i < dh; ++i) {
+    const COLORREF* row = src.Row(sy + static_cast<int>(static_cast<std::int64_t>(i) * sh / dh));
+    std::uint32_t* out = dst + static_cast<std::ptrdiff_t>(i) * stride;
+    for (int j = 0; j < dw; ++j) out[j] = ColorRefToArgb(row[sx + static_cast<int>(static_cast<std::int64_t>(j) * sw / dw)]);
+  }
+}
+
+}  // namespace
+
+void CScreenSurface::Resize(int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (image.width() == width && image.height() == height) return;
+  QImage next(width, height, QImage::Format_RGB32);
+  next.fill(background);
+  const int w = std::min(width, image.width());
+  const int h = std::min(height, image.height());
+  for (int y = 0; y < h; ++y)
+    std::memcpy(next.scanLine(y), image.constScanLine(y), static_cast<std::size_t>(w) * 4);
+  image = std::move(next);
+}
+
+void CScreenSurface::Erase() { image.fill(background); }
+
+bool CPen::CreatePen(int nPenStyle, int nWidth, COLORREF crColor) {
+  if (m_bCreated || nPenStyle != PS_SOLID) return false;
+  m_nWidth = std::max(nWidth, 1);
+  m_color = crColor & 0xFFFFFF;
+  m_bCreated = true;
+  return true;
+}
+
+bool CPen::DeleteObject() {
+  const bool was = m_bCreated;
+  m_bCreated = false;
+  return was;
+}
+
+bool CDC::CreateCompatibleDC(CDC*) {
+  if (m_pSurface || m_bMemory) return false;
+  m_bMemory = true;
+  return true;
+}
+
+bool CDC::DeleteDC() {
+  const bool was = m_bMemory;
+  m_bMemory = false;
+  m_pBitmap = nullptr;
+  return was;
+}
+
+CPen* CDC::SelectObject(CPen* pPen) {
+  CPen* old = m_pPen ? m_pPen : &DefaultPen();
+  m_pPen = pPen;
+  return old;
+}
+
+CBitmap* CDC::SelectObject(CBitmap* pBitmap) {
+  if (!m_bMemory) return nullptr;
+  CBitmap* old = m_pBitmap;
+  m_pBitmap = pBitmap;
+  return old;
+}
+
+CPoint CDC::MoveTo(int x, int y) {
+  const CPoint old = m_pos;
+  m_pos = CPoint(x, y);
+  return old;
+}
+
+void CDC::Plot(int x, int y, QRgb color) {
+  QImage& img = m_pSurface->image;
+  if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return;
+  reinterpret_cast<QRgb*>(img.scanLine(y))[x] = color;
+}
+
+bool CDC::LineTo(int x, int y) {
+  if (!m_pSurface) {
+    m_pos = CPoint(x, y);
+    return m_bMemory;
+  }
+  const CPen& pen = m_pPen ? *m_pPen : DefaultPen();
+  const QRgb color = ColorRefToArgb(pen.Color());
+  // Bresenham from the current position, the end point left out.
+  int x0 = m_pos.x, y0 = m_pos.y;
+  const int dx = std::abs(x - x0), dy = -std::abs(y - y0);
+  const int stepX = x0 < x ? 1 : -1, stepY = y0 < y ? 1 : -1;
+  int err = dx + dy;
+  while (x0 != x || y0 != y) {
+    Plot(x0, y0, color);
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x0 += stepX;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y0 += stepY;
+    }
+  }
+  m_pos = CPoint(x, y);
+  m_bDrew = true;
+  return true;
+}
+
+int CDC::SetStretchBltMode(int nMode) {
+  const int old = m_nStretchMode;
+  if (nMode == BLACKONWHITE || nMode == COLORONCOLOR) m_nStretchMode = nMode;
+  return old;
+}
+
+bool CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, int nSrcWidth,
+                     int nSrcHeight, DWORD dwRop) {
+  if (!m_pSurface || !pSrcDC || !pSrcDC->m_bMemory || !pSrcDC->m_pBitmap || dwRop != SRCCOPY) return false;
+  const HBITMAP hBitmap = pSrcDC->m_pBitmap->GetSafeHandle();
+  const PixelSurface* pixels = GetBitmapPixels(hBitmap);
+  if (!pixels || nWidth <= 0 || nHeight <= 0 || nSrcWidth <= 0 || nSrcHeight <= 0) return false;
+  if (xSrc < 0 || ySrc < 0 || xSrc > pixels->Width() - nSrcWidth || ySrc > pixels->Height() - nSrcHeight)
+    return false;
+
+  CScreenSurface& s = *m_pSurface;
+  const CScreenSurface::StretchKey key{GetBitmapSerial(hBitmap), xSrc, ySrc, nSrcWidth, nSrcHeight,
+                                       nWidth, nHeight, m_nStretchMode};
+  if (!(key == s.stretchKey) || s.stretched.isNull()) {
+    if (s.stretched.width() != nWidth || s.stretched.height() != nHeight) {
+      s.stretched = QImage();  // give the old copy back before taking the new one
+      s.stretched = QImage(nWidth, nHeight, QImage::Format_RGB32);
+      if (s.stretched.isNull()) {
+        s.stretchKey = {};
+        return false;
+      }
+    }
+    auto* out = reinterpret_cast<std::uint32_t*>(s.stretched.bits());
+    const std::ptrdiff_t stride = s.stretched.bytesPerLine() / 4;
+    if (m_nStretchMode == BLACKONWHITE)
+      StretchBlackOnWhite(*pixels, xSrc, ySrc, nSrcWidth, nSrcHeight, out, stride, nWidth, nHeight);
+    else
+      StretchFirstPixel(*pixels, xSrc, ySrc, nSrcWidth, nSrcHeight, out, stride, nWidth, nHeight);
+    s.stretchKey = key;
+    ++s.stretchesComputed;
+  }
+
+  // Copy the stretched block onto the surface, clipped to it.
+  QImage& img = s.image;
+  const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  const int x1 = std::min(x + nWidth, img.width()), y1 = std::min(y + nHeight, img.height());
+  if (x0 < x1 && y0 < y1) {
+    for (int row = y0; row < y1; ++row) {
+      const auto* from = reinterpret_cast<const QRgb*>(s.stretched.constScanLine(row - y)) + (x0 - x);
+      std::memcpy(reinterpret_cast<QRgb*>(img.scanLine(row)) + x0, from, static_cast<std::size_t>(x1 - x0) * 4);
+    }
+    m_bDrew = true;
+  }
+  return true;
+}
+
+COLORREF CDC::GetPixel(int x, int y) const {
+  if (!m_pSurface) return CLR_INVALID;
+  const QImage& img = m_pSurface->image;
+  if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return CLR_INVALID;
+  return ArgbToColorRef(reinterpret_cast<const QRgb*>(img.constScanLine(y))[x]);
+}
+
+COLORREF CDC::SetPixel(int x, int y, COLORREF color) {
+  if (!m_pSurface) return CLR_INVALID;
+  const QImage& img = m_pSurface->image;
+  if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return CLR_INVALID;
+  Plot(x, y, ColorRefToArgb(color));
+  m_bDrew = true;
+  return color & 0xFFFFFF;
+}
+
+CPaintDC::CPaintDC(CWnd* pWnd) {
+  m_pWnd = pWnd;
+  if (pWnd && pWnd->m_pSurface) {
+    m_pSurface = pWnd->m_pSurface.get();
+    m_pSurface->paintPending = false;
+  }
+}
+
+// The surface reaches the screen when the repaint that runs OnPaint ends.
+CPaintDC::~CPaintDC() = default;
+
+CClientDC::CClientDC(CWnd* pWnd) {
+  m_pWnd = pWnd;
+  if (pWnd && pWnd->m_pSurface) m_pSurface = pWnd->m_pSurface.get();
+}
+
+CClientDC::~CClientDC() {
+  if (m_bDrew && m_pWnd && m_pWnd->GetSafeHwnd()) m_pWnd->GetSafeHwnd()->update();
+}
+
+}  // namespace plotmeter

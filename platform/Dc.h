@@ -1,0 +1,125 @@
+// Device contexts over a window's screen surface: the pixels of its client area as the program
+// drew them. A client DC draws onto the surface at once (and the screen shows it); a paint DC is
+// the one to draw with in OnPaint, after the invalidated surface has been erased; a memory DC
+// holds a picture as the source of a stretch. Colours are COLORREF (0x00BBGGRR).
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+
+#include "Bitmap.h"
+#include "WinTypes.h"
+
+namespace plotmeter {
+
+class CWnd;
+
+constexpr int PS_SOLID = 0;
+constexpr int BLACKONWHITE = 1;  // stretch: AND of the source pixels that meet on one target pixel
+constexpr int COLORONCOLOR = 3;  // stretch: the first of them
+constexpr DWORD SRCCOPY = 0x00CC0020;
+constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+
+// The client-area pixels of a window that draws through device contexts, plus the last stretched
+// copy of a picture, kept while neither the picture, the rectangles nor the mode change.
+class CScreenSurface {
+ public:
+  QImage image;               // Format_RGB32, the client area's size
+  bool paintPending = true;   // OnPaint is due
+  bool erasePending = true;   // the background is to be cleared before it
+  QRgb background = 0xFFFFFFFF;
+
+  // Gives the surface a new size; kept pixels stay where they are, new ones get the background.
+  void Resize(int width, int height);
+  void Erase();
+
+  struct StretchKey {
+    std::uint64_t serial = 0;
+    int sx = 0, sy = 0, sw = 0, sh = 0, dw = 0, dh = 0, mode = 0;
+    bool operator==(const StretchKey& o) const {
+      return serial == o.serial && sx == o.sx && sy == o.sy && sw == o.sw && sh == o.sh && dw == o.dw &&
+             dh == o.dh && mode == o.mode;
+    }
+  };
+  StretchKey stretchKey;
+  QImage stretched;
+  int stretchesComputed = 0;  // how many times a stretch had to be computed, not reused
+};
+
+class CPen {
+ public:
+  CPen() = default;
+  CPen(int nPenStyle, int nWidth, COLORREF crColor) { CreatePen(nPenStyle, nWidth, crColor); }
+  bool CreatePen(int nPenStyle, int nWidth, COLORREF crColor);
+  bool DeleteObject();
+  COLORREF Color() const { return m_color; }
+  int Width() const { return m_nWidth; }
+  bool IsCreated() const { return m_bCreated; }
+
+ private:
+  COLORREF m_color = 0;
+  int m_nWidth = 1;
+  bool m_bCreated = false;
+};
+
+class CDC {
+ public:
+  CDC() = default;
+  virtual ~CDC() = default;
+  CDC(const CDC&) = delete;
+  CDC& operator=(const CDC&) = delete;
+
+  // Makes this a memory DC that can hold a picture.
+  bool CreateCompatibleDC(CDC* pDC);
+  bool DeleteDC();
+
+  // Selects a pen (null: the default black pen); returns the one it replaces.
+  CPen* SelectObject(CPen* pPen);
+  // Selects a picture into a memory DC; returns the one it replaces.
+  CBitmap* SelectObject(CBitmap* pBitmap);
+
+  CPoint MoveTo(int x, int y);
+  // A line from the current position to (x, y) in the pen's colour, without its end point; the
+  // end point becomes the current position. Clipped to the surface.
+  bool LineTo(int x, int y);
+
+  int SetStretchBltMode(int nMode);
+  int GetStretchBltMode() const { return m_nStretchMode; }
+  // Stretches the source rectangle of a memory DC's picture onto the destination rectangle of
+  // this window DC, in the stretch mode (SRCCOPY only). False when there is nothing to draw: no
+  // picture, a size that is not positive, a source outside the picture.
+  bool StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, int nSrcWidth,
+                  int nSrcHeight, DWORD dwRop);
+
+  COLORREF GetPixel(int x, int y) const;
+  COLORREF SetPixel(int x, int y, COLORREF color);
+
+ protected:
+  void Plot(int x, int y, QRgb color);
+
+  CWnd* m_pWnd = nullptr;
+  CScreenSurface* m_pSurface = nullptr;  // window DCs
+  bool m_bMemory = false;
+  CBitmap* m_pBitmap = nullptr;          // memory DCs
+  CPen* m_pPen = nullptr;
+  CPoint m_pos;
+  int m_nStretchMode = BLACKONWHITE;
+  bool m_bDrew = false;
+};
+
+// The DC of a repaint: use it in OnPaint. Constructing it marks the pending repaint as done.
+class CPaintDC : public CDC {
+ public:
+  explicit CPaintDC(CWnd* pWnd);
+  ~CPaintDC() override;
+};
+
+// A DC that draws onto the window outside the repaint; what it draws shows at once and stays
+// until the next repaint.
+class CClientDC : public CDC {
+ public:
+  explicit CClientDC(CWnd* pWnd);
+  ~CClientDC() override;
+};
+
+}  // namespace plotmeter

@@ -1,0 +1,47 @@
+// The Open dialog: the toolkit's own file dialog (the same on every platform), run modally.
+#pragma once
+
+#include <string>
+
+#include "WinTypes.h"
+
+namespace plotmeter {
+
+class CWnd;
+
+constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
+constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
+constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+
+class CFileDialog {
+ public:
+  // lpszDefExt: the extension added to a typed name that has none (with or without its dot).
+  // lpszFileName: the initial name, a full path or empty. lpszFilter: "description|pattern|...|"
+  // pairs, patterns separated by ';'. Unless OFN_FILEMUSTEXIST (or OFN_PATHMUSTEXIST) is given,
+  // a typed name of a file that does not exist is accepted. The owner is pParentWnd, else the
+  // application's main window.
+  CFileDialog(bool bOpenFileDialog, const char* lpszDefExt, const std::string& lpszFileName, DWORD dwFlags,
+              const char* lpszFilter, CWnd* pParentWnd = nullptr);
+
+  // IDOK when a name was chosen, IDCANCEL otherwise.
+  int DoModal();
+  // The full path of the name chosen.
+  std::string GetPathName() const { return m_strPathName; }
+
+ private:
+  bool m_bOpen;
+  std::string m_strDefExt;
+  std::string m_strFileName;
+  DWORD m_dwFlags;
+  std::string m_strFilter;
+  CWnd* m_pParentWnd;
+  std::string m_strPathName;
+};
+
+// The filter list of the toolkit's dialog from "description|pattern|...|" pairs: each entry is
+// its description, followed by its patterns in parentheses unless the description already ends
+// with them.
+std::string ToolkitNameFilters(const std::string& filter);
+
+}  // namespace plotmeter

@@ -1,0 +1,84 @@
+#include "Stretch.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace plotmeter {
+
+namespace {
+
+// Start of every target index's source range, plus the end of the last one; see Stretch.h.
+struct Spans {
+  std::vector<int> begin;
+  std::vector<int> end;
+};
+
+Spans MakeSpans(int s0, int s, int t) {
+  Spans spans;
+  spans.begin.resize(static_cast<std::size_t>(t));
+  spans.end.resize(static_cast<std::size_t>(t));
+  for (int j = 0; j < t; ++j) {
+    const int a = static_cast<int>(static_cast<std::int64_t>(j) * s / t);
+    const int b = static_cast<int>(static_cast<std::int64_t>(j + 1) * s / t);
+    spans.begin[static_cast<std::size_t>(j)] = s0 + a;
+    spans.end[static_cast<std::size_t>(j)] = s0 + std::max(b, a + 1);
+  }
+  return spans;
+}
+
+}  // namespace
+
+bool StretchBlackOnWhite(const PixelSurface& src, int sx, int sy, int sw, int sh, std::uint32_t* dst,
+                         std::ptrdiff_t dstStride, int dw, int dh) {
+  if (src.IsNull() || !dst || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return false;
+  if (sx < 0 || sy < 0 || sx > src.Width() - sw || sy > src.Height() - sh) return false;
+
+  const Spans cols = MakeSpans(sx, sw, dw);
+  const Spans rows = MakeSpans(sy, sh, dh);
+  const bool shrinkX = sw >= dw;
+  // Rows are combined only when shrinking vertically.
+  std::vector<COLORREF> acc(sh > dh ? static_cast<std::size_t>(sw) : 0);
+
+  int prevBegin = -1, prevEnd = -1;
+  std::uint32_t* prevOut = nullptr;
+  for (int i = 0; i < dh; ++i) {
+    std::uint32_t* out = dst + static_cast<std::ptrdiff_t>(i) * dstStride;
+    const int r0 = rows.begin[static_cast<std::size_t>(i)];
+    const int r1 = rows.end[static_cast<std::size_t>(i)];
+    if (r0 == prevBegin && r1 == prevEnd) {  // enlarging: the same source row again
+      std::memcpy(out, prevOut, static_cast<std::size_t>(dw) * sizeof(std::uint32_t));
+      continue;
+    }
+    // AND of the source rows r0..r1 over the columns in use; one row needs no combining.
+    const COLORREF* line = src.Row(r0) + sx;
+    if (r1 - r0 > 1) {
+      COLORREF* a = acc.data();
+      const COLORREF* first = src.Row(r0) + sx;
+      const COLORREF* second = src.Row(r0 + 1) + sx;
+      for (int k = 0; k < sw; ++k) a[k] = first[k] & second[k];
+      for (int r = r0 + 2; r < r1; ++r) {
+        const COLORREF* row = src.Row(r) + sx;
+        for (int k = 0; k < sw; ++k) a[k] &= row[k];
+      }
+      line = a;
+    }
+    if (shrinkX) {
+      for (int j = 0; j < dw; ++j) {
+        const int c0 = cols.begin[static_cast<std::size_t>(j)] - sx;
+        const int c1 = cols.end[static_cast<std::size_t>(j)] - sx;
+        COLORREF v = line[c0];
+        for (int c = c0 + 1; c < c1; ++c) v &= line[c];
+        out[j] = ColorRefToArgb(v);
+      }
+    } else {
+      for (int j = 0; j < dw; ++j) out[j] = ColorRefToArgb(line[cols.begin[static_cast<std::size_t>(j)] - sx]);
+    }
+    prevBegin = r0;
+    prevEnd = r1;
+    prevOut = out;
+  }
+  return true;
+}
+
+}  // namespace plotmeter

@@ -1,0 +1,130 @@
+#include "WinApp.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+
+#include "Wnd.h"
+#include "WndPrivate.h"
+
+namespace plotmeter {
+
+struct CursorObject {
+  Qt::CursorShape shape;
+};
+
+namespace {
+
+const CursorObject kArrow{Qt::ArrowCursor};
+const CursorObject kCross{Qt::CrossCursor};
+const CursorObject kWait{Qt::WaitCursor};
+
+unsigned g_messageBoxes = 0;
+CWinApp* g_app = nullptr;
+
+}  // namespace
+
+HCURSOR LoadStandardCursor(int nIDCursor) {
+  switch (nIDCursor) {
+    case IDC_ARROW: return &kArrow;
+    case IDC_CROSS: return &kCross;
+    case IDC_WAIT: return &kWait;
+    default: return nullptr;
+  }
+}
+
+HCURSOR SetCursor(HCURSOR hCursor) {
+  QWidget* w = detail::MouseWindow();
+  HCURSOR old = GetCursor();
+  if (hCursor && w && (!w->testAttribute(Qt::WA_SetCursor) || w->cursor().shape() != hCursor->shape))
+    w->setCursor(hCursor->shape);
+  return old;
+}
+
+HCURSOR GetCursor() {
+  QWidget* w = detail::MouseWindow();
+  if (!w) return nullptr;
+  switch (w->cursor().shape()) {
+    case Qt::CrossCursor: return &kCross;
+    case Qt::WaitCursor: return &kWait;
+    default: return &kArrow;
+  }
+}
+
+CWaitCursor::CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+CWaitCursor::~CWaitCursor() { QApplication::restoreOverrideCursor(); }
+
+int ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption, UINT type) {
+  const QMessageBox::Icon icon =
+      (type & 0xF0) == MB_ICONEXCLAMATION ? QMessageBox::Warning : QMessageBox::NoIcon;
+  QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok, owner);
+  box.setTextFormat(Qt::PlainText);
+  box.setWindowModality(Qt::ApplicationModal);
+  ++g_messageBoxes;
+  box.exec();
+  return IDOK;
+}
+
+unsigned MessageBoxSerial() { return g_messageBoxes; }
+
+CRect GetWorkArea() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return CRect();
+  const QRect r = screen->availableGeometry();
+  return CRect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height());
+}
+
+CWinApp::CWinApp() {
+  if (!g_app) g_app = this;
+}
+
+CWinApp::~CWinApp() {
+  if (g_app == this) g_app = nullptr;
+}
+
+bool CWinApp::InitInstance() { return true; }
+
+bool CWinApp::OnCommand(int nID) {
+  if (nID != ID_HELP) return false;
+  OnHelp();
+  return true;
+}
+
+void CWinApp::OnHelp() {}
+
+void CWinApp::BeginWaitCursor() {
+  ++m_nWaitCursorCount;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void CWinApp::EndWaitCursor() {
+  if (m_nWaitCursorCount == 0) return;
+  --m_nWaitCursorCount;
+  QApplication::restoreOverrideCursor();
+}
+
+CWinApp* AfxGetApp() { return g_app; }
+
+CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
+
+std::string AfxGetAppName() { return QCoreApplication::applicationName().toStdString(); }
+
+void AfxEnableControlContainer() {}
+
+bool Enable3dControlsStatic() { return true; }
+
+int AfxWinMain(int argc, char** argv) {
+  QApplication application(argc, argv);
+  CWinApp* app = AfxGetApp();
+  if (!app) return 1;
+  // The application object decides when the program ends, not the last window's closing.
+  QApplication::setQuitOnLastWindowClosed(false);
+  // An InitInstance that returns true hands the program to the toolkit's own event loop.
+  if (app->InitInstance()) return QApplication::exec();
+  return 0;
+}
+
+}  // namespace plotmeter

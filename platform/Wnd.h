@@ -1,0 +1,214 @@
+// Windows and dialogs over Qt widgets. A CWnd object stands for one window, which it may outlive:
+// the object exists before its window is created and after it has gone, as a member of another
+// object. A CDialog builds its window from a dialog template; handlers are virtual members with
+// the conventional names, and every "default processing" step is the Qt widget's own handling of
+// the event being dispatched.
+//
+// Coordinates: client pixels of the window, origin top-left, y downward; window rectangles are
+// in screen pixels with the frame included.
+#pragma once
+
+#include <QPointer>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "DialogTemplate.h"
+#include "DialogUnits.h"
+#include "WinApp.h"
+#include "WinTypes.h"
+
+class QEvent;
+class QWidget;
+
+namespace plotmeter {
+
+class CDataExchange;
+class CMenu;
+class CScreenSurface;
+class CPaintDC;
+class CClientDC;
+namespace detail {
+class DialogWindow;
+class EditControl;
+class ButtonControl;
+}  // namespace detail
+
+class CWnd {
+ public:
+  CWnd() = default;
+  virtual ~CWnd();
+  CWnd(const CWnd&) = delete;
+  CWnd& operator=(const CWnd&) = delete;
+
+  // The window, or null before it is created and after it is gone.
+  QWidget* GetSafeHwnd() const { return m_hWnd.data(); }
+  bool IsWindow() const { return !m_hWnd.isNull(); }
+
+  // The owner object given when the window was created (for a control: its dialog).
+  CWnd* GetParent() const { return m_pParentWnd; }
+
+  // A message box owned by this window; returns IDOK. `type` is MB_OK, optionally with
+  // MB_ICONEXCLAMATION.
+  int MessageBox(const std::string& text, const std::string& caption, UINT type = MB_OK);
+
+  // Places the window: for a top-level window x, y, width and height are its screen rectangle
+  // with the frame, for a control its rectangle in its parent's client area.
+  void MoveWindow(int x, int y, int nWidth, int nHeight, bool bRepaint = true);
+  void MoveWindow(const CRect& rect, bool bRepaint = true) {
+    MoveWindow(rect.left, rect.top, rect.Width(), rect.Height(), bRepaint);
+  }
+  // SW_SHOW or SW_HIDE; returns whether the window was visible before.
+  bool ShowWindow(int nCmdShow);
+  bool IsWindowVisible() const;
+  void GetWindowRect(CRect* rect) const;
+  void GetClientRect(CRect* rect) const;
+
+  // Marks the whole client area (the only form used) for repainting through OnPaint; with
+  // bErase the background is cleared first. The repaint comes later, as an event.
+  void InvalidateRect(const CRect* rect, bool bErase = true);
+  void Invalidate(bool bErase = true) { InvalidateRect(nullptr, bErase); }
+  // Carries out a pending repaint now.
+  void UpdateWindow();
+
+  void SetFocus();
+  std::string GetWindowText() const;
+  void SetWindowText(const std::string& text);
+  // Selects characters nStart to nEnd of an edit; nEnd -1 selects to the end.
+  void SetSel(int nStart, int nEnd);
+
+  // --- Messages. Each handler's default (the base implementation) is Default().
+  virtual void OnPaint();
+  virtual void OnLButtonDown(UINT nFlags, CPoint point);
+  virtual void OnRButtonDown(UINT nFlags, CPoint point);
+  virtual void OnMouseMove(UINT nFlags, CPoint point);
+  virtual void OnSize(UINT nType, int cx, int cy);
+  // Asked ahead of every pointer move over the client area; true keeps the cursor as it is,
+  // false lets the window set its class cursor (the arrow).
+  virtual bool OnSetCursor();
+
+ protected:
+  // The default processing of the message being handled; returns, for OnSetCursor, whether
+  // the cursor was set. Outside a handler it does nothing.
+  bool Default();
+
+  // Windows that draw through device contexts keep their client area's pixels themselves.
+  // Call before the window is created.
+  void UseScreenSurface() { m_bUseSurface = true; }
+
+ private:
+  friend class CDC;
+  friend class CPaintDC;
+  friend class CClientDC;
+  friend class CDialog;
+  friend class detail::DialogWindow;
+
+  QPointer<QWidget> m_hWnd;
+  CWnd* m_pParentWnd = nullptr;
+  bool m_bUseSurface = false;
+  std::unique_ptr<CScreenSurface> m_pSurface;
+};
+
+// A dialog built from a template. Modal (DoModal) or modeless (Create).
+class CDialog : public CWnd {
+ public:
+  explicit CDialog(const DialogTemplate& tpl, CWnd* pParentWnd = nullptr);
+  ~CDialog() override;
+
+  const DialogTemplate& Template() const { return *m_pTemplate; }
+
+  // Creates the window, runs OnInitDialog, shows it and runs until EndDialog; returns the result
+  // given to EndDialog, or -1 when the window cannot be created. The window is destroyed before
+  // it returns. The owner is the parent given at construction, else the application's main
+  // window.
+  int DoModal();
+  // Creates the window modeless with pParentWnd as owner, runs OnInitDialog, and shows it when the
+  // template is WS_VISIBLE. Returns false when the window already exists.
+  bool Create(CWnd* pParentWnd);
+  // Ends a modal dialog with nResult; hides a modeless one.
+  void EndDialog(int nResult);
+
+  // Field exchange: runs DoDataExchange towards the members (true) or the controls (false).
+  // Returns false when a field was refused (its notice shown, the focus in its control). Control
+  // notifications of this dialog are dropped while it runs.
+  bool UpdateData(bool bSaveAndValidate = true);
+  bool IsExchangeRunning() const { return m_nExchangeDepth > 0; }
+
+  // The control with the given id, or null.
+  CWnd* GetDlgItem(int nID) const;
+  int GetDefID() const;
+
+  virtual void DoDataExchange(CDataExchange* pDX);
+  virtual bool OnInitDialog();
+  virtual void OnOK();
+  virtual void OnCancel();
+
+  // WM_COMMAND: nID is the command (button, menu item, or IDOK / IDCANCEL from the keyboard and
+  // frame), nCode the notification (BN_CLICKED, EN_KILLFOCUS; 0 for menus and keys),
+  // bFromControl whether a control sent it. Returns whether a handler took it. Control
+  // notifications never reach it while an exchange runs.
+  virtual bool OnCommand(int nID, int nCode, bool bFromControl);
+  // WM_SYSCOMMAND: the frame's commands (close) and the system menu's items.
+  virtual void OnSysCommand(UINT nID, long lParam);
+
+  // The window manager's menu of the window, to add items to; null where the toolkit gives no
+  // access to it (X11, Wayland, macOS, and the toolkit's windows on Windows as built here).
+  // Items added would send their ids to OnSysCommand.
+  CMenu* GetSystemMenu(bool bRevert);
+
+  // The window's icon (title bar, task bar, minimised); bBigIcon selects nothing here, as the
+  // toolkit takes every size from the one icon.
+  void SetIcon(HICON hIcon, bool bBigIcon);
+
+ protected:
+  // The default handling of a system command: SC_CLOSE cancels the dialog.
+  void DefaultSysCommand(UINT nID);
+
+ private:
+  friend class detail::DialogWindow;
+  friend class detail::EditControl;
+  friend class detail::ButtonControl;
+
+  bool CreateWindowFromTemplate(QWidget* ownerWindow, bool modal);
+  void DispatchControlNotify(int nID, int nCode);
+  void DestroyWindowNow();
+  // The window has gone (destroyed here or with its owner's window).
+  void OnWindowDestroyed();
+
+  const DialogTemplate* m_pTemplate;
+  CWnd* m_pInitialParent;
+  std::map<int, std::unique_ptr<CWnd>> m_controls;
+  QPointer<QWidget> m_pFirstTabStop;
+  QPointer<QWidget> m_pSwallowPress;
+  BaseUnits m_units;
+  int m_nExchangeDepth = 0;
+  bool m_bModal = false;
+};
+
+// The state of one run of DoDataExchange.
+class CDataExchange {
+ public:
+  CDataExchange(CDialog* pDlgWnd, bool bSaveAndValidate)
+      : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd) {}
+
+  const bool m_bSaveAndValidate;  // true: controls to members
+  CDialog* const m_pDlgWnd;
+
+  bool Failed() const { return m_bFailed; }
+  // Ends the exchange at control nIDC: the focus goes to it, an edit's whole text is selected.
+  // Every exchange call after this does nothing.
+  void Fail(int nIDC);
+
+ private:
+  bool m_bFailed = false;
+};
+
+// Text exchange of a double with an edit. From the control: the axis number rules; a refused
+// text raises "Please enter a number." (exclamation icon, the application's name as caption) and
+// fails the exchange, leaving `value` unchanged. To the control: 15 significant digits.
+// Returns false when the exchange has failed (now or earlier).
+bool DDX_Text(CDataExchange* pDX, int nIDC, double& value);
+// Text exchange of a string with any control, unchanged either way.
+bool DDX_Text(CDataExchange* pDX, int nIDC, std::string& value);
+
+}  // namespace plotmeter

@@ -1,0 +1,85 @@
+// The Qt widgets behind CDialog and its controls. Not part of the layer's interface.
+#pragma once
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "Wnd.h"
+
+namespace plotmeter::detail {
+
+// The window that last had a pointer message; SetCursor acts on it.
+QWidget* MouseWindow();
+void SetMouseWindow(QWidget* w);
+
+// The top-level widget of a CDialog. Routes keys, the frame's close, pointer, size and paint
+// events to the dialog object's handlers, and keeps the event being handled for Default().
+class DialogWindow : public QDialog {
+ public:
+  DialogWindow(CDialog* owner, QWidget* parent, Qt::WindowFlags flags);
+  ~DialogWindow() override;
+
+  void Detach() { m_pOwner = nullptr; }
+  CDialog* Owner() const { return m_pOwner; }
+  QWidget* Client() const { return m_pClient; }
+  void SetClient(QWidget* client) { m_pClient = client; }
+
+  // The default handling of the event being dispatched (see CWnd::Default).
+  bool CallDefault();
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  enum class Dispatch { None, Press, DoubleClick, Move, SetCursor, Resize };
+  class Current;
+
+  void Press(QMouseEvent* e, Dispatch kind);
+
+  CDialog* m_pOwner;
+  QWidget* m_pClient = this;
+  QEvent* m_pEvent = nullptr;
+  Dispatch m_kind = Dispatch::None;
+};
+
+// A single-line edit that tells its dialog of every loss of the keyboard focus (EN_KILLFOCUS)
+// once its own focus handling is done. Focus lent to a popup menu does not count: the edit keeps
+// the keyboard.
+class EditControl : public QLineEdit {
+ public:
+  EditControl(CDialog* dialog, int id, QWidget* parent) : QLineEdit(parent), m_pDialog(dialog), m_nID(id) {}
+
+ protected:
+  void focusOutEvent(QFocusEvent* e) override;
+
+ private:
+  CDialog* m_pDialog;
+  int m_nID;
+};
+
+// A push button that sends BN_CLICKED to its dialog. A press that took the focus from an edit
+// whose kill-focus handler raised a message box is dropped, as the box took the pointer away
+// from the button in the middle of the click.
+class ButtonControl : public QPushButton {
+ public:
+  ButtonControl(CDialog* dialog, int id, const QString& text, QWidget* parent);
+
+  void DropNextPress() { m_bDropPress = true; }
+  void KeepNextPress() { m_bDropPress = false; }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+ private:
+  bool m_bDropPress = false;
+};
+
+}  // namespace plotmeter::detail

@@ -1,0 +1,129 @@
+#include "Resources.h"
+
+namespace plotmeter::res {
+
+namespace {
+
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kButton = kChild | WS_TABSTOP;
+constexpr DWORD kEdit = kChild | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
+constexpr DWORD kStatic = kChild | SS_LEFT | WS_GROUP;
+constexpr DWORD kGroup = kChild | BS_GROUPBOX;
+
+ControlTemplate Button(int id, const char* text, int x, int y, int cx, int cy) {
+  return {ControlKind::PushButton, id, text, x, y, cx, cy, kButton, nullptr};
+}
+ControlTemplate DefButton(int id, const char* text, int x, int y, int cx, int cy, DWORD extra = 0) {
+  return {ControlKind::DefPushButton, id, text, x, y, cx, cy, kButton | BS_DEFPUSHBUTTON | extra, nullptr};
+}
+ControlTemplate Edit(int id, int x, int y, int cx, int cy) {
+  return {ControlKind::EditText, id, "", x, y, cx, cy, kEdit, nullptr};
+}
+ControlTemplate Text(int id, const char* text, int x, int y, int cx, int cy, DWORD extra = 0) {
+  return {ControlKind::LText, id, text, x, y, cx, cy, kStatic | extra, nullptr};
+}
+ControlTemplate Group(const char* text, int x, int y, int cx, int cy) {
+  return {ControlKind::GroupBox, -1, text, x, y, cx, cy, kGroup, nullptr};
+}
+
+}  // namespace
+
+const MenuTemplate& MainMenu() {
+  static const MenuTemplate menu{IDR_MENU,
+                                 {
+                                     {"&File", {{"Open &Graph", IDC_OPEN_GRAPH}, {"", 0}, {"E&xit", IDC_EXIT}}},
+                                     {"&Graph", {{"&Rotate", ID_GRAPH_ROTATE}}},
+                                     {"&Help", {{"&About", ID_APP_ABOUT}}},
+                                 }};
+  return menu;
+}
+
+const DialogTemplate& AboutDialog() {
+  static const DialogTemplate tpl{
+      IDD_ABOUTBOX, 0, 0, 235, 55, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0,
+      "About Plotmeter", "MS Sans Serif", 8, nullptr,
+      {
+          {ControlKind::Icon, -1, "", 11, 17, 20, 20, kChild | SS_ICON, &MainIcon},
+          Text(-1, "Plotmeter Version 1.0", 40, 10, 119, 8, SS_NOPREFIX),
+          DefButton(IDOK, "OK", 178, 7, 50, 14, WS_GROUP),
+      }};
+  return tpl;
+}
+
+const DialogTemplate& MainDialog() {
+  static const DialogTemplate tpl{
+      IDD_DIGITIZER_DIALOG, 0, 0, 196, 217,
+      WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_SETFONT | DS_ABSALIGN,
+      WS_EX_APPWINDOW, "Plotmeter", "MS Sans Serif", 8, &MainMenu(),
+      {
+          DefButton(IDC_OPEN_GRAPH, "&Open Graph", 7, 7, 50, 14),
+          Group("X values", 7, 27, 49, 68),
+          Text(-1, "X minimum", 14, 37, 34, 8),
+          Edit(IDC_XMIN, 13, 46, 37, 14),
+          Text(-1, "X maximum", 13, 66, 36, 8),
+          Edit(IDC_XMAX, 13, 76, 37, 14),
+          Group("Y values", 7, 100, 50, 70),
+          Text(-1, "Y minimum", 13, 112, 34, 8),
+          Edit(IDC_YMIN, 13, 121, 37, 14),
+          Text(-1, "Y maximum", 13, 140, 36, 8),
+          Edit(IDC_YMAX, 13, 150, 37, 14),
+          Button(IDC_EXIT, "E&xit", 7, 196, 50, 14),
+          Group("Position", 71, 33, 108, 117),
+          Text(-1, "Origin X:", 77, 45, 28, 8),
+          Text(IDC_ORIGIN_X, "0", 108, 45, 50, 8),
+          Text(-1, "Origin Y:", 77, 58, 28, 8),
+          Text(IDC_ORIGIN_Y, "0", 108, 58, 50, 8),
+          Text(-1, "X maximum X:", 78, 73, 45, 8),
+          Text(IDC_XMAX_X, "0", 125, 73, 37, 8),
+          Text(-1, "X maximum Y:", 78, 84, 45, 8),
+          Text(IDC_XMAX_Y, "0", 125, 84, 38, 8),
+          Text(-1, "Y maximum X:", 78, 100, 45, 8),
+          Text(-1, "Y maximum Y:", 78, 112, 45, 8),
+          Text(IDC_YMAX_X, "0", 125, 101, 36, 8),
+          Text(IDC_YMAX_Y, "0", 125, 112, 35, 8),
+          Text(-1, "Current X:", 77, 126, 32, 8),
+          Text(-1, "Current Y:", 77, 137, 32, 8),
+          Text(IDC_CURRENT_X, "0", 111, 126, 49, 8),
+          Text(IDC_CURRENT_Y, "0", 111, 137, 50, 8),
+          Text(-1, "X value:", 79, 171, 27, 8),
+          Text(-1, "Y value:", 79, 183, 27, 8),
+          Text(IDC_X_VALUE, "0", 107, 171, 53, 8),
+          Text(IDC_Y_VALUE, "0", 107, 183, 54, 8),
+          Text(IDC_MESSAGE1, "Messages", 72, 8, 105, 8),
+          Text(IDC_MESSAGE2, "Messages", 72, 17, 107, 8),
+          Group("Coordinates of Selected Point", 71, 159, 108, 35),
+      }};
+  return tpl;
+}
+
+const DialogTemplate& GraphDialog() {
+  static const DialogTemplate tpl{
+      IDD_GRAPH, 0, 0, 372, 300, WS_POPUP | WS_CAPTION | WS_THICKFRAME | DS_SETFONT, 0, "Graph", "MS Sans Serif", 8,
+      nullptr, {}};
+  return tpl;
+}
+
+const DialogTemplate* FindDialog(int id) {
+  switch (id) {
+    case IDD_ABOUTBOX: return &AboutDialog();
+    case IDD_DIGITIZER_DIALOG: return &MainDialog();
+    case IDD_GRAPH: return &GraphDialog();
+    default: return nullptr;
+  }
+}
+
+bool LoadString(int id, std::string& text) {
+  static const StringTable table{
+      {IDS_ABOUTBOX, "&About Plotmeter..."},
+      {IDS_OPEN_BITMAP, "Open Bitmap"},
+  };
+  auto it = table.find(id);
+  if (it == table.end()) {
+    text.clear();
+    return false;
+  }
+  text = it->second;
+  return true;
+}
+
+}  // namespace plotmeter::res
