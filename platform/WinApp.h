@@ -80,8 +80,7 @@ class CWinApp {
 CWinApp* AfxGetApp();
 // The application's main window, or null.
 CWnd* AfxGetMainWnd();
-// The application's name: the executable's file name without its extension, unless the program
-// set another.
+// The application's name: the executable's file name without its extension.
 std::string AfxGetAppName();
 
 // Hosting of embedded controls and the three-dimensional control look: both are the toolkit's

@@ -77,6 +77,10 @@ class CWnd {
   // Selects characters nStart to nEnd of an edit; nEnd -1 selects to the end.
   void SetSel(int nStart, int nEnd);
 
+  // The pixels of the client area as drawn, for windows that draw through device contexts;
+  // null for the others and while there is no window.
+  const CScreenSurface* GetScreenSurface() const { return m_pSurface.get(); }
+
   // --- Messages. Each handler's default (the base implementation) is Default().
   virtual void OnPaint();
   virtual void OnLButtonDown(UINT nFlags, CPoint point);

@@ -1,0 +1,124 @@
+#include "GuiTest.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+namespace plotmeter::test {
+
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "gui_test";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) m_app = new QApplication(argc, argv);
+  }
+  void TearDown() override {
+    delete m_app;
+    m_app = nullptr;
+  }
+
+ private:
+  QApplication* m_app = nullptr;
+};
+
+[[maybe_unused]] ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+}  // namespace
+
+ModalAnswerer::ModalAnswerer(std::vector<QString> fileNames) : m_fileNames(std::move(fileNames)) {
+  m_timer.setInterval(5);
+  QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+  m_timer.start();
+}
+
+ModalAnswerer::~ModalAnswerer() {
+  m_timer.stop();
+  // A box left open would block the next test: close whatever is still up.
+  while (QWidget* modal = QApplication::activeModalWidget()) {
+    ADD_FAILURE() << "a modal window was still open: " << modal->windowTitle().toStdString();
+    modal->close();
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    QCoreApplication::processEvents();
+    if (QApplication::activeModalWidget() == modal) break;
+  }
+}
+
+std::vector<std::string> ModalAnswerer::Messages() const {
+  std::vector<std::string> out;
+  for (const ModalSeen& s : m_seen)
+    if (s.kind == "message") out.push_back((s.title + "|" + s.text).toStdString());
+  return out;
+}
+
+void ModalAnswerer::Poll() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || !modal->isVisible()) return;
+  for (const QPointer<QWidget>& done : m_answered)
+    if (done == modal) return;
+  m_answered.emplace_back(modal);
+  ModalSeen seen;
+  seen.title = modal->windowTitle();
+  if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+    seen.kind = "message";
+    seen.text = box->text();
+    seen.icon = box->icon();
+    m_seen.push_back(seen);
+    const auto buttons = box->buttons();
+    if (!buttons.isEmpty())
+      buttons.front()->click();
+    else
+      box->reject();
+    return;
+  }
+  if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+    seen.kind = "file";
+    m_seen.push_back(seen);
+    if (m_fileNames.empty()) {
+      dialog->reject();
+      return;
+    }
+    const QString name = m_fileNames.front();
+    m_fileNames.erase(m_fileNames.begin());
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!edit) {
+      ADD_FAILURE() << "the file dialog has no name field";
+      dialog->reject();
+      return;
+    }
+    // As typed, without the completer's popup, which would take the Enter key.
+    edit->setText(name);
+    QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    if (dialog->isVisible()) {
+      ADD_FAILURE() << "the file dialog did not take the name " << name.toStdString();
+      dialog->reject();
+    }
+    return;
+  }
+  seen.kind = QString::fromLatin1(modal->metaObject()->className());
+  m_seen.push_back(seen);
+  if (auto* dialog = qobject_cast<QDialog*>(modal))
+    dialog->reject();
+  else
+    modal->close();
+}
+
+int VisibleTopLevelCount() {
+  int n = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) ++n;
+  return n;
+}
+
+QString ExecutableBaseName() { return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(); }
+
+}  // namespace plotmeter::test

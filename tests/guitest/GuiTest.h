@@ -1,0 +1,54 @@
+// Support for the GUI suites: one QApplication per test program (offscreen), and an answerer
+// for the modal boxes that the code under test opens and runs in nested event loops.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace plotmeter::test {
+
+// What a modal box showed when it was answered.
+struct ModalSeen {
+  QString kind;   // "message", "file" or the widget's class name
+  QString title;  // window title
+  QString text;   // a message box's text
+  int icon = -1;  // a message box's QMessageBox::Icon
+};
+
+// Answers every modal box that opens while the object lives: a message box with its first
+// button (OK), a file dialog with the next name from `fileNames` (typed into its name field and
+// confirmed) or, when there is none left, by cancelling it. Anything else is rejected. Boxes are
+// answered from a timer, so the code that opened them runs on as it would for a user.
+class ModalAnswerer {
+ public:
+  explicit ModalAnswerer(std::vector<QString> fileNames = {});
+  ~ModalAnswerer();
+  ModalAnswerer(const ModalAnswerer&) = delete;
+  ModalAnswerer& operator=(const ModalAnswerer&) = delete;
+
+  const std::vector<ModalSeen>& Seen() const { return m_seen; }
+  std::size_t Count() const { return m_seen.size(); }
+  // The message boxes seen, as "caption|text" strings, in order.
+  std::vector<std::string> Messages() const;
+
+ private:
+  void Poll();
+
+  QTimer m_timer;
+  std::vector<QString> m_fileNames;
+  std::vector<ModalSeen> m_seen;
+  std::vector<QPointer<QWidget>> m_answered;
+};
+
+// The number of top-level widgets that are visible.
+int VisibleTopLevelCount();
+
+// The application's name as the executable gives it: its file name without the extension.
+QString ExecutableBaseName();
+
+}  // namespace plotmeter::test

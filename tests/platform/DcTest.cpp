@@ -1,0 +1,196 @@
+// Device contexts on a window's screen surface: lines, the stretch with its kept copy, repaints.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <set>
+
+#include "Dc.h"
+#include "GuiTest.h"
+#include "Wnd.h"
+
+namespace plotmeter {
+namespace {
+
+const DialogTemplate& CanvasTemplate() {
+  static const DialogTemplate tpl{950, 0, 0, 100, 80, WS_POPUP | WS_CAPTION | WS_THICKFRAME, 0, "Canvas",
+                                  "MS Sans Serif", 8, nullptr, {}};
+  return tpl;
+}
+
+// Paints a picture stretched into (10, 10, w - 20, h - 20), counting its repaints.
+class Canvas : public CDialog {
+ public:
+  Canvas() : CDialog(CanvasTemplate()) { UseScreenSurface(); }
+  CBitmap* picture = nullptr;
+  int paints = 0;
+  void OnPaint() override {
+    CPaintDC dc(this);
+    ++paints;
+    if (!picture) return;
+    BITMAP bm;
+    if (!picture->GetObject(&bm)) return;
+    CDC mem;
+    mem.CreateCompatibleDC(&dc);
+    mem.SelectObject(picture);
+    CRect r;
+    GetClientRect(&r);
+    dc.StretchBlt(10, 10, r.Width() - 20, r.Height() - 20, &mem, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+  }
+};
+
+HBITMAP Picture(int w, int h, COLORREF c) {
+  PixelSurface s = PixelSurface::Allocate(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) s.SetPixel(x, y, c);
+  return CreateBitmapFromSurface(std::move(s), 24);
+}
+
+class DcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(canvas.Create(nullptr));
+    QWidget* w = canvas.GetSafeHwnd();
+    w->resize(200, 150);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    canvas.UpdateWindow();
+  }
+  void TearDown() override {
+    canvas.picture = nullptr;
+    canvas.ShowWindow(SW_HIDE);
+    EXPECT_EQ(test::VisibleTopLevelCount(), 0);
+  }
+  COLORREF Pixel(int x, int y) {
+    CClientDC dc(&canvas);
+    return dc.GetPixel(x, y);
+  }
+  void Repaint() {
+    canvas.Invalidate();
+    canvas.UpdateWindow();
+  }
+  int Stretches() const { return canvas.GetScreenSurface()->stretchesComputed; }
+
+  Canvas canvas;
+};
+
+TEST_F(DcTest, ADiagonalLineLeavesOutItsEndPointAndIsClipped) {
+  CPen red(PS_SOLID, 1, 0x0000FF);
+  {
+    CClientDC dc(&canvas);
+    CPen* old = dc.SelectObject(&red);
+    dc.MoveTo(42, 42);
+    dc.LineTo(58, 58);
+    dc.MoveTo(58, 42);
+    dc.LineTo(42, 58);
+    dc.MoveTo(-5, 3);  // runs in from beyond the left edge
+    dc.LineTo(5, 13);
+    EXPECT_EQ(dc.SelectObject(old), &red);
+  }
+  std::set<std::pair<int, int>> drawn;
+  for (int y = 0; y < 150; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (Pixel(x, y) == 0x0000FF) drawn.insert({x, y});
+  std::set<std::pair<int, int>> want;
+  for (int i = 0; i < 16; ++i) {
+    want.insert({42 + i, 42 + i});
+    want.insert({58 - i, 42 + i});
+  }
+  for (int i = 5; i < 10; ++i) want.insert({-5 + i, 3 + i});
+  EXPECT_EQ(drawn, want);
+  EXPECT_EQ(Pixel(-1, 0), CLR_INVALID);
+  EXPECT_EQ(Pixel(200, 0), CLR_INVALID);
+}
+
+TEST_F(DcTest, ARepaintErasesAndRedrawsWhatOnPaintDraws) {
+  CBitmap bmp;
+  ASSERT_TRUE(bmp.Attach(Picture(40, 30, 0x123456)));
+  canvas.picture = &bmp;
+  {
+    CClientDC dc(&canvas);
+    dc.SetPixel(5, 5, 0x0000FF);    // in the margin: only the erase takes it away
+    dc.SetPixel(50, 50, 0x00FF00);  // on the picture
+  }
+  const int before = canvas.paints;
+  canvas.InvalidateRect(nullptr, true);
+  EXPECT_EQ(canvas.paints, before) << "the repaint comes later, as an event";
+  canvas.UpdateWindow();
+  EXPECT_EQ(canvas.paints, before + 1);
+  EXPECT_EQ(Pixel(50, 50), 0x123456u);
+  EXPECT_EQ(Pixel(10, 10), 0x123456u);
+  EXPECT_EQ(Pixel(189, 139), 0x123456u);
+  EXPECT_NE(Pixel(190, 140), 0x123456u);
+  EXPECT_NE(Pixel(9, 9), 0x123456u);
+  EXPECT_NE(Pixel(5, 5), 0x0000FFu) << "erased";
+  canvas.UpdateWindow();
+  EXPECT_EQ(canvas.paints, before + 1) << "nothing pending, nothing painted";
+  // A repaint that an event brings (not UpdateWindow) works the same.
+  canvas.Invalidate();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return canvas.paints == before + 2; }));
+}
+
+TEST_F(DcTest, TheStretchedCopyIsKeptUntilThePictureOrTheSizeChanges) {
+  CBitmap first, second;
+  ASSERT_TRUE(first.Attach(Picture(400, 300, 0x00FFFF)));
+  ASSERT_TRUE(second.Attach(Picture(400, 300, 0xFF00FF)));
+  canvas.picture = &first;
+  Repaint();
+  const int base = Stretches();
+  Repaint();
+  EXPECT_EQ(Stretches(), base) << "same picture, same size: the kept copy";
+  EXPECT_EQ(Pixel(100, 100), 0x00FFFFu);
+  canvas.picture = &second;
+  Repaint();
+  EXPECT_EQ(Stretches(), base + 1);
+  EXPECT_EQ(Pixel(100, 100), 0xFF00FFu);
+  canvas.GetSafeHwnd()->resize(220, 150);
+  Repaint();
+  EXPECT_EQ(Stretches(), base + 2);
+  // A new picture where the old one was freed must not be taken for it.
+  second.DeleteObject();
+  ASSERT_TRUE(second.Attach(Picture(400, 300, 0x000080)));
+  Repaint();
+  EXPECT_EQ(Stretches(), base + 3);
+  EXPECT_EQ(Pixel(100, 100), 0x000080u);
+}
+
+TEST_F(DcTest, NothingIsStretchedOntoATooSmallClientArea) {
+  CBitmap bmp;
+  ASSERT_TRUE(bmp.Attach(Picture(40, 30, 0x123456)));
+  canvas.picture = &bmp;
+  QWidget* w = canvas.GetSafeHwnd();
+  w->setMinimumSize(1, 1);
+  w->resize(20, 25);
+  Repaint();
+  for (int y = 0; y < 25; ++y)
+    for (int x = 0; x < 20; ++x) ASSERT_NE(Pixel(x, y), 0x123456u);
+}
+
+TEST(Bitmap, OneOwnerAndCheckedHandles) {
+  const std::size_t live = LiveBitmapCount();
+  HBITMAP h = Picture(3, 2, 0);
+  ASSERT_NE(h, nullptr);
+  BITMAP bm;
+  ASSERT_EQ(GetObject(h, &bm), static_cast<int>(sizeof(BITMAP)));
+  EXPECT_EQ(bm.bmWidth, 3);
+  EXPECT_EQ(bm.bmHeight, 2);
+  EXPECT_EQ(bm.bmBitsPixel, 24);
+  {
+    CBitmap owner;
+    EXPECT_TRUE(owner.Attach(h));
+    HBITMAP other = Picture(1, 1, 0);
+    EXPECT_FALSE(owner.Attach(other)) << "already owns one";
+    EXPECT_EQ(LiveBitmapCount(), live + 2);
+    EXPECT_EQ(owner.GetSafeHandle(), h);
+    EXPECT_TRUE(DeleteObject(other));
+  }
+  EXPECT_EQ(LiveBitmapCount(), live) << "the owner destroyed its picture";
+  EXPECT_EQ(GetObject(h, &bm), 0) << "a stale handle is no picture";
+  EXPECT_FALSE(DeleteObject(h));
+  EXPECT_EQ(CreateBitmapFromSurface(PixelSurface(), 24), nullptr);
+  CBitmap empty;
+  EXPECT_FALSE(empty.Attach(nullptr));
+  EXPECT_FALSE(empty.DeleteObject());
+}
+
+}  // namespace
+}  // namespace plotmeter

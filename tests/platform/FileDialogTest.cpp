@@ -1,0 +1,73 @@
+// The Open dialog: its filter, default extension, initial name, and names of missing files.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+
+#include "FileDialog.h"
+#include "GuiTest.h"
+
+namespace plotmeter {
+namespace {
+
+TEST(FileDialog, FilterPairsBecomeToolkitNameFilters) {
+  EXPECT_EQ(ToolkitNameFilters("Bitmap Files (*.bmp)|*.bmp||"), "Bitmap Files (*.bmp)");
+  EXPECT_EQ(ToolkitNameFilters("Pictures|*.bmp;*.dib|All Files (*.*)|*.*||"),
+            "Pictures (*.bmp *.dib);;All Files (*.*)");
+  EXPECT_EQ(ToolkitNameFilters(""), "");
+}
+
+class FileDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+  void TearDown() override { EXPECT_EQ(test::VisibleTopLevelCount(), 0); }
+  QString Path(const char* name) const { return QDir::toNativeSeparators(dir.filePath(name)); }
+  static CFileDialog Open(const std::string& initial) {
+    return CFileDialog(true, ".bmp", initial, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "Bitmap Files (*.bmp)|*.bmp||");
+  }
+  QTemporaryDir dir;
+};
+
+TEST_F(FileDialogTest, ATypedNameOfAMissingFileIsAcceptedWithTheDefaultExtension) {
+  CFileDialog dlg = Open("");
+  test::ModalAnswerer answers({dir.filePath("missing")});
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.GetPathName(), Path("missing.bmp").toStdString());
+  ASSERT_EQ(answers.Count(), 1u);
+  EXPECT_EQ(answers.Seen()[0].kind, "file");
+}
+
+TEST_F(FileDialogTest, StartsAtTheInitialNameAndOffersTheFilter) {
+  QFile f(dir.filePath("chart.bmp"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  CFileDialog dlg = Open(Path("chart.bmp").toStdString());
+  QStringList filters, selected;
+  QString directory;
+  QTimer::singleShot(0, [&] {
+    auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(fd, nullptr);
+    filters = fd->nameFilters();
+    selected = fd->selectedFiles();
+    directory = fd->directory().absolutePath();
+    QMetaObject::invokeMethod(fd, "accept");
+  });
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(filters, QStringList{"Bitmap Files (*.bmp)"});
+  EXPECT_EQ(directory, QDir(dir.path()).absolutePath());
+  EXPECT_EQ(selected, QStringList{dir.filePath("chart.bmp")});
+  EXPECT_EQ(dlg.GetPathName(), Path("chart.bmp").toStdString());
+}
+
+TEST_F(FileDialogTest, CancellingChoosesNothing) {
+  CFileDialog dlg = Open("");
+  test::ModalAnswerer answers;  // no name to give: it cancels
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(dlg.GetPathName(), "");
+}
+
+}  // namespace
+}  // namespace plotmeter
