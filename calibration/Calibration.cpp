@@ -195,6 +195,8 @@ void CCalibration::ResetAxisValues() {
   m_dYMax = 100.0;
 }
 
-bool CCalibration::IsMeasuringLive() const { return m_nStep == 4 && m_strMessage1 == kTextSetPoint; }
+bool CCalibration::IsMeasuringLive() const {
+  return m_nStep == 4 && m_strMessage1 == kTextSetPoint;
+}
 
 }  // namespace plotmeter

@@ -101,10 +101,13 @@ class CCalibration {
   bool IsMeasuringLive() const;
 
   // --- State ----------------------------------------------------------------------------
-  Point m_ptOrigin;        // as clicked
-  Point m_ptXMax;          // x as clicked, y reflected
-  Point m_ptYMax;          // x as clicked, y reflected
-  Point m_ptCurrent;       // last measured point, y reflected; (0, 0) until the first one
+  Point m_ptOrigin;  // as clicked
+  Point m_ptXMax;    // x as clicked, y reflected
+  Point m_ptYMax;    // x as clicked, y reflected
+  // Last measured point, y reflected. (0, 0) until the first measurement: an axis edit that
+  // loses the focus in step 4 before any measurement then measures client x 0 at the shown
+  // (reflected) y 0, and the read-outs say so ("0", "0") rather than show a stale point.
+  Point m_ptCurrent;
   double m_dAxisAngle = 0.0;    // radians, -pi/2..pi/2
   double m_dXAxisLength = 0.0;  // signed, pixels along the X axis
   double m_dYAxisLength = 0.0;  // signed, pixels perpendicular to the X axis
@@ -112,7 +115,7 @@ class CCalibration {
   double m_dXMax = 100.0;       // edit 1002
   double m_dYMin = 0.0;         // edit 1005
   double m_dYMax = 100.0;       // edit 1003
-  int m_nStep = 0;  // 0 no picture, 1 origin, 2 X maximum, 3 Y maximum, 4 measuring
+  int m_nStep = 0;              // 0 no picture, 1 origin, 2 X maximum, 3 Y maximum, 4 measuring
 
   std::string m_strXValue;    // 1014
   std::string m_strYValue;    // 1015

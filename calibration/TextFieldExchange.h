@@ -33,12 +33,12 @@ class TextFieldExchange {
   // Types `text` into control `nID`, as the user would into an edit.
   void SetText(int nID, std::string text);
 
-  std::map<int, std::string> m_texts;  // control id -> text
-  std::vector<Notice> m_notices;       // every notice raised, in order
-  int m_nFocusID = 0;                  // edit that got the focus back after the last notice
+  std::map<int, std::string> m_texts;      // control id -> text
+  std::vector<Notice> m_notices;           // every notice raised, in order
+  int m_nFocusID = 0;                      // edit that got the focus back after the last notice
   std::string m_strCaption = "Plotmeter";  // the application's name, the notice's caption
-  int m_nReads = 0;                    // exchanges run towards the members
-  int m_nWrites = 0;                   // exchanges run towards the controls
+  int m_nReads = 0;                        // exchanges run towards the members
+  int m_nWrites = 0;                       // exchanges run towards the controls
 
   // Called while a notice "is on show", after it has been recorded: a test can deliver here
   // the events that would reach the program during the modal notice.

@@ -94,38 +94,68 @@ void Reach(Machine& m, State state) {
 
 const char* Line1(State s) {
   switch (s) {
-    case State::k0: return "";
-    case State::k1: return "Click on origin.";
-    case State::k2: return "Click on X axis maximum.";
-    case State::k3: return "Click on Y axis maximum.";
-    case State::k4Live: return "Click to set point";
-    case State::k4Frozen: return "Click to release point";
-    case State::kNone: break;
+    case State::k0:
+      return "";
+    case State::k1:
+      return "Click on origin.";
+    case State::k2:
+      return "Click on X axis maximum.";
+    case State::k3:
+      return "Click on Y axis maximum.";
+    case State::k4Live:
+      return "Click to set point";
+    case State::k4Frozen:
+      return "Click to release point";
+    case State::kNone:
+      break;
   }
   return "";
 }
 
 int Step(State s) { return s == State::k4Frozen ? 4 : static_cast<int>(s); }
 
-enum class Event { kLeft, kRight, kMoveInside, kMoveOutside, kResizeOpen, kResizeNone, kKillFocus, kRestart };
+enum class Event {
+  kLeft,
+  kRight,
+  kMoveInside,
+  kMoveOutside,
+  kResizeOpen,
+  kResizeNone,
+  kKillFocus,
+  kRestart
+};
 
 const char* Name(Event e) {
-  const char* names[] = {"left click",  "right click",          "pointer move inside",
-                         "pointer move outside", "resize, picture open", "resize, no picture",
-                         "axis edit loses focus", "restart"};
+  const char* names[] = {
+      "left click",           "right click",        "pointer move inside",   "pointer move outside",
+      "resize, picture open", "resize, no picture", "axis edit loses focus", "restart"};
   return names[static_cast<int>(e)];
 }
 
 void Apply(Machine& m, Event e) {
   switch (e) {
-    case Event::kLeft: m.Click(300, 400); break;
-    case Event::kRight: m.graph.OnRButtonDown(); break;
-    case Event::kMoveInside: m.MoveInside(300, 400); break;
-    case Event::kMoveOutside: m.MoveOutside(300, 400); break;
+    case Event::kLeft:
+      m.Click(300, 400);
+      break;
+    case Event::kRight:
+      m.graph.OnRButtonDown();
+      break;
+    case Event::kMoveInside:
+      m.MoveInside(300, 400);
+      break;
+    case Event::kMoveOutside:
+      m.MoveOutside(300, 400);
+      break;
     case Event::kResizeOpen:
-    case Event::kResizeNone: m.graph.OnSize(); break;
-    case Event::kKillFocus: m.TypeAndLeave(kIdEditXMax, "200"); break;
-    case Event::kRestart: m.cal.Restart(); break;
+    case Event::kResizeNone:
+      m.graph.OnSize();
+      break;
+    case Event::kKillFocus:
+      m.TypeAndLeave(kIdEditXMax, "200");
+      break;
+    case Event::kRestart:
+      m.cal.Restart();
+      break;
   }
 }
 
@@ -145,16 +175,16 @@ TEST(CalibrationSteps, CompleteTransitionTable) {
     Event event;
     Outcome from[6];  // step 0, 1, 2, 3, 4 live, 4 frozen
   } table[] = {
-      {Event::kLeft, {{S::k0, true}, {S::k2}, {S::k3}, {S::k4Live}, {S::k4Frozen, false, true},
-                      {S::k4Live}}},
+      {Event::kLeft,
+       {{S::k0, true}, {S::k2}, {S::k3}, {S::k4Live}, {S::k4Frozen, false, true}, {S::k4Live}}},
       {Event::kRight, {{S::k0}, {S::k1}, {S::k1}, {S::k2}, {S::k3}, {S::k3}}},
-      {Event::kMoveInside, {{S::k0}, {S::k1}, {S::k2}, {S::k3}, {S::k4Live, false, true},
-                            {S::k4Frozen}}},
+      {Event::kMoveInside,
+       {{S::k0}, {S::k1}, {S::k2}, {S::k3}, {S::k4Live, false, true}, {S::k4Frozen}}},
       {Event::kMoveOutside, {{S::k0}, {S::k1}, {S::k2}, {S::k3}, {S::k4Live}, {S::k4Frozen}}},
       {Event::kResizeOpen, {kCannot, {S::k1}, {S::k1}, {S::k1}, {S::k1}, {S::k1}}},
       {Event::kResizeNone, {{S::k0}, kCannot, kCannot, kCannot, kCannot, kCannot}},
-      {Event::kKillFocus, {{S::k0}, {S::k1}, {S::k2}, {S::k3}, {S::k4Live, false, true},
-                           {S::k4Frozen, false, true}}},
+      {Event::kKillFocus,
+       {{S::k0}, {S::k1}, {S::k2}, {S::k3}, {S::k4Live, false, true}, {S::k4Frozen, false, true}}},
       {Event::kRestart, {{S::k1}, {S::k1}, {S::k1}, {S::k1}, {S::k1}, {S::k1}}},
   };
   for (const Row& row : table) {
@@ -204,15 +234,15 @@ TEST(CalibrationSteps, CompletePassShowsPointsPromptsAndMarkers) {
 
   m.Click(100, 300);
   EXPECT_EQ(m.graph.TakeLog(), (Log{"marker 2 100,300"}));
-  EXPECT_EQ(m.ReadOuts(), (std::vector<std::string>{"100", "300", "-", "-", "-", "-", "-", "-",
-                                                    "-", "-"}));
+  EXPECT_EQ(m.ReadOuts(),
+            (std::vector<std::string>{"100", "300", "-", "-", "-", "-", "-", "-", "-", "-"}));
   EXPECT_EQ(m.Shown(kIdMessage1), "Click on X axis maximum.");
   EXPECT_EQ(m.Shown(kIdMessage2), "Right click to reset origin.");
 
   m.Click(400, 300);
   EXPECT_EQ(m.graph.TakeLog(), (Log{"marker 2 400,300", "marker 2 100,300"}));
-  EXPECT_EQ(m.ReadOuts(), (std::vector<std::string>{"100", "300", "400", "300", "-", "-", "-",
-                                                    "-", "-", "-"}));
+  EXPECT_EQ(m.ReadOuts(),
+            (std::vector<std::string>{"100", "300", "400", "300", "-", "-", "-", "-", "-", "-"}));
   EXPECT_EQ(m.Shown(kIdMessage1), "Click on Y axis maximum.");
   EXPECT_EQ(m.Shown(kIdMessage2), "Right click to reset X axis maximum.");
 
@@ -229,8 +259,8 @@ TEST(CalibrationSteps, CompletePassShowsPointsPromptsAndMarkers) {
   EXPECT_EQ(m.Shown(kIdCurrentX), "-");
   m.MoveInside(250, 175);
   EXPECT_EQ(m.graph.TakeLog(), (Log{"cross"}));
-  EXPECT_EQ(m.ReadOuts(), (std::vector<std::string>{"100", "300", "400", "300", "100", "550",
-                                                    "250", "425", "50.00", "50.00"}));
+  EXPECT_EQ(m.ReadOuts(), (std::vector<std::string>{"100", "300", "400", "300", "100", "550", "250",
+                                                    "425", "50.00", "50.00"}));
   EXPECT_EQ(m.graph.m_bCrossCursor, 1);
   EXPECT_EQ(m.Shown(kIdEditXMax), "100");
   EXPECT_EQ(m.Shown(kIdEditXMin), "0");
@@ -290,8 +320,8 @@ TEST(CalibrationSteps, RightClicksStepBack) {
   EXPECT_EQ(m.graph.TakeLog(), (Log{"repaint", "marker 2 400,300", "marker 2 100,300"}));
   EXPECT_EQ(m.cal.m_nStep, 3);
   EXPECT_EQ(m.Shown(kIdMessage1), "Click on Y axis maximum.");
-  EXPECT_EQ(m.ReadOuts(), (std::vector<std::string>{"100", "300", "400", "300", "-", "-", "-",
-                                                    "-", "-", "-"}));
+  EXPECT_EQ(m.ReadOuts(),
+            (std::vector<std::string>{"100", "300", "400", "300", "-", "-", "-", "-", "-", "-"}));
   EXPECT_EQ(m.graph.m_bCrossCursor, 0);  // a right click leaves the flag alone
 
   m.Click(150, 60);  // a new Y maximum: measuring begins live
@@ -303,8 +333,8 @@ TEST(CalibrationSteps, RightClicksStepBack) {
   m.graph.OnRButtonDown();
   EXPECT_EQ(m.graph.TakeLog().back(), "marker 2 100,300");
   EXPECT_EQ(m.cal.m_nStep, 2);
-  EXPECT_EQ(m.ReadOuts(), (std::vector<std::string>{"100", "300", "-", "-", "-", "-", "-", "-",
-                                                    "-", "-"}));
+  EXPECT_EQ(m.ReadOuts(),
+            (std::vector<std::string>{"100", "300", "-", "-", "-", "-", "-", "-", "-", "-"}));
   m.graph.OnRButtonDown();
   EXPECT_EQ(m.graph.TakeLog(), (Log{"repaint"}));
   EXPECT_EQ(m.cal.m_nStep, 1);
@@ -403,7 +433,7 @@ TEST(CalibrationSteps, RefusedAxisTextNotifiesOnceBeforeMeasuringTwiceWhileMeasu
     int notices;
     const char* textAfter;  // what the edit shows after the handler
   } cases[] = {
-      {State::k0, 1, "12abc"}, {State::k1, 1, "12abc"},    {State::k2, 1, "12abc"},
+      {State::k0, 1, "12abc"}, {State::k1, 1, "12abc"},   {State::k2, 1, "12abc"},
       {State::k3, 1, "12abc"}, {State::k4Live, 2, "100"}, {State::k4Frozen, 2, "100"},
   };
   for (const Case& c : cases) {
@@ -483,11 +513,20 @@ TEST(GraphCore, PlotAreaIsStrictlyInsideTheMargin) {
     int x, y, w, h;
     bool inside;
   } cases[] = {
-      {11, 11, 100, 80, true},   {89, 69, 100, 80, true},  {10, 40, 100, 80, false},
-      {40, 10, 100, 80, false},  {90, 40, 100, 80, false}, {40, 70, 100, 80, false},
-      {-5, 40, 100, 80, false},  {11, 11, 22, 22, true},   {11, 11, 21, 21, false},
-      {10, 10, 20, 20, false},   {0, 0, 0, 0, false},      {11, 11, -100, 100, false},
-      {INT_MAX, 40, INT_MAX, 80, false}, {40, INT_MIN, 100, INT_MIN, false},
+      {11, 11, 100, 80, true},
+      {89, 69, 100, 80, true},
+      {10, 40, 100, 80, false},
+      {40, 10, 100, 80, false},
+      {90, 40, 100, 80, false},
+      {40, 70, 100, 80, false},
+      {-5, 40, 100, 80, false},
+      {11, 11, 22, 22, true},
+      {11, 11, 21, 21, false},
+      {10, 10, 20, 20, false},
+      {0, 0, 0, 0, false},
+      {11, 11, -100, 100, false},
+      {INT_MAX, 40, INT_MAX, 80, false},
+      {40, INT_MIN, 100, INT_MIN, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(graph.IsInPlotArea(c.x, c.y, c.w, c.h), c.inside)

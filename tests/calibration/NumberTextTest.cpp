@@ -40,14 +40,16 @@ TEST(ReadAxisNumber, AcceptsWhatStrtodReadsWithOnlyBlanksAround) {
       {"-1.5e+2", -150.0},
       {"inf", kInf},
       {"-Infinity", -kInf},
-      {"1e999", kInf},  // overflow: strtod's infinity
-      {"\n5", 5.0},     // strtod skips the newline itself; the value is not zero
+      {"1e999", kInf},                    // overflow: strtod's infinity
+      {"\n5", 5.0},                       // strtod skips the newline itself; the value is not zero
       {std::string("12\0abc", 6), 12.0},  // the text ends at its NUL
       // Only the first 31 characters count.
       {Blanks(30) + "7", 7.0},
       {Blanks(30) + "7x", 7.0},
       {"12" + Blanks(29) + "abc", 12.0},
-      {"1234567890123456789012345678901" "2", 1234567890123456789012345678901.0},
+      {"1234567890123456789012345678901"
+       "2",
+       1234567890123456789012345678901.0},
   };
   for (const Case& c : cases) {
     double value = -999.0;
@@ -61,9 +63,29 @@ TEST(ReadAxisNumber, AcceptsWhatStrtodReadsWithOnlyBlanksAround) {
 
 TEST(ReadAxisNumber, RefusesAndLeavesTheValueUntouched) {
   const std::string cases[] = {
-      "",      "   ",  "\t",    ".0",     "-0",     "+0",   "-0.0", "-0x0",  "12abc",
-      "1,5",   "0,5",  "abc",   "0x",     "12 3",   "--1",  "\n0",  "1.5\n", "1e-400",
-      "0.0.0", "x12",  "1e",    Blanks(31) + "5",   Blanks(29) + "1x",
+      "",
+      "   ",
+      "\t",
+      ".0",
+      "-0",
+      "+0",
+      "-0.0",
+      "-0x0",
+      "12abc",
+      "1,5",
+      "0,5",
+      "abc",
+      "0x",
+      "12 3",
+      "--1",
+      "\n0",
+      "1.5\n",
+      "1e-400",
+      "0.0.0",
+      "x12",
+      "1e",
+      Blanks(31) + "5",
+      Blanks(29) + "1x",
   };
   for (const std::string& text : cases) {
     double value = 42.0;
