@@ -106,7 +106,7 @@ class CCalibration {
   Point m_ptYMax;    // x as clicked, y reflected
   // Last measured point, y reflected. (0, 0) until the first measurement: an axis edit that
   // loses the focus in step 4 before any measurement then measures client x 0 at the shown
-  // (reflected) y 0, and the read-outs say so ("0", "0") rather than show a stale point.
+  // (reflected) y 0, and the Current read-outs show "0" and "0".
   Point m_ptCurrent;
   double m_dAxisAngle = 0.0;    // radians, -pi/2..pi/2
   double m_dXAxisLength = 0.0;  // signed, pixels along the X axis
