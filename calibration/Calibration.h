@@ -1,0 +1,139 @@
+// The calibration and measurement state of the main window and the step machine that leads the
+// user through it. CDigitizerDlg derives from CCalibration, so these are the main window's
+// members; the main window supplies the field exchange by implementing UpdateData over
+// ExchangeFields. Standard library only: everything here runs and is tested without a window.
+//
+// Units: points are graph-window client pixels (x right, y down) as the mouse events deliver
+// them; m_ptXMax, m_ptYMax and m_ptCurrent hold y reflected about the origin's row
+// (y' = 2*oy - y) so that stored and shown y grow upward. Angles are radians. Integer
+// arithmetic on coordinates is carried out without overflow: a reflected or difference value
+// beyond the range of int (far outside any screen) saturates instead of wrapping.
+#pragma once
+
+#include <string>
+
+#include "DataExchange.h"
+#include "Point.h"
+
+namespace plotmeter {
+
+// Prompt lines. In step 4 the first line is also the measuring sub-state: live exactly while
+// it reads kTextSetPoint (case-sensitive), frozen otherwise.
+inline constexpr const char* kTextClickOrigin = "Click on origin.";
+inline constexpr const char* kTextClickXMax = "Click on X axis maximum.";
+inline constexpr const char* kTextClickYMax = "Click on Y axis maximum.";
+inline constexpr const char* kTextSetPoint = "Click to set point";
+inline constexpr const char* kTextReleasePoint = "Click to release point";
+inline constexpr const char* kTextResetOrigin = "Right click to reset origin.";
+inline constexpr const char* kTextResetXMax = "Right click to reset X axis maximum.";
+inline constexpr const char* kTextResetYMax = "Right click to reset Y axis maximum.";
+// What a read-out shows while its point is not set.
+inline constexpr const char* kTextUnset = "-";
+
+class CCalibration {
+ public:
+  CCalibration();
+  virtual ~CCalibration();
+  CCalibration(const CCalibration&) = delete;
+  CCalibration& operator=(const CCalibration&) = delete;
+
+  // --- Field exchange -------------------------------------------------------------------
+  // TRUE: reads every bound control into its member in exchange order, stopping after the
+  // notice at the first refused axis text, and returns false then; FALSE: writes every member
+  // into its control and returns true. The main window implements it by running
+  // ExchangeFields over its controls.
+  virtual bool UpdateData(bool bSaveAndValidate) = 0;
+
+  // Walks the sixteen bound members in exchange order (see kExchangeOrder) through `dx`,
+  // stopping at the first axis value that dx.Double refuses. Returns false when it stopped.
+  bool ExchangeFields(IDataExchange& dx);
+
+  // True while ExchangeFields runs, that is while the notice of a refused axis text may be on
+  // show. Measurements, kill-focus notifications and the graph window's mouse events that
+  // arrive then are ignored (see MeasurePoint).
+  bool IsExchanging() const { return m_nExchangeDepth > 0; }
+
+  // --- Geometry -------------------------------------------------------------------------
+  void SetOrigin(int x, int y);     // m_ptOrigin := (x, y)
+  void SetXMaxPoint(int x, int y);  // m_ptXMax := (x, 2*oy - y)
+  void SetYMaxPoint(int x, int y);  // m_ptYMax := (x, 2*oy - y)
+
+  // Derives m_dAxisAngle = atan(ay / ax) (one-argument arctangent, in -pi/2..pi/2),
+  // m_dXAxisLength = ax*c + ay*s and m_dYAxisLength = by*c - bx*s from the three points, with
+  // (ax, ay) and (bx, by) the stored X- and Y-maximum points less the origin. Degenerate points
+  // are not refused: they give NaN or infinite values, which every later read-out shows.
+  void ComputeAxisFrame();
+
+  // Measures the client point (x, y): UpdateData(TRUE) (its result not consulted), stores the
+  // point as m_ptCurrent with y reflected, fills m_strCurrentX/Y ("%d") and m_strXValue/
+  // m_strYValue ("%.2f") from the axis frame and the axis values, then UpdateData(FALSE).
+  // Does nothing while an exchange runs (a pointer move delivered while the notice of a
+  // refused axis text is on show must not exchange again), and stops after its first exchange
+  // if the step changed during it (a resize restarted the calibration while that notice was
+  // on show; the point belongs to the calibration that is gone).
+  void MeasurePoint(int x, int y);
+
+  // The three calibration points in client pixels, as they were clicked.
+  Point GetOriginPoint() const;
+  Point GetXMaxPoint() const;
+  Point GetYMaxPoint() const;
+
+  // --- Steps ----------------------------------------------------------------------------
+  // Sets the read-outs and both prompt lines from m_nStep, then UpdateData(FALSE). In step 4
+  // every call flips the sub-state.
+  void UpdatePrompts();
+
+  // true: fills the read-outs of the point the last step set; false: sets to "-" the read-outs
+  // the step does not have. Either way then UpdateData(FALSE).
+  void UpdatePositionFields(bool bShow);
+
+  // Handler of an axis edit losing the focus: UpdateData(TRUE), then in step 4 measures the
+  // current point again with the new axis values. Ignored while an exchange runs.
+  void OnKillFocusAxisValue();
+
+  // Step 1, then UpdatePrompts(): the points and frame stay in memory but count as not set.
+  void Restart();
+
+  // The axis values of a new picture: X 0 to 100, Y 0 to 100.
+  void ResetAxisValues();
+
+  // Step 4 and the first prompt line reads exactly kTextSetPoint.
+  bool IsMeasuringLive() const;
+
+  // --- State ----------------------------------------------------------------------------
+  Point m_ptOrigin;  // as clicked
+  Point m_ptXMax;    // x as clicked, y reflected
+  Point m_ptYMax;    // x as clicked, y reflected
+  // Last measured point, y reflected. (0, 0) until the first measurement: an axis edit that
+  // loses the focus in step 4 before any measurement then measures client x 0 at the shown
+  // (reflected) y 0, and the Current read-outs show "0" and "0".
+  Point m_ptCurrent;
+  double m_dAxisAngle = 0.0;    // radians, -pi/2..pi/2
+  double m_dXAxisLength = 0.0;  // signed, pixels along the X axis
+  double m_dYAxisLength = 0.0;  // signed, pixels perpendicular to the X axis
+  double m_dXMin = 0.0;         // edit 1004
+  double m_dXMax = 100.0;       // edit 1002
+  double m_dYMin = 0.0;         // edit 1005
+  double m_dYMax = 100.0;       // edit 1003
+  int m_nStep = 0;              // 0 no picture, 1 origin, 2 X maximum, 3 Y maximum, 4 measuring
+
+  std::string m_strXValue;    // 1014
+  std::string m_strYValue;    // 1015
+  std::string m_strOriginX;   // 1006
+  std::string m_strOriginY;   // 1007
+  std::string m_strXMaxX;     // 1008
+  std::string m_strXMaxY;     // 1009
+  std::string m_strYMaxX;     // 1011
+  std::string m_strYMaxY;     // 1010
+  std::string m_strCurrentX;  // 1012
+  std::string m_strCurrentY;  // 1013
+  std::string m_strMessage1;  // 1017
+  std::string m_strMessage2;  // 1018
+
+  std::string m_strFileName;  // path of the last picture chosen; empty: no picture opened
+
+ private:
+  int m_nExchangeDepth = 0;
+};
+
+}  // namespace plotmeter

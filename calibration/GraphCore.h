@@ -1,0 +1,88 @@
+// The graph window's part of the step machine: what a left click, a right click, a pointer move
+// and a resize do to the owner's calibration, and which markers are drawn when. CGraphDlg
+// derives from CGraphCore and implements the narrow interface at the bottom (the owner, drawing,
+// repainting, the cursor, its message boxes); its event handlers gather the inputs and call the
+// operations here, passing the event on to the toolkit's default processing themselves (mouse
+// events after the call, the resize before it). Standard library only.
+#pragma once
+
+#include <string>
+
+#include "Calibration.h"
+
+namespace plotmeter {
+
+// Marker styles: a diagonal cross of two one-pixel lines, 17 pixels across.
+inline constexpr int kMarkerSelected = 1;     // red (0x000000FF), the frozen point
+inline constexpr int kMarkerCalibration = 2;  // blue (0x00FF0000), origin, X and Y maximum
+
+// Notices of the graph window (text, caption), each with an OK button and no icon.
+inline constexpr const char* kTextNoGraph = "No graph loaded !";
+inline constexpr const char* kCaptionNoGraph = "No Graph";
+inline constexpr const char* kTextResized = "Graph has been resized!. Please re-enter coordinates.";
+inline constexpr const char* kCaptionResized = "Graph Resized";
+
+class CGraphCore {
+ public:
+  CGraphCore() = default;
+  virtual ~CGraphCore() = default;
+  CGraphCore(const CGraphCore&) = delete;
+  CGraphCore& operator=(const CGraphCore&) = delete;
+
+  // Left click at client point (x, y), anywhere in the client area (no plot-area test).
+  // Step 0: the "No Graph" notice, UpdatePrompts. Steps 1 to 3: sets the step's point
+  // (step 3 also computes the axis frame), advances the step, draws the calibration markers,
+  // UpdatePrompts. Step 4 live: red marker at the click, MeasurePoint, the cross-cursor flag
+  // cleared, UpdatePrompts (now frozen). Step 4 frozen: SetCrossCursor, repaint, UpdatePrompts
+  // (now live). Without an owner, or while the owner's field exchange runs, does nothing.
+  void OnLButtonDown(int x, int y);
+
+  // Right click. Steps 2 to 4: one step back, UpdatePositionFields(false), UpdatePrompts,
+  // repaint, calibration markers of the new step. Steps 0 and 1: nothing. Without an owner,
+  // or while the owner's field exchange runs, does nothing.
+  void OnRButtonDown();
+
+  // Pointer move at client point (x, y); bInPlotArea from IsInPlotArea with the client size.
+  // Inside: holds the cross cursor in steps 0 to 3 and step 4 live, and measures in step 4
+  // live. Outside: stops holding the cross cursor. Then, inside or outside, raises a due
+  // resize notice while a picture is open, and once it is dismissed clears m_bResized and
+  // calls UpdatePositionFields(false). Without an owner, or while the owner's field exchange
+  // runs (the notice of a refused axis text is on show), does nothing.
+  void OnMouseMove(int x, int y, bool bInPlotArea);
+
+  // Resize, after the default processing: with a picture open and a step other than 1,
+  // step 1, m_bResized = 1 and UpdatePrompts (the restart; its notice waits for the next
+  // pointer move). Then, in every case, repaints.
+  void OnSize();
+
+  // Blue markers of the points the owner's step has: step 4 Y maximum, X maximum, origin;
+  // step 3 X maximum, origin; step 2 origin; steps 0 and 1 none. Client pixels, as clicked.
+  void DrawCalibrationMarkers();
+
+  // Shows the cross cursor at once and sets m_bCrossCursor.
+  void SetCrossCursor();
+
+  // The plot area of a client area clientWidth x clientHeight pixels: m_nMargin < x <
+  // clientWidth - m_nMargin and likewise for y, all strict and signed. A client area no more
+  // than twice the margin wide or high has none.
+  bool IsInPlotArea(int x, int y, int clientWidth, int clientHeight) const;
+
+  int m_bResized = 0;      // a resize restarted the calibration and its notice is still due
+  int m_nMargin = 10;      // client pixels between the picture and the window's edges
+  int m_bCrossCursor = 0;  // the cross cursor is held (the cursor handler keeps it up)
+
+  // --- What the graph window implements --------------------------------------------------
+  // The main window whose calibration this window drives; null when there is none.
+  virtual CCalibration* GetOwner() = 0;
+  // Draws one marker of `nStyle` centred on client point (x, y) at once, outside any repaint.
+  virtual void DrawMarker(int x, int y, int nStyle) = 0;
+  // Invalidates the whole client area, background erased: the repaint draws the picture and
+  // the calibration markers, and so removes the red marker.
+  virtual void InvalidateGraph() = 0;
+  // Makes the cross the cursor at once.
+  virtual void ShowCrossCursor() = 0;
+  // A modal notice owned by the graph window: OK button, no icon. Returns when dismissed.
+  virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
+};
+
+}  // namespace plotmeter

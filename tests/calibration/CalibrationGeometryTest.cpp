@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Calibration.h"
+#include "TextFieldExchange.h"
+
+namespace plotmeter {
+namespace {
+
+struct AxisTexts {
+  const char* xMin = "0";
+  const char* xMax = "100";
+  const char* yMin = "0";
+  const char* yMax = "100";
+};
+
+void TypeAxisValues(CTextCalibration& cal, const AxisTexts& a) {
+  cal.m_fields.SetText(kIdEditXMin, a.xMin);
+  cal.m_fields.SetText(kIdEditXMax, a.xMax);
+  cal.m_fields.SetText(kIdEditYMin, a.yMin);
+  cal.m_fields.SetText(kIdEditYMax, a.yMax);
+}
+
+void Calibrate(CCalibration& cal, Point origin, Point xMax, Point yMax) {
+  cal.SetOrigin(origin.x, origin.y);
+  cal.SetXMaxPoint(xMax.x, xMax.y);
+  cal.SetYMaxPoint(yMax.x, yMax.y);
+  cal.ComputeAxisFrame();
+}
+
+struct Measured {
+  Point point;
+  const char* currentX;
+  const char* currentY;
+  const char* xValue;
+  const char* yValue;
+};
+
+struct FrameCase {
+  const char* name;
+  Point origin, xMax, yMax;
+  AxisTexts axes;
+  Point storedXMax, storedYMax;
+  double angle, xLength, yLength;
+  std::vector<Measured> points;
+};
+
+TEST(CalibrationGeometry, FramesAndMeasurementsInEveryOrientation) {
+  const double pi = std::acos(-1.0);
+  const FrameCase cases[] = {
+      {"level",
+       {100, 300},
+       {400, 300},
+       {100, 50},
+       {},
+       {400, 300},
+       {100, 550},
+       0.0,
+       300.0,
+       250.0,
+       {{{250, 175}, "250", "425", "50.00", "50.00"},
+        {{300, 400}, "300", "200", "66.67", "-40.00"},
+        {{100, 300}, "100", "300", "0.00", "0.00"},
+        {{400, 300}, "400", "300", "100.00", "0.00"},
+        {{100, 50}, "100", "550", "0.00", "100.00"}}},
+      {"level, X 10 to 20, Y -5 to 5",
+       {100, 300},
+       {400, 300},
+       {100, 50},
+       {"10", "20", "-5", "5"},
+       {400, 300},
+       {100, 550},
+       0.0,
+       300.0,
+       250.0,
+       {{{250, 175}, "250", "425", "15.00", "0.00"}}},
+      {"tilted",
+       {100, 300},
+       {400, 200},
+       {50, 150},
+       {},
+       {400, 400},
+       {50, 450},
+       0.3217505543966422,
+       316.2277660168379,
+       158.11388300841895,
+       {{{225, 175}, "225", "425", "50.00", "50.00"}}},
+      {"X axis pointing left",
+       {300, 300},
+       {100, 300},
+       {300, 100},
+       {"0", "10", "0", "5"},
+       {100, 300},
+       {300, 500},
+       -0.0,
+       -200.0,
+       200.0,
+       {{{200, 200}, "200", "400", "5.00", "2.50"}}},
+      {"X axis upright",
+       {200, 300},
+       {200, 100},
+       {100, 300},
+       {},
+       {200, 500},
+       {100, 300},
+       pi / 2,
+       200.0,
+       100.0,
+       {{{150, 250}, "150", "350", "25.00", "50.00"}}},
+      {"point far below the origin's row",
+       {100, 100},
+       {300, 100},
+       {100, 0},
+       {},
+       {300, 100},
+       {100, 200},
+       0.0,
+       200.0,
+       100.0,
+       {{{100, 250}, "100", "-50", "0.00", "-150.00"}}},
+      {"falling scales",
+       {100, 300},
+       {400, 300},
+       {100, 50},
+       {"100", "0", "10", "-10"},
+       {400, 300},
+       {100, 550},
+       0.0,
+       300.0,
+       250.0,
+       {{{250, 175}, "250", "425", "50.00", "0.00"}, {{400, 50}, "400", "550", "0.00", "-10.00"}}},
+      {"X maximum equal to X minimum",
+       {100, 300},
+       {400, 300},
+       {100, 50},
+       {"7", "7", "0", "100"},
+       {400, 300},
+       {100, 550},
+       0.0,
+       300.0,
+       250.0,
+       {{{250, 175}, "250", "425", "7.00", "50.00"},
+        {{-1000, 9000}, "-1000", "-8400", "7.00", "-3480.00"}}},
+  };
+  for (const FrameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTextCalibration cal;
+    TypeAxisValues(cal, c.axes);
+    Calibrate(cal, c.origin, c.xMax, c.yMax);
+    EXPECT_EQ(cal.m_ptOrigin, c.origin);
+    EXPECT_EQ(cal.m_ptXMax, c.storedXMax);
+    EXPECT_EQ(cal.m_ptYMax, c.storedYMax);
+    EXPECT_EQ(cal.GetOriginPoint(), c.origin);
+    EXPECT_EQ(cal.GetXMaxPoint(), c.xMax);
+    EXPECT_EQ(cal.GetYMaxPoint(), c.yMax);
+    EXPECT_EQ(cal.m_dAxisAngle, c.angle);
+    EXPECT_EQ(std::signbit(cal.m_dAxisAngle), std::signbit(c.angle));
+    EXPECT_EQ(cal.m_dXAxisLength, c.xLength);
+    EXPECT_EQ(cal.m_dYAxisLength, c.yLength);
+    for (const Measured& m : c.points) {
+      cal.MeasurePoint(m.point.x, m.point.y);
+      const std::string where = std::to_string(m.point.x) + ", " + std::to_string(m.point.y);
+      EXPECT_EQ(cal.m_fields.Text(kIdCurrentX), m.currentX) << where;
+      EXPECT_EQ(cal.m_fields.Text(kIdCurrentY), m.currentY) << where;
+      EXPECT_EQ(cal.m_fields.Text(kIdXValue), m.xValue) << where;
+      EXPECT_EQ(cal.m_fields.Text(kIdYValue), m.yValue) << where;
+      EXPECT_EQ(cal.m_strCurrentY, m.currentY) << where;
+    }
+    EXPECT_TRUE(cal.m_fields.m_notices.empty());
+  }
+}
+
+TEST(CalibrationGeometry, DegenerateCalibrationsShowNonFiniteValues) {
+  struct Case {
+    const char* name;
+    Point origin, xMax, yMax, point;
+    const char* xValue;
+    const char* yValue;
+  } cases[] = {
+      {"X maximum on the origin", {100, 300}, {100, 300}, {100, 50}, {250, 175}, "nan", "nan"},
+      {"Y maximum on the X axis, above it",
+       {100, 300},
+       {400, 300},
+       {200, 300},
+       {250, 175},
+       "50.00",
+       "inf"},
+      {"Y maximum on the X axis, below it",
+       {100, 300},
+       {400, 300},
+       {200, 300},
+       {250, 400},
+       "50.00",
+       "-inf"},
+      {"Y maximum on the X axis, on it",
+       {100, 300},
+       {400, 300},
+       {200, 300},
+       {250, 300},
+       "50.00",
+       "nan"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTextCalibration cal;
+    Calibrate(cal, c.origin, c.xMax, c.yMax);
+    cal.MeasurePoint(c.point.x, c.point.y);
+    EXPECT_EQ(cal.m_strXValue, c.xValue);
+    EXPECT_EQ(cal.m_strYValue, c.yValue);
+  }
+  CTextCalibration cal;
+  TypeAxisValues(cal, {"0", "1e999", "0", "100"});
+  Calibrate(cal, {100, 300}, {400, 300}, {100, 50});
+  cal.MeasurePoint(250, 175);
+  EXPECT_EQ(cal.m_strXValue, "inf");
+  EXPECT_EQ(cal.m_fields.Text(kIdEditXMax), "inf");
+}
+
+TEST(CalibrationGeometry, ExtremeCoordinatesSaturateInsteadOfOverflowing) {
+  CTextCalibration cal;
+  Calibrate(cal, {0, INT_MAX}, {INT_MIN, INT_MIN}, {INT_MAX, INT_MIN});
+  EXPECT_EQ(cal.m_ptXMax.y, INT_MAX);  // 2 * INT_MAX - INT_MIN saturates
+  cal.MeasurePoint(INT_MIN, INT_MIN);
+  EXPECT_EQ(cal.m_ptCurrent, (Point{INT_MIN, INT_MAX}));
+  EXPECT_EQ(cal.m_strCurrentY, "2147483647");
+}
+
+// Records the order and kind of every exchange.
+class RecordingExchange : public IDataExchange {
+ public:
+  bool Double(int nID, double&) override {
+    ids.push_back(nID);
+    kinds += 'd';
+    return nID != refuse;
+  }
+  void Text(int nID, std::string&) override {
+    ids.push_back(nID);
+    kinds += 's';
+  }
+  int refuse = 0;
+  std::vector<int> ids;
+  std::string kinds;
+};
+
+TEST(FieldExchange, WalksTheSixteenControlsInOrderAndStopsAtARefusal) {
+  CTextCalibration cal;
+  RecordingExchange all;
+  EXPECT_TRUE(cal.ExchangeFields(all));
+  EXPECT_EQ(all.ids, std::vector<int>(std::begin(kExchangeOrder), std::end(kExchangeOrder)));
+  EXPECT_EQ(all.ids, (std::vector<int>{1002, 1004, 1014, 1003, 1005, 1015, 1017, 1018, 1006, 1007,
+                                       1008, 1009, 1011, 1010, 1012, 1013}));
+  EXPECT_EQ(all.kinds, "ddsddsssssssssss");
+
+  RecordingExchange stopped;
+  stopped.refuse = kIdEditYMax;
+  EXPECT_FALSE(cal.ExchangeFields(stopped));
+  EXPECT_EQ(stopped.ids, (std::vector<int>{1002, 1004, 1014, 1003}));
+}
+
+TEST(FieldExchange, RefusedAxisTextKeepsItAndLaterValuesAndNotifiesOnce) {
+  struct Case {
+    int refused;
+    // The members as they stand afterwards: X max, X min, Y max, Y min, X value text.
+    double xMax, xMin, yMax, yMin;
+    const char* xValue;
+  } cases[] = {
+      {kIdEditXMax, 100, 0, 100, 0, ""},
+      {kIdEditXMin, 1, 0, 100, 0, ""},
+      {kIdEditYMax, 1, 2, 100, 0, "typed"},
+      {kIdEditYMin, 1, 2, 3, 0, "typed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refused);
+    CTextCalibration cal;
+    TypeAxisValues(cal, {"2", "1", "4", "3"});
+    cal.m_fields.SetText(kIdXValue, "typed");
+    cal.m_fields.SetText(c.refused, "12abc");
+    EXPECT_FALSE(cal.UpdateData(true));
+    EXPECT_EQ(cal.m_dXMax, c.xMax);
+    EXPECT_EQ(cal.m_dXMin, c.xMin);
+    EXPECT_EQ(cal.m_dYMax, c.yMax);
+    EXPECT_EQ(cal.m_dYMin, c.yMin);
+    EXPECT_EQ(cal.m_strXValue, c.xValue);
+    ASSERT_EQ(cal.m_fields.m_notices.size(), 1u);
+    EXPECT_EQ(cal.m_fields.m_notices[0].text, "Please enter a number.");
+    EXPECT_EQ(cal.m_fields.m_notices[0].caption, "Plotmeter");
+    EXPECT_EQ(cal.m_fields.m_notices[0].nFocusID, c.refused);
+    EXPECT_EQ(cal.m_fields.m_nFocusID, c.refused);
+    EXPECT_EQ(cal.m_fields.Text(c.refused), "12abc");  // stays until the next write
+  }
+}
+
+TEST(FieldExchange, MeasurementGoesOnAfterARefusalAndWritesThePreviousValueBack) {
+  CTextCalibration cal;
+  Calibrate(cal, {100, 300}, {400, 300}, {100, 50});
+  TypeAxisValues(cal, {"abc", "200", "0", "10"});
+  cal.MeasurePoint(250, 175);
+  EXPECT_EQ(cal.m_fields.m_notices.size(), 1u);
+  // X maximum was read before X minimum refused; the Y values were not read at all.
+  EXPECT_EQ(cal.m_strXValue, "100.00");
+  EXPECT_EQ(cal.m_strYValue, "50.00");
+  EXPECT_EQ(cal.m_fields.Text(kIdEditXMin), "0");
+  EXPECT_EQ(cal.m_fields.Text(kIdEditXMax), "200");
+  EXPECT_EQ(cal.m_fields.Text(kIdEditYMax), "100");
+}
+
+}  // namespace
+}  // namespace plotmeter
