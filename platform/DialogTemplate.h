@@ -29,6 +29,9 @@ struct ControlTemplate {
   int x = 0, y = 0, cx = 0, cy = 0;  // dialog units, relative to the client area
   DWORD style = 0;      // WS_* and the kind's own style bits
   const QIcon* (*icon)() = nullptr;  // for Icon: the icon resource shown
+  // The widest text the program will put into the control, when wider than `text`; the dialog
+  // is made wide enough for it (see DialogUnitsFor).
+  std::string widestText;
 };
 
 struct MenuItemTemplate {

@@ -25,6 +25,15 @@ CRect MapDialogRect(int x, int y, int cx, int cy, BaseUnits units);
 // n * numerator / denominator, rounded half away from zero, in 64 bits.
 int MulDiv(int n, int numerator, int denominator);
 
+struct DialogTemplate;
+
+// The base units a dialog is laid out with: those of its font, the horizontal unit widened just
+// enough that every static text, group title and button caption of the template (and any
+// widest text it names) fits its control. A font whose letters run wider than its average
+// would otherwise clip them; widening every horizontal measure alike keeps the layout's
+// proportions across.
+BaseUnits DialogUnitsFor(const DialogTemplate& tpl, const QFont& font);
+
 // The font a template names, at its point size. A family missing on this system is replaced
 // by the platform's sans-serif face.
 QFont DialogFont(const std::string& family, int points);

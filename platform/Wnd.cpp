@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -170,6 +169,30 @@ void EditControl::focusOutEvent(QFocusEvent* e) {
   }
 }
 
+GroupBoxControl::GroupBoxControl(const QString& title, QWidget* parent) : QWidget(parent), m_title(title) {
+  setFocusPolicy(Qt::NoFocus);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void GroupBoxControl::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QFontMetrics fm(font());
+  const int top = fm.height() / 2;
+  const QRect frame(0, top, width() - 2, height() - top - 2);
+  const QPalette& pal = palette();
+  // Etched: a dark line with a light one beside it.
+  p.setPen(pal.color(QPalette::Light));
+  p.drawRect(frame.translated(1, 1));
+  p.setPen(pal.color(QPalette::Mid));
+  p.drawRect(frame);
+  if (m_title.isEmpty()) return;
+  const int x = fm.averageCharWidth();
+  const int w = fm.horizontalAdvance(m_title);
+  p.fillRect(QRect(x - 2, 0, w + 4, fm.height()), pal.color(QPalette::Window));
+  p.setPen(pal.color(QPalette::WindowText));
+  p.drawText(QRect(x, 0, w, fm.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_title);
+}
+
 ButtonControl::ButtonControl(CDialog* dialog, int id, const QString& text, QWidget* parent)
     : QPushButton(text, parent) {
   connect(this, &QPushButton::clicked, this, [dialog, id] { dialog->DispatchControlNotify(id, BN_CLICKED); });
@@ -277,7 +300,7 @@ std::string CWnd::GetWindowText() const {
   if (auto* edit = qobject_cast<const QLineEdit*>(w)) return edit->text().toStdString();
   if (auto* label = qobject_cast<const QLabel*>(w)) return label->text().toStdString();
   if (auto* button = qobject_cast<const QAbstractButton*>(w)) return button->text().toStdString();
-  if (auto* group = qobject_cast<const QGroupBox*>(w)) return group->title().toStdString();
+  if (auto* group = dynamic_cast<const detail::GroupBoxControl*>(w)) return group->Title().toStdString();
   return w ? w->windowTitle().toStdString() : std::string();
 }
 
@@ -291,8 +314,8 @@ void CWnd::SetWindowText(const std::string& text) {
     if (label->text() != t) label->setText(t);
   } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
     button->setText(t);
-  } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
-    group->setTitle(t);
+  } else if (auto* group = dynamic_cast<detail::GroupBoxControl*>(w)) {
+    group->SetTitle(t);
   } else if (w) {
     w->setWindowTitle(t);
   }
@@ -344,12 +367,7 @@ QWidget* MakeControl(CDialog* dialog, const ControlTemplate& c, QWidget* parent)
       b->setFocusPolicy((c.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
       return b;
     }
-    case ControlKind::GroupBox: {
-      auto* g = new QGroupBox(text, parent);
-      g->setFocusPolicy(Qt::NoFocus);
-      g->setAttribute(Qt::WA_TransparentForMouseEvents);
-      return g;
-    }
+    case ControlKind::GroupBox: return new detail::GroupBoxControl(text, parent);
     case ControlKind::LText: {
       auto* l = new QLabel(parent);
       l->setTextFormat(Qt::PlainText);
@@ -404,7 +422,7 @@ bool CDialog::CreateWindowFromTemplate(QWidget* ownerWindow, bool modal) {
   window->setWindowTitle(QString::fromStdString(tpl.caption));
   const QFont font = DialogFont(tpl.fontName, tpl.fontPoints);
   window->setFont(font);
-  m_units = DialogBaseUnits(font);
+  m_units = DialogUnitsFor(tpl, font);
 
   int menuHeight = 0;
   QWidget* client = window;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QWidget>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,7 +20,6 @@
 #include "WinTypes.h"
 
 class QEvent;
-class QWidget;
 
 namespace plotmeter {
 

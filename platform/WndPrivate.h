@@ -82,4 +82,22 @@ class ButtonControl : public QPushButton {
   bool m_bDropPress = false;
 };
 
+// A group box as dialogs draw one: an etched frame whose top line runs through the middle of the
+// title, which sits near the left end of that line. It takes no input.
+class GroupBoxControl : public QWidget {
+ public:
+  GroupBoxControl(const QString& title, QWidget* parent);
+  QString Title() const { return m_title; }
+  void SetTitle(const QString& title) {
+    m_title = title;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  QString m_title;
+};
+
 }  // namespace plotmeter::detail

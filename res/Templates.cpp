@@ -11,19 +11,20 @@ constexpr DWORD kStatic = kChild | SS_LEFT | WS_GROUP;
 constexpr DWORD kGroup = kChild | BS_GROUPBOX;
 
 ControlTemplate Button(int id, const char* text, int x, int y, int cx, int cy) {
-  return {ControlKind::PushButton, id, text, x, y, cx, cy, kButton, nullptr};
+  return {ControlKind::PushButton, id, text, x, y, cx, cy, kButton, nullptr, ""};
 }
 ControlTemplate DefButton(int id, const char* text, int x, int y, int cx, int cy, DWORD extra = 0) {
-  return {ControlKind::DefPushButton, id, text, x, y, cx, cy, kButton | BS_DEFPUSHBUTTON | extra, nullptr};
+  return {ControlKind::DefPushButton, id, text, x, y, cx, cy, kButton | BS_DEFPUSHBUTTON | extra, nullptr, ""};
 }
 ControlTemplate Edit(int id, int x, int y, int cx, int cy) {
-  return {ControlKind::EditText, id, "", x, y, cx, cy, kEdit, nullptr};
+  return {ControlKind::EditText, id, "", x, y, cx, cy, kEdit, nullptr, ""};
 }
-ControlTemplate Text(int id, const char* text, int x, int y, int cx, int cy, DWORD extra = 0) {
-  return {ControlKind::LText, id, text, x, y, cx, cy, kStatic | extra, nullptr};
+ControlTemplate Text(int id, const char* text, int x, int y, int cx, int cy, DWORD extra = 0,
+                     const char* widest = "") {
+  return {ControlKind::LText, id, text, x, y, cx, cy, kStatic | extra, nullptr, widest};
 }
 ControlTemplate Group(const char* text, int x, int y, int cx, int cy) {
-  return {ControlKind::GroupBox, -1, text, x, y, cx, cy, kGroup, nullptr};
+  return {ControlKind::GroupBox, -1, text, x, y, cx, cy, kGroup, nullptr, ""};
 }
 
 }  // namespace
@@ -43,7 +44,7 @@ const DialogTemplate& AboutDialog() {
       IDD_ABOUTBOX, 0, 0, 235, 55, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0,
       "About Plotmeter", "MS Sans Serif", 8, nullptr,
       {
-          {ControlKind::Icon, -1, "", 11, 17, 20, 20, kChild | SS_ICON, &MainIcon},
+          {ControlKind::Icon, -1, "", 11, 17, 20, 20, kChild | SS_ICON, &MainIcon, ""},
           Text(-1, "Plotmeter Version 1.0", 40, 10, 119, 8, SS_NOPREFIX),
           DefButton(IDOK, "OK", 178, 7, 50, 14, WS_GROUP),
       }};
@@ -89,8 +90,9 @@ const DialogTemplate& MainDialog() {
           Text(-1, "Y value:", 79, 183, 27, 8),
           Text(IDC_X_VALUE, "0", 107, 171, 53, 8),
           Text(IDC_Y_VALUE, "0", 107, 183, 54, 8),
-          Text(IDC_MESSAGE1, "Messages", 72, 8, 105, 8),
-          Text(IDC_MESSAGE2, "Messages", 72, 17, 107, 8),
+          // The prompt lines: the widest of what they show decides the width the window needs.
+          Text(IDC_MESSAGE1, "Messages", 72, 8, 105, 8, 0, "Click on X axis maximum."),
+          Text(IDC_MESSAGE2, "Messages", 72, 17, 107, 8, 0, "Right click to reset X axis maximum."),
           Group("Coordinates of Selected Point", 71, 159, 108, 35),
       }};
   return tpl;

@@ -34,17 +34,34 @@ TEST(DialogUnits, EdgesAreConvertedOnTheirOwnSoNeighboursStayAdjacent) {
   EXPECT_GT(font.cy, font.cx);
 }
 
+TEST(DialogUnits, TheHorizontalUnitGrowsUntilEveryTextFits) {
+  const QFont font = DialogFont("MS Sans Serif", 8);
+  const BaseUnits plain = DialogBaseUnits(font);
+  DialogTemplate tpl;
+  tpl.controls.push_back({ControlKind::LText, -1, "fits", 0, 0, 60, 8, 0, nullptr, ""});
+  EXPECT_EQ(DialogUnitsFor(tpl, font).cx, plain.cx) << "nothing to widen";
+  const std::string wide = "A text far wider than its control";
+  tpl.controls.push_back({ControlKind::LText, -1, "short", 10, 0, 20, 8, 0, nullptr, wide});
+  const BaseUnits fitted = DialogUnitsFor(tpl, font);
+  EXPECT_EQ(fitted.cy, plain.cy);
+  const QFontMetrics fm(font);
+  EXPECT_GE(MapDialogRect(10, 0, 20, 8, fitted).Width(), fm.horizontalAdvance(QString::fromStdString(wide)));
+  EXPECT_LT(MapDialogRect(10, 0, 20, 8, BaseUnits{fitted.cx - 1, fitted.cy}).Width(),
+            fm.horizontalAdvance(QString::fromStdString(wide)))
+      << "no wider than needed";
+}
+
 const DialogTemplate& TestTemplate() {
   static const DialogTemplate tpl{
       900, 0, 0, 120, 80, WS_POPUP | WS_CAPTION | WS_THICKFRAME | DS_SETFONT, 0, "Test box", "MS Sans Serif", 8, nullptr,
       {
-          {ControlKind::LText, -1, "Label", 4, 4, 40, 8, WS_CHILD | WS_VISIBLE, nullptr},
-          {ControlKind::EditText, 11, "", 4, 14, 40, 14, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, nullptr},
-          {ControlKind::GroupBox, -1, "Frame", 50, 2, 66, 40, WS_CHILD | WS_VISIBLE, nullptr},
-          {ControlKind::PushButton, 12, "&Second", 56, 12, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP, nullptr},
-          {ControlKind::EditText, 13, "", 4, 32, 40, 14, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, nullptr},
-          {ControlKind::DefPushButton, 14, "&Go", 4, 56, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP, nullptr},
-          {ControlKind::LText, 15, "Read-out", 60, 56, 50, 8, WS_CHILD | WS_VISIBLE, nullptr},
+          {ControlKind::LText, -1, "Label", 4, 4, 40, 8, WS_CHILD | WS_VISIBLE, nullptr, ""},
+          {ControlKind::EditText, 11, "", 4, 14, 40, 14, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, nullptr, ""},
+          {ControlKind::GroupBox, -1, "Frame", 50, 2, 66, 40, WS_CHILD | WS_VISIBLE, nullptr, ""},
+          {ControlKind::PushButton, 12, "&Second", 56, 12, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP, nullptr, ""},
+          {ControlKind::EditText, 13, "", 4, 32, 40, 14, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, nullptr, ""},
+          {ControlKind::DefPushButton, 14, "&Go", 4, 56, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP, nullptr, ""},
+          {ControlKind::LText, 15, "Read-out", 60, 56, 50, 8, WS_CHILD | WS_VISIBLE, nullptr, ""},
       }};
   return tpl;
 }
@@ -90,7 +107,7 @@ TEST_F(DialogTest, BuildsTheControlsOfTheTemplateInDialogUnits) {
   QWidget* w = dlg.GetSafeHwnd();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->windowTitle(), "Test box");
-  const BaseUnits u = DialogBaseUnits(w->font());
+  const BaseUnits u = DialogUnitsFor(TestTemplate(), w->font());
   EXPECT_EQ(w->size(), QSize(MulDiv(120, u.cx, 4), MulDiv(80, u.cy, 8)));
 
   auto* edit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(11)->GetSafeHwnd());
@@ -115,7 +132,10 @@ TEST_F(DialogTest, BuildsTheControlsOfTheTemplateInDialogUnits) {
   const std::vector<QWidget*> want = {first, dlg.GetDlgItem(12)->GetSafeHwnd(), dlg.GetDlgItem(13)->GetSafeHwnd(),
                                       go};
   EXPECT_EQ(chain, want);
-  auto* frame = w->findChild<QGroupBox*>();
+  QWidget* frame = nullptr;
+  for (QWidget* c : w->findChildren<QWidget*>())
+    if (c->geometry() == [&] { const CRect g = MapDialogRect(50, 2, 66, 40, u); return QRect(g.left, g.top, g.Width(), g.Height()); }())
+      frame = c;
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(w->children().indexOf(frame), 0) << "the group box should be lowest";
   EXPECT_EQ(frame->focusPolicy(), Qt::NoFocus);
@@ -178,7 +198,7 @@ TEST_F(DialogTest, MenuItemsSendCommandsThatAreNotControlNotifications) {
   QWidget* w = dlg.GetSafeHwnd();
   auto* bar = w->findChild<QMenuBar*>();
   ASSERT_NE(bar, nullptr);
-  const BaseUnits u = DialogBaseUnits(w->font());
+  const BaseUnits u = DialogUnitsFor(tpl, w->font());
   // The menu bar comes on top of the template's client area.
   EXPECT_EQ(w->height(), MulDiv(80, u.cy, 8) + bar->height());
   CRect client;

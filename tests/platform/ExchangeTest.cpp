@@ -18,10 +18,10 @@ const DialogTemplate& Form() {
   static const DialogTemplate tpl{
       960, 0, 0, 160, 80, WS_POPUP | WS_CAPTION | DS_SETFONT, 0, "Form", "MS Sans Serif", 8, nullptr,
       {
-          {ControlKind::EditText, 31, "", 4, 4, 40, 14, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, nullptr},
-          {ControlKind::EditText, 32, "", 4, 24, 40, 14, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, nullptr},
-          {ControlKind::PushButton, 33, "&Leave", 60, 4, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP, nullptr},
-          {ControlKind::LText, 34, "", 60, 24, 60, 8, WS_CHILD | WS_VISIBLE, nullptr},
+          {ControlKind::EditText, 31, "", 4, 4, 40, 14, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, nullptr, ""},
+          {ControlKind::EditText, 32, "", 4, 24, 40, 14, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, nullptr, ""},
+          {ControlKind::PushButton, 33, "&Leave", 60, 4, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP, nullptr, ""},
+          {ControlKind::LText, 34, "", 60, 24, 60, 8, WS_CHILD | WS_VISIBLE, nullptr, ""},
       }};
   return tpl;
 }

@@ -1,0 +1,145 @@
+#include "DigitizerDlg.h"
+
+#include "AboutDlg.h"
+#include "DataExchange.h"
+#include "FileDialog.h"
+#include "Menu.h"
+#include "Resources.h"
+
+namespace plotmeter {
+
+namespace {
+
+// The calibration's exchange order carried out with the dialog's exchange calls.
+class DialogFieldExchange : public IDataExchange {
+ public:
+  explicit DialogFieldExchange(CDataExchange* pDX) : m_pDX(pDX) {}
+  bool Double(int nID, double& value) override { return DDX_Text(m_pDX, nID, value); }
+  void Text(int nID, std::string& value) override { DDX_Text(m_pDX, nID, value); }
+
+ private:
+  CDataExchange* m_pDX;
+};
+
+}  // namespace
+
+CRect PlaceGraphWindow(const CRect& mainWindow, const CRect& workArea) {
+  return CRect(mainWindow.right, mainWindow.top, workArea.right, mainWindow.top + workArea.bottom);
+}
+
+CDigitizerDlg::CDigitizerDlg(CWnd* pParent) : CDialog(res::MainDialog(), pParent), m_hIcon(res::MainIcon()) {}
+
+CDigitizerDlg::~CDigitizerDlg() = default;
+
+void CDigitizerDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DialogFieldExchange dx(pDX);
+  ExchangeFields(dx);
+}
+
+bool CDigitizerDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+
+  // Where the window system offers the window's own menu, the About item goes there.
+  if (CMenu* pSysMenu = GetSystemMenu(false)) {
+    std::string strAboutMenu;
+    if (res::LoadString(res::IDS_ABOUTBOX, strAboutMenu) && !strAboutMenu.empty()) {
+      pSysMenu->AppendMenu(MF_SEPARATOR);
+      pSysMenu->AppendMenu(MF_STRING, res::IDM_ABOUTBOX, strAboutMenu);
+    }
+  }
+
+  SetIcon(m_hIcon, true);
+  SetIcon(m_hIcon, false);
+
+  m_dAxisAngle = 0.0;
+  m_nStep = 0;
+
+  CRect rcMain;
+  GetWindowRect(&rcMain);
+  const CRect rcWork = GetWorkArea();
+  m_dlgGraph.Create(this);
+  m_dlgGraph.MoveWindow(PlaceGraphWindow(rcMain, rcWork), false);
+  m_dlgGraph.ShowWindow(SW_SHOW);
+  return true;
+}
+
+bool CDigitizerDlg::OnCommand(int nID, int nCode, bool bFromControl) {
+  switch (nID) {
+    case res::IDC_OPEN_GRAPH:
+      if (nCode != BN_CLICKED) return false;
+      OnOpenGraph();
+      return true;
+    case res::IDC_EXIT:
+      if (nCode != BN_CLICKED) return false;
+      OnOK();
+      return true;
+    case res::IDC_XMAX:
+    case res::IDC_XMIN:
+    case res::IDC_YMAX:
+    case res::IDC_YMIN:
+      if (nCode != EN_KILLFOCUS) return false;
+      OnKillFocusAxisValue();
+      return true;
+    case res::ID_GRAPH_ROTATE:
+      OnGraphRotate();
+      return true;
+    case res::ID_APP_ABOUT:
+      OnAbout();
+      return true;
+    default:
+      return CDialog::OnCommand(nID, nCode, bFromControl);
+  }
+}
+
+void CDigitizerDlg::OnSysCommand(UINT nID, long lParam) {
+  if ((nID & 0xFFF0) == res::IDM_ABOUTBOX) {
+    CAboutDlg dlgAbout;
+    dlgAbout.DoModal();
+  } else {
+    CDialog::OnSysCommand(nID, lParam);
+  }
+}
+
+void CDigitizerDlg::OnAbout() {
+  CAboutDlg dlgAbout;
+  dlgAbout.DoModal();
+}
+
+void CDigitizerDlg::OnOpenGraph() {
+  CFileDialog dlg(true, ".bmp", m_strFileName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "Bitmap Files (*.bmp)|*.bmp||");
+  if (dlg.DoModal() != IDOK) return;
+  m_strFileName = dlg.GetPathName();
+  m_hGraphBitmap = LoadImage(m_strFileName, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE);
+  if (m_hGraphBitmap) {
+    m_bmpGraph.DeleteObject();
+    m_bmpGraph.Attach(m_hGraphBitmap);
+  }
+  m_dlgGraph.InvalidateRect(nullptr, true);
+  ResetAxisValues();
+  Restart();
+}
+
+void CDigitizerDlg::InstallGraphBitmap(HBITMAP hBitmap) {
+  m_hGraphBitmap = hBitmap;
+  // Installing the picture already held keeps it rather than destroying it.
+  if (hBitmap != m_bmpGraph.GetSafeHandle()) {
+    m_bmpGraph.DeleteObject();
+    if (hBitmap) m_bmpGraph.Attach(hBitmap);
+  }
+  m_dlgGraph.InvalidateRect(nullptr, true);
+  Restart();
+}
+
+void CDigitizerDlg::OnGraphRotate() {
+  if (!m_strFileName.empty())
+    RunRotateDialog();
+  else
+    MessageBox("No Graph loaded!", "No Graph", MB_OK);
+}
+
+void CDigitizerDlg::RunRotateDialog() {
+  // The rotate dialog (template 132) is not part of this build yet; it will run here modally.
+}
+
+}  // namespace plotmeter

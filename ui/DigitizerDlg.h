@@ -1,0 +1,62 @@
+// The main window: opens picture files, holds the axis values and every read-out and prompt of
+// the calibration, carries the menu bar, and owns the graph window and the current picture. The
+// calibration's members and operations are its own through CCalibration; values travel between
+// them and the controls only through the field exchange.
+#pragma once
+
+#include "Bitmap.h"
+#include "Calibration.h"
+#include "GraphDlg.h"
+#include "Wnd.h"
+
+namespace plotmeter {
+
+// Where the graph window goes, in screen pixels: from the main window's right edge to the work
+// area's right edge, from the main window's top down to the work area's bottom coordinate taken
+// as a height (so it reaches below the work area by as much as the main window's top lies
+// below the screen's top). Rectangles have exclusive right and bottom edges.
+CRect PlaceGraphWindow(const CRect& mainWindow, const CRect& workArea);
+
+class CDigitizerDlg : public CDialog, public CCalibration {
+ public:
+  explicit CDigitizerDlg(CWnd* pParent = nullptr);
+  ~CDigitizerDlg() override;
+
+  // The exchange of the sixteen bound controls, in the calibration's order.
+  bool UpdateData(bool bSaveAndValidate) override { return CDialog::UpdateData(bSaveAndValidate); }
+  void DoDataExchange(CDataExchange* pDX) override;
+
+  // Shows the members, creates the graph window beside this one and shows it; returns true so
+  // that the focus goes to "&Open Graph".
+  bool OnInitDialog() override;
+  bool OnCommand(int nID, int nCode, bool bFromControl) override;
+  // The About item of the system menu (id 0x0010, low four bits ignored) opens the About box;
+  // every other system command takes its default course (close: the window ends).
+  void OnSysCommand(UINT nID, long lParam) override;
+  HICON OnQueryDragIcon() const { return m_hIcon; }
+
+  // Command 1000: the Open dialog; a confirmed name replaces the file name, its picture (when it
+  // loads) the current one; then the graph window repaints, the axis values go back to 0, 100,
+  // 0, 100 and the calibration restarts.
+  void OnOpenGraph();
+  // Command 32771: the rotate dialog, once a picture has been opened.
+  void OnGraphRotate();
+  // Command 100 (Help > About).
+  void OnAbout();
+
+  // Makes hBitmap (a new picture, or null for none) the current picture, destroying the one
+  // held before, repaints the graph window and restarts the calibration; the axis values and
+  // the file name stay.
+  void InstallGraphBitmap(HBITMAP hBitmap);
+
+  HBITMAP m_hGraphBitmap = nullptr;  // from the last load or install; owns nothing
+  CGraphDlg m_dlgGraph;
+  CBitmap m_bmpGraph;  // owns the current picture
+  HICON m_hIcon;
+
+ private:
+  // Where the rotate dialog will run, with a picture open.
+  void RunRotateDialog();
+};
+
+}  // namespace plotmeter
