@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <QIcon>
+#include <QWindow>
 #include <climits>
 
 #include "Dc.h"
@@ -221,6 +222,15 @@ void ButtonControl::mouseDoubleClickEvent(QMouseEvent* e) {
 // ---------------------------------------------------------------------------------------------
 // CWnd
 
+namespace {
+
+QMargins FrameMargins(const QWidget* w) {
+  const QWindow* handle = w->windowHandle();
+  return handle ? handle->frameMargins() : QMargins();
+}
+
+}  // namespace
+
 CWnd::~CWnd() = default;
 
 int CWnd::MessageBox(const std::string& text, const std::string& caption, UINT type) {
@@ -231,10 +241,10 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, bool) {
   QWidget* w = GetSafeHwnd();
   if (!w) return;
   if (w->isWindow()) {
-    // The frame's size is known once the window system has framed the window; before that the
-    // rectangle is taken as the client area's.
-    const QRect frame = w->frameGeometry(), client = w->geometry();
-    const int extraW = frame.width() - client.width(), extraH = frame.height() - client.height();
+    // Where the window system does not tell the frame before the window is shown, the rectangle
+    // is taken as the client area's.
+    const QMargins frame = FrameMargins(w);
+    const int extraW = frame.left() + frame.right(), extraH = frame.top() + frame.bottom();
     w->move(x, y);
     w->resize(std::max(nWidth - extraW, 0), std::max(nHeight - extraH, 0));
   } else {
@@ -265,8 +275,14 @@ void CWnd::GetWindowRect(CRect* rect) const {
     *rect = CRect();
     return;
   }
-  QRect r = w->isWindow() ? w->frameGeometry() : QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
-  *rect = CRect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height());
+  if (w->isWindow()) {
+    const QMargins m = FrameMargins(w);
+    const QRect g = w->geometry();
+    *rect = CRect(g.x() - m.left(), g.y() - m.top(), g.x() + g.width() + m.right(), g.y() + g.height() + m.bottom());
+  } else {
+    const QPoint p = w->mapToGlobal(QPoint(0, 0));
+    *rect = CRect(p.x(), p.y(), p.x() + w->width(), p.y() + w->height());
+  }
 }
 
 void CWnd::GetClientRect(CRect* rect) const {
@@ -402,12 +418,14 @@ CDialog::~CDialog() { DestroyWindowNow(); }
 
 void CDialog::DestroyWindowNow() {
   QWidget* w = GetSafeHwnd();
+  m_bEnding = true;
   if (auto* dw = dynamic_cast<detail::DialogWindow*>(w)) dw->Detach();
-  OnWindowDestroyed();
   delete w;
+  OnWindowDestroyed();
 }
 
 void CDialog::OnWindowDestroyed() {
+  m_bEnding = false;
   m_hWnd = nullptr;
   m_controls.clear();
   m_pSurface.reset();
@@ -418,6 +436,9 @@ bool CDialog::CreateWindowFromTemplate(QWidget* ownerWindow, bool modal) {
   const DialogTemplate& tpl = *m_pTemplate;
   auto* window = new detail::DialogWindow(this, ownerWindow, FlagsFor(tpl, ownerWindow != nullptr));
   m_hWnd = window;
+  // The platform window now, so that its frame is known (where the window system tells it
+  // before the window is shown) to the window rectangles read and set before showing.
+  (void)window->winId();
   m_bModal = modal;
   window->setWindowTitle(QString::fromStdString(tpl.caption));
   const QFont font = DialogFont(tpl.fontName, tpl.fontPoints);
@@ -526,6 +547,12 @@ bool CDialog::Create(CWnd* pParentWnd) {
   return true;
 }
 
+bool CDialog::DestroyWindow() {
+  if (!IsWindow()) return false;
+  DestroyWindowNow();
+  return true;
+}
+
 void CDialog::EndDialog(int nResult) {
   auto* dw = dynamic_cast<detail::DialogWindow*>(GetSafeHwnd());
   if (!dw) return;
@@ -535,7 +562,9 @@ void CDialog::EndDialog(int nResult) {
     m_bModal = false;
     return;
   }
+  m_bEnding = true;
   dw->done(nResult);
+  m_bEnding = false;
 }
 
 bool CDialog::UpdateData(bool bSaveAndValidate) {
@@ -596,6 +625,7 @@ void CDialog::DefaultSysCommand(UINT nID) {
 
 void CDialog::DispatchControlNotify(int nID, int nCode) {
   if (m_nExchangeDepth > 0) return;  // an exchange is running: its own focus changes do not count
+  if (m_bEnding) return;
   OnCommand(nID, nCode, true);
 }
 

@@ -129,8 +129,11 @@ class CDialog : public CWnd {
   // Creates the window modeless with pParentWnd as owner, runs OnInitDialog, and shows it when the
   // template is WS_VISIBLE. Returns false when the window already exists.
   bool Create(CWnd* pParentWnd);
-  // Ends a modal dialog with nResult; hides a modeless one.
+  // Ends a modal dialog with nResult; hides a modeless one. The focus leaving its controls
+  // as it goes notifies nothing: no handler is asked about a window that is going away.
   void EndDialog(int nResult);
+  // Destroys the window now (and the windows it owns); false when there is none.
+  bool DestroyWindow();
 
   // Field exchange: runs DoDataExchange towards the members (true) or the controls (false).
   // Returns false when a field was refused (its notice shown, the focus in its control). Control
@@ -187,6 +190,7 @@ class CDialog : public CWnd {
   BaseUnits m_units;
   int m_nExchangeDepth = 0;
   bool m_bModal = false;
+  bool m_bEnding = false;  // the window is being ended or destroyed
 };
 
 // The state of one run of DoDataExchange.
