@@ -12,7 +12,9 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#define PLOTMETER_BMP_MMAP 1
+
+#include <cerrno>
+#define PLOTMETER_BMP_POSIX 1
 #endif
 
 namespace plotmeter {
@@ -453,8 +455,36 @@ BmpImage DecodeBmp(const std::uint8_t* data, std::size_t size, std::string* whyR
   return image;
 }
 
+#ifdef PLOTMETER_BMP_POSIX
+// Memory for the file's bytes, straight from the system and, where it can, in huge pages: the
+// first touch of a fresh buffer of a large file otherwise costs as much as reading it.
+class ReadBuffer {
+ public:
+  explicit ReadBuffer(std::size_t size) : size_(size) {
+    void* m = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) return;
+#ifdef MADV_HUGEPAGE
+    ::madvise(m, size, MADV_HUGEPAGE);
+#endif
+    data_ = static_cast<std::uint8_t*>(m);
+  }
+  ~ReadBuffer() {
+    if (data_) ::munmap(data_, size_);
+  }
+  ReadBuffer(const ReadBuffer&) = delete;
+  ReadBuffer& operator=(const ReadBuffer&) = delete;
+  std::uint8_t* get() const { return data_; }
+
+ private:
+  std::uint8_t* data_ = nullptr;
+  std::size_t size_;
+};
+#endif
+
 BmpImage LoadBmpFile(const std::string& path, std::string* whyRefused) {
-#ifdef PLOTMETER_BMP_MMAP
+#ifdef PLOTMETER_BMP_POSIX
+  // Read once into memory rather than mapping the file: a mapped file that another program
+  // shortens while it is decoded would kill the process with SIGBUS.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     Fail(whyRefused, "cannot open the file");
@@ -473,19 +503,25 @@ BmpImage LoadBmpFile(const std::string& path, std::string* whyRefused) {
     return {};
   }
   const std::size_t size = static_cast<std::size_t>(st.st_size);
-  int flags = MAP_PRIVATE;
-#ifdef MAP_POPULATE
-  flags |= MAP_POPULATE;
-#endif
-  void* map = ::mmap(nullptr, size, PROT_READ, flags, fd, 0);
-  ::close(fd);
-  if (map == MAP_FAILED) {
-    Fail(whyRefused, "cannot read the file");
+  ReadBuffer buffer(size);
+  if (!buffer.get()) {
+    ::close(fd);
+    Fail(whyRefused, "not enough memory to read the file");
     return {};
   }
-  BmpImage image = DecodeBmp(static_cast<const std::uint8_t*>(map), size, whyRefused);
-  ::munmap(map, size);
-  return image;
+  std::size_t done = 0;
+  while (done < size) {
+    const ::ssize_t n = ::read(fd, buffer.get() + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (done != size) {
+    Fail(whyRefused, "cannot read the whole file");
+    return {};
+  }
+  return DecodeBmp(buffer.get(), size, whyRefused);
 #else
   std::ifstream in(path, std::ios::binary);
   if (!in) {

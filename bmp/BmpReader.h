@@ -43,7 +43,7 @@ struct BmpImage {
 // unless it has already reached the last pixel of the picture.
 BmpImage DecodeBmp(const std::uint8_t* data, std::size_t size, std::string* whyRefused = nullptr);
 
-// Reads the file at path once (memory-mapped where the system offers it) and decodes it as
+// Reads the file at path once into memory and decodes it as
 // DecodeBmp does. A missing, unreadable or empty file is refused too.
 BmpImage LoadBmpFile(const std::string& path, std::string* whyRefused = nullptr);
 
