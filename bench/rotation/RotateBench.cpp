@@ -1,4 +1,4 @@
-// Rotation of an 8000 x 6000 picture by 30 degrees (a 9928 x 9196 target, 91 Mpixel), one
+// Rotation of an 8000 x 6000 picture by 30 degrees (a 9927 x 9196 target, 91 Mpixel), one
 // thread, against the memory bandwidth that copying the same number of target bytes reaches.
 //   BM_Memcpy     memcpy of the target's bytes between two touched buffers
 //   BM_RotateLoop the pixel loop into a touched target (fastest kernel for this CPU)
