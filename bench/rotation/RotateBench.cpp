@@ -122,6 +122,10 @@ void BM_RotateCall(benchmark::State& state) {
   const PixelSurface& src = Source();
   QuietProgress progress;
   std::size_t pixels = 0;
+  // The process's first large mapping costs extra on some systems (the hypervisor backing
+  // memory for the first time); measure the steady state a user meets from the second
+  // rotation on.
+  RotateSurface(src, kRadians, kWhite, progress);
   for (auto _ : state) {
     PixelSurface dst = RotateSurface(src, kRadians, kWhite, progress);
     benchmark::DoNotOptimize(dst.Data());
