@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -18,12 +19,12 @@ namespace {
 
 // The target is computed in bands of kBandRows rows, each band in tiles of kTileCols columns,
 // so that the source pixels one tile reads (a turned rectangle of about the same area) stay in
-// cache while the tile is written. A band is first written to a scratch buffer that stays in
-// cache and then streamed to the target row by row, so that the target is written in long
-// runs. Each pixel's value depends on its own position only: the order of writing changes
-// nothing in the result.
-constexpr int kBandRows = 16;
-constexpr int kTileCols = 64;
+// cache while the tile is written, and the source lines of the tile after next are fetched
+// ahead while it is. A band is first written to a scratch buffer that stays in cache and then
+// streamed to the target row by row, so that the target is written in long runs. Each pixel's
+// value depends on its own position only: the order of writing changes nothing in the result.
+constexpr int kBandRows = 64;
+constexpr int kTileCols = 128;
 
 // What the pixel loop needs of the source and the angle.
 struct Frame {
@@ -167,12 +168,80 @@ inline void StreamRow(COLORREF* to, const COLORREF* from, int n) {
 #endif
 }
 
+// Source rows whose lines a target tile reads: row pointer and the columns [c0, c1] to fetch.
+struct PrefetchRow {
+  const COLORREF* row;
+  int c0;
+  int c1;
+};
+// A tile turned back spans at most kTileCols + kBandRows source rows, plus the margins.
+constexpr int kMaxPrefetchRows = kTileCols + kBandRows + 8;
+
+// Narrows [ulo, uhi] to the u for which lo <= u * alpha + v * beta <= hi holds for some v in
+// [v0, v0 + 1]. A coefficient near zero leaves the range to the other constraint.
+inline void Constrain(double& ulo, double& uhi, double alpha, double beta, double lo, double hi,
+                      double v0) {
+  if (std::fabs(alpha) < 1e-12) return;
+  const double b0 = v0 * beta;
+  const double b1 = (v0 + 1) * beta;
+  double a = (lo - std::max(b0, b1)) / alpha;
+  double b = (hi - std::min(b0, b1)) / alpha;
+  if (a > b) std::swap(a, b);
+  ulo = std::max(ulo, a);
+  uhi = std::min(uhi, b);
+}
+
+// The source rows, and columns in each, that the target tile of logical columns [X0, X1) and
+// rows [Y0, Y1) reads, with a pixel to spare on every side. Only a guide for fetching ahead:
+// the pixel loop reads what it reads whatever this finds.
+int PlanPrefetch(const Frame& f, double X0, double X1, double Y0, double Y1, PrefetchRow* out) {
+  const double v00 = Y0 * f.c - X0 * f.s;
+  const double v10 = Y0 * f.c - X1 * f.s;
+  const double v01 = Y1 * f.c - X0 * f.s;
+  const double v11 = Y1 * f.c - X1 * f.s;
+  const int r0 = std::max(0, static_cast<int>(std::floor(std::min({v00, v10, v01, v11}))) - 1);
+  const int r1 = std::min({f.height - 1, static_cast<int>(std::ceil(std::max({v00, v10, v01, v11}))) + 1,
+                           r0 + kMaxPrefetchRows - 1});
+  int n = 0;
+  for (int v = r0; v <= r1; ++v) {
+    double ulo = 0;
+    double uhi = f.width - 1;
+    Constrain(ulo, uhi, f.c, -f.s, X0 - 1, X1 + 1, v);  // target x = u * c - v * s
+    Constrain(ulo, uhi, f.s, f.c, Y0 - 1, Y1 + 1, v);   // target y = u * s + v * c
+    if (ulo > uhi) continue;
+    out[n++] = {f.origin - static_cast<std::ptrdiff_t>(v) * f.stride, static_cast<int>(ulo),
+                static_cast<int>(uhi)};
+  }
+  return n;
+}
+
+// A prefetch has no effect the compiler can see, and GCC drops __builtin_prefetch from a
+// function it then finds free of side effects; an asm statement marked volatile stays.
+inline void Prefetch(const COLORREF* p) {
+#ifdef PLOTMETER_ROTATION_X86
+  asm volatile("prefetcht0 %0" : : "m"(*p));
+#elif defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
+// Asks for the cache lines (16 pixels each) of rows[from .. to - 1].
+inline void IssuePrefetch(const PrefetchRow* rows, int from, int to) {
+  for (int i = from; i < to; ++i) {
+    for (int col = rows[i].c0 & ~15; col <= rows[i].c1; col += 16) Prefetch(rows[i].row + col);
+    Prefetch(rows[i].row + rows[i].c1);
+  }
+}
+
 // The band's rows, tile by tile, into the scratch rows (sstride pixels apart) when there is a
 // scratch buffer, or straight into the target otherwise.
 struct Band {
   const RowPlan* rows;
   int count;
   int xmin;
+  int ymin;  // logical y of rows[0]
   int newW;
   COLORREF* scratch;  // may be null
   std::size_t sstride;
@@ -180,11 +249,22 @@ struct Band {
 
 template <Inside kInside>
 inline void WriteBandImpl(const Band& band, const Frame& f) {
+  // The source is read along turned lines, which the processor's own prefetching does not
+  // follow; without fetching ahead, the loop waits on memory for most of its time.
+  constexpr int kAhead = 1;  // tiles
+  PrefetchRow ahead[kMaxPrefetchRows];
   for (int x0 = 0; x0 < band.newW; x0 += kTileCols) {
     const int x1 = std::min(band.newW, x0 + kTileCols);
+    const int ax0 = x0 + kAhead * kTileCols;
+    const int ax1 = std::min(band.newW, ax0 + kTileCols);
+    const int nahead = ax0 < band.newW ? PlanPrefetch(f, band.xmin + ax0, band.xmin + ax1, band.ymin,
+                                                      band.ymin + band.count, ahead)
+                                       : 0;
     for (int r = 0; r < band.count; ++r) {
       COLORREF* out = band.scratch ? band.scratch + r * band.sstride : band.rows[r].out;
       Segment<kInside>(out + x0, band.xmin + x0, band.xmin + x1, f, band.rows[r]);
+      // Spread over the tile's rows, so as not to flood the memory requests at once.
+      IssuePrefetch(ahead, r * nahead / band.count, (r + 1) * nahead / band.count);
     }
   }
   if (band.scratch) {
@@ -287,7 +367,7 @@ void RotatePixels(const PixelSurface& src, double c, double s, const RotationBox
       row.out = dst.Row(newH - 1 - first - r);  // logical row y is pixel row ymax - 1 - y
       PlanRow(f, row, xmin, xmin + newW);
     }
-    write(Band{rows, count, xmin, newW, scratch.get(), sstride}, f);
+    write(Band{rows, count, xmin, ymin + first, newW, scratch.get(), sstride}, f);
   }
 #ifdef PLOTMETER_ROTATION_X86
   _mm_sfence();  // the streamed stores are complete before the target is handed on
