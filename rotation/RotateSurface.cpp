@@ -44,6 +44,9 @@ RotateResult RotateSurfaceChecked(const PixelSurface& src, double dRadians, COLO
   }
   progress.SetRange(0, static_cast<int>(newH));
   progress.Show();
+  // The pixel loop gives every target pixel its final colour, the fill colour included, so
+  // the target is written once instead of being filled first: the same result, half the
+  // memory traffic.
   RotatePixels(src, c, s, box, crFill, result.surface, progress, kernel);
   progress.Hide();
   return result;

@@ -25,6 +25,8 @@ namespace {
 // value depends on its own position only: the order of writing changes nothing in the result.
 constexpr int kBandRows = 64;
 constexpr int kTileCols = 128;
+// Targets of more bytes than this (more than a cache holds) go through the scratch band.
+constexpr std::size_t kStreamAbove = std::size_t{4} << 20;
 
 // What the pixel loop needs of the source and the angle.
 struct Frame {
@@ -350,9 +352,12 @@ void RotatePixels(const PixelSurface& src, double c, double s, const RotationBox
   const int xmin = static_cast<int>(box.xmin);
   const int ymin = static_cast<int>(box.ymin);
 
-  // Without scratch memory the band is written straight into the target, a little slower.
+  // A target that fits in cache is written straight; a larger one through the scratch band.
+  // Without scratch memory the band is written straight into the target too, only slower.
   const std::size_t sstride = (static_cast<std::size_t>(newW) + 15) / 16 * 16;
-  std::unique_ptr<COLORREF[]> scratch(new (std::nothrow) COLORREF[sstride * kBandRows]);
+  std::unique_ptr<COLORREF[]> scratch;
+  if (dst.PixelCount() * sizeof(COLORREF) > kStreamAbove)
+    scratch.reset(new (std::nothrow) COLORREF[sstride * kBandRows]);
 
   RowPlan rows[kBandRows];
   for (int first = 0; first < newH; first += kBandRows) {

@@ -231,21 +231,26 @@ TEST(RotateSurface, ReportsEachRowBeforeWritingIt) {
     bool untouched = true;
   };
   std::mt19937 rng(3);
-  PixelSurface src = PixelSurface::Allocate(150, 90);
-  for (std::size_t i = 0; i < src.PixelCount(); ++i) src.Data()[i] = rng() & 0xFFFFFF;
-  for (RotationKernel kernel : Kernels()) {
-    SCOPED_TRACE(KernelName(kernel));
-    const double c = std::cos(0.3), s = std::sin(0.3);
-    const RotationBox box = ComputeRotationBox(src.Width(), src.Height(), c, s);
-    PixelSurface dst = PixelSurface::Allocate(box.Width(), box.Height());
-    std::fill(dst.Data(), dst.Data() + dst.PixelCount(), kUnwritten);
-    Watcher watcher;
-    watcher.target = &dst;
-    RotatePixels(src, c, s, box, kFill, dst, watcher, kernel);
-    EXPECT_EQ(watcher.next, dst.Height());
-    EXPECT_TRUE(watcher.in_order);
-    EXPECT_TRUE(watcher.untouched);
-    EXPECT_TRUE(SamePixels(dst, ReferenceRotate(src, 0.3, kFill)));
+  const double a = 0.3;
+  const double c = std::cos(a), s = std::sin(a);
+  // A target written straight, and one (5.7 MB) that goes through the scratch band.
+  for (const auto& [w, h] : {std::pair{150, 90}, std::pair{1100, 800}}) {
+    PixelSurface src = PixelSurface::Allocate(w, h);
+    for (std::size_t i = 0; i < src.PixelCount(); ++i) src.Data()[i] = rng() & 0xFFFFFF;
+    const PixelSurface expected = ReferenceRotate(src, a, kFill);
+    const RotationBox box = ComputeRotationBox(w, h, c, s);
+    for (RotationKernel kernel : Kernels()) {
+      SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", kernel " + KernelName(kernel));
+      PixelSurface dst = PixelSurface::Allocate(box.Width(), box.Height());
+      std::fill(dst.Data(), dst.Data() + dst.PixelCount(), kUnwritten);
+      Watcher watcher;
+      watcher.target = &dst;
+      RotatePixels(src, c, s, box, kFill, dst, watcher, kernel);
+      EXPECT_EQ(watcher.next, dst.Height());
+      EXPECT_TRUE(watcher.in_order);
+      EXPECT_TRUE(watcher.untouched);
+      EXPECT_TRUE(SamePixels(dst, expected));
+    }
   }
 }
 
@@ -261,8 +266,10 @@ TEST(RotateSurface, MatchesReferenceBitForBit) {
     angles.push_back(a);
   std::uniform_real_distribution<double> any_angle(-6.283185307179586, 6.283185307179586);
   for (int i = 0; i < 40; ++i) angles.push_back(any_angle(rng));
-  // Sizes: single pixels, single rows and columns, small and band-crossing pictures.
-  std::vector<std::pair<int, int>> sizes{{1, 1}, {1, 2}, {2, 1}, {1, 37}, {53, 1}, {2, 2}, {300, 170}};
+  // Sizes: single pixels, single rows and columns, small pictures, pictures whose targets
+  // span several bands and tiles, and one whose target (over 4 MB at most angles) is
+  // streamed through the scratch band.
+  std::vector<std::pair<int, int>> sizes{{1, 1}, {1, 2}, {2, 1}, {1, 37}, {53, 1}, {2, 2}, {300, 170}, {1100, 800}};
   std::uniform_int_distribution<int> side(1, 70);
   for (int i = 0; i < 12; ++i) sizes.emplace_back(side(rng), side(rng));
 
@@ -271,8 +278,8 @@ TEST(RotateSurface, MatchesReferenceBitForBit) {
     PixelSurface src = PixelSurface::Allocate(w, h);
     for (std::size_t i = 0; i < src.PixelCount(); ++i) src.Data()[i] = rng() & 0xFFFFFF;
     for (std::size_t ai = 0; ai < angles.size(); ++ai) {
-      // The large picture at a sample of the angles keeps the run short.
-      if (w * h > 10000 && ai % 5 != 0) continue;
+      // The large pictures at a sample of the angles keep the run short.
+      if (w * h > 10000 && ai % (w * h > 100000 ? 9 : 5) != 0) continue;
       const double a = angles[ai];
       const PixelSurface expected = ReferenceRotate(src, a, kFill);
       for (RotationKernel kernel : Kernels()) {
