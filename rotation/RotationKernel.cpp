@@ -19,7 +19,7 @@ namespace {
 
 // The target is computed in bands of kBandRows rows, each band in tiles of kTileCols columns,
 // so that the source pixels one tile reads (a turned rectangle of about the same area) stay in
-// cache while the tile is written, and the source lines of the tile after next are fetched
+// cache while the tile is written, and the source lines of the next tile are fetched
 // ahead while it is. A band is first written to a scratch buffer that stays in cache and then
 // streamed to the target row by row, so that the target is written in long runs. Each pixel's
 // value depends on its own position only: the order of writing changes nothing in the result.
