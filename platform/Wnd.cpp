@@ -529,12 +529,14 @@ int CDialog::DoModal() {
   // A box owned by a window holds back only that window; one without owner, the program.
   window->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
   if (OnInitDialog() && m_pFirstTabStop) m_pFirstTabStop->setFocus(Qt::TabFocusReason);
+  const QPointer<QWidget> active(QApplication::activeWindow());
   int result = -1;
   if (auto* dw = dynamic_cast<detail::DialogWindow*>(GetSafeHwnd())) {
     // EndDialog may already have run inside OnInitDialog.
     result = m_bModal ? dw->exec() : dw->result();
   }
   DestroyWindowNow();
+  ReactivateAfterModal(owner && owner->IsWindow() ? owner->GetSafeHwnd() : nullptr, active.data());
   return result;
 }
 
