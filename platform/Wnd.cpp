@@ -479,6 +479,7 @@ bool CDialog::CreateWindowFromTemplate(QWidget* ownerWindow, bool modal) {
     const CRect pos = MapDialogRect(tpl.x, tpl.y, 0, 0, m_units);
     window->move(pos.left, pos.top);
   }
+  m_bCenterOnShow = !(tpl.style & (DS_ABSALIGN | DS_CENTER | DS_CENTERMOUSE)) && tpl.x == 0 && tpl.y == 0;
 
   QWidget* previousTabStop = nullptr;
   m_pFirstTabStop = nullptr;
@@ -529,6 +530,7 @@ int CDialog::DoModal() {
   // A box owned by a window holds back only that window; one without owner, the program.
   window->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
   if (OnInitDialog() && m_pFirstTabStop) m_pFirstTabStop->setFocus(Qt::TabFocusReason);
+  if (m_bCenterOnShow && owner) CenterOver(owner);
   const QPointer<QWidget> active(QApplication::activeWindow());
   int result = -1;
   if (auto* dw = dynamic_cast<detail::DialogWindow*>(GetSafeHwnd())) {
@@ -547,6 +549,21 @@ bool CDialog::Create(CWnd* pParentWnd) {
   if (OnInitDialog() && m_pFirstTabStop) m_pFirstTabStop->setFocus(Qt::TabFocusReason);
   if (GetSafeHwnd() && (m_pTemplate->style & WS_VISIBLE)) GetSafeHwnd()->show();
   return true;
+}
+
+void CDialog::CenterOver(CWnd* owner) {
+  QWidget* w = GetSafeHwnd();
+  if (!w || !owner || !owner->IsWindow()) return;
+  CRect mine, theirs;
+  GetWindowRect(&mine);
+  owner->GetWindowRect(&theirs);
+  const CRect work = GetWorkArea();
+  int x = theirs.left + (theirs.Width() - mine.Width()) / 2;
+  int y = theirs.top + (theirs.Height() - mine.Height()) / 2;
+  // Kept on the work area where it fits.
+  x = std::max(work.left, std::min(x, work.right - mine.Width()));
+  y = std::max(work.top, std::min(y, work.bottom - mine.Height()));
+  w->move(x, y);
 }
 
 bool CDialog::DestroyWindow() {

@@ -124,7 +124,8 @@ class CDialog : public CWnd {
   // Creates the window, runs OnInitDialog, shows it and runs until EndDialog; returns the result
   // given to EndDialog, or -1 when the window cannot be created. The window is destroyed before
   // it returns. The owner is the parent given at construction, else the application's main
-  // window.
+  // window; a template placed at 0,0 without DS_ABSALIGN, DS_CENTER or DS_CENTERMOUSE opens
+  // centred over it.
   int DoModal();
   // Creates the window modeless with pParentWnd as owner, runs OnInitDialog, and shows it when the
   // template is WS_VISIBLE. Returns false when the window already exists.
@@ -181,6 +182,8 @@ class CDialog : public CWnd {
   void DestroyWindowNow();
   // The window has gone (destroyed here or with its owner's window).
   void OnWindowDestroyed();
+  // Places the window centred over the owner's window, inside the work area where it fits.
+  void CenterOver(CWnd* owner);
 
   const DialogTemplate* m_pTemplate;
   CWnd* m_pInitialParent;
@@ -191,6 +194,7 @@ class CDialog : public CWnd {
   int m_nExchangeDepth = 0;
   bool m_bModal = false;
   bool m_bEnding = false;  // the window is being ended or destroyed
+  bool m_bCenterOnShow = false;  // a template at 0,0 without a placing style: centred on its owner
 };
 
 // The state of one run of DoDataExchange.

@@ -1,5 +1,6 @@
 // Start and end of the program, and the About box from both of its places.
 #include <QLabel>
+#include <cstdlib>
 #include <QMenuBar>
 #include <QPushButton>
 
@@ -20,6 +21,11 @@ void ExpectAboutBox(QWidget* owner, const std::function<void()>& open) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowTitle(), "About Plotmeter");
     EXPECT_EQ(box->parentWidget(), owner);
+    // Centred over the main window, but not off the work area's left edge.
+    const QRect a = box->frameGeometry(), o = owner->frameGeometry();
+    const int idealLeft = o.x() + (o.width() - a.width()) / 2;
+    EXPECT_EQ(a.x(), std::max(idealLeft, GetWorkArea().left));
+    EXPECT_LE(std::abs(a.center().y() - o.center().y()), 1);
     QStringList texts;
     for (QLabel* l : box->findChildren<QLabel*>())
       if (!l->text().isEmpty()) texts << l->text();
