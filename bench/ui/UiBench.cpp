@@ -10,6 +10,7 @@
 //   BM_MeasurePointTextFields   MeasurePoint on the text stand-in of the controls (no widgets)
 //   BM_OpenAndFirstRepaint      peak memory growth of loading the file, installing the picture
 //                               and the first repaint ("MB"), measured once, first of all
+//   BM_OpenResident             resident memory growth once the picture is open and shown ("MB")
 //   BM_PictureAndStretchedCopy  what that may take: the picture's pixels plus the stretched copy
 #include <benchmark/benchmark.h>
 
@@ -131,6 +132,8 @@ struct Program {
   std::string path;
 };
 
+double g_residentAfterOpen = 0;
+
 Program& Get() {
   static Program program;
   return program;
@@ -139,7 +142,7 @@ Program& Get() {
 void BM_OpenAndFirstRepaint(benchmark::State& state) {
   Program& p = Get();
   if (p.path.empty()) return state.SkipWithError("cannot write the chart file");
-  double growth = 0;
+  double growth = 0, resident = 0;
   for (auto _ : state) {
     const double before = StatusKiB("VmRSS");
     const bool reset = ResetPeak();
@@ -148,10 +151,20 @@ void BM_OpenAndFirstRepaint(benchmark::State& state) {
     const double peak = StatusKiB("VmHWM");
     // Without a reset the high-water mark is only meaningful when this is the largest peak yet.
     growth = (peak - (reset ? before : std::max(before, peakBefore))) / 1024.0;
+    resident = (StatusKiB("VmRSS") - before) / 1024.0;
   }
   state.counters["MB"] = growth;
+  g_residentAfterOpen = resident;
 }
 BENCHMARK(BM_OpenAndFirstRepaint)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What stays resident once the picture is open and shown (the reader's view of the file, which
+// the peak above includes, is gone by then).
+void BM_OpenResident(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(state.iterations());
+  state.counters["MB"] = g_residentAfterOpen;
+}
+BENCHMARK(BM_OpenResident)->Iterations(1);
 
 void BM_PictureAndStretchedCopy(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(state.iterations());
@@ -275,6 +288,7 @@ PLOTMETER_RATIO("BM_FirstRepaint/real_time", "BM_ReadPass/real_time", "ms");
 PLOTMETER_RATIO("BM_LaterRepaint/real_time", "BM_ReadPass/real_time", "ms");
 PLOTMETER_RATIO("BM_PointerMove/real_time", "BM_MeasurePointTextFields/real_time", "ms");
 PLOTMETER_RATIO("BM_OpenAndFirstRepaint/iterations:1", "BM_PictureAndStretchedCopy/iterations:1", "MB");
+PLOTMETER_RATIO("BM_OpenResident/iterations:1", "BM_PictureAndStretchedCopy/iterations:1", "MB");
 
 }  // namespace
 }  // namespace plotmeter
