@@ -160,8 +160,10 @@ class CDialog : public CWnd {
   virtual void OnSysCommand(UINT nID, long lParam);
 
   // The window manager's menu of the window, to add items to; null where the toolkit gives no
-  // access to it (X11, Wayland, macOS, and the toolkit's windows on Windows as built here).
-  // Items added would send their ids to OnSysCommand.
+  // access to it (X11, Wayland, macOS). On Windows the native system menu of the window's
+  // handle is where it would come from, its WM_SYSCOMMAND messages reaching OnSysCommand
+  // through the window's native event hook; that is not built here, so it is null there too.
+  // The frame's own commands (close) reach OnSysCommand on every platform.
   CMenu* GetSystemMenu(bool bRevert);
 
   // The window's icon (title bar, task bar, minimised); bBigIcon selects nothing here, as the
