@@ -9,7 +9,6 @@
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +22,9 @@ namespace {
 
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::uint32_t kCoreHeaderSize = 12;
+// The headers, colour masks and palette all lie within a file's first bytes: 14 + 124 + 12 +
+// 256 * 4 of them at the most.
+constexpr std::size_t kHeadBytes = 4096;
 
 // A density ratio beyond this (X against Y pixels per metre, either way) describes no picture
 // that can be shown; the corpus of damaged files uses it to mark corrupted headers.
@@ -49,7 +51,8 @@ struct Layout {
   Channel channels[3];  // red, green, blue
   COLORREF palette[256] = {};
   unsigned paletteCount = 0;
-  const std::uint8_t* bits = nullptr;  // pixel data from the pixel offset
+  std::uint64_t bitsOffset = 0;        // where the pixel data starts in the file
+  const std::uint8_t* bits = nullptr;  // the pixel data, where the whole file is in memory
   std::size_t bitsSize = 0;            // bytes of pixel data available (RLE: the stream)
   std::uint64_t stride = 0;            // bytes per row, uncompressed only
 };
@@ -113,6 +116,9 @@ std::uint8_t Scale(std::uint32_t v, std::uint32_t max) {
   return static_cast<std::uint8_t>((std::uint64_t{v} * 255u + max / 2) / max);
 }
 
+// Reads and checks the headers and the palette of a file of `size` bytes, of which `data` holds
+// at least the first min(size, kHeadBytes): every header field, mask and palette entry lies
+// within them.
 bool ReadLayout(const std::uint8_t* data, std::size_t size, Layout* L, std::string* why) {
   if (size < kFileHeaderSize + 4) return Fail(why, "file too short for a bitmap header");
   if (data[0] != 'B' || data[1] != 'M') return Fail(why, "no \"BM\" signature: not a Windows bitmap");
@@ -249,7 +255,7 @@ bool ReadLayout(const std::uint8_t* data, std::size_t size, Layout* L, std::stri
       L->palette[i] = MakeColor(p[2], p[1], p[0]);
   }
 
-  L->bits = data + offBits;
+  L->bitsOffset = offBits;
   const std::size_t available = size - offBits;
   if (sizeImage > available) return Fail(why, "image size field claims more data than the file holds");
   if (rle) {
@@ -345,13 +351,17 @@ void DecodeRgb32Row(const Layout& L, const std::uint8_t* src, COLORREF* dst) {
   }
 }
 
-bool DecodeRows(const Layout& L, PixelSurface& out, std::string* why) {
+// Decodes the rows that rowBytes(y) gives, y = 0 being the first row in the file; rowBytes
+// returns null when the row cannot be read.
+template <class RowBytes>
+bool DecodeRows(const Layout& L, RowBytes&& rowBytes, PixelSurface& out, std::string* why) {
   const int h = static_cast<int>(L.height);
   const int w = static_cast<int>(L.width);
   std::unique_ptr<ChannelTables> tables;
   if (L.bpp == 16) tables = std::make_unique<ChannelTables>(L.channels);
   for (int y = 0; y < h; ++y) {
-    const std::uint8_t* src = L.bits + L.stride * static_cast<std::uint64_t>(y);
+    const std::uint8_t* src = rowBytes(y);
+    if (!src) return Fail(why, "cannot read the whole file");
     COLORREF* dst = out.Row(L.topDown ? y : h - 1 - y);
     switch (L.bpp) {
       case 1: case 4: case 8:
@@ -428,14 +438,11 @@ bool DecodeRle(const Layout& L, PixelSurface& out, std::string* why) {
   }
 }
 
-}  // namespace
-
-BmpImage DecodeBmp(const std::uint8_t* data, std::size_t size, std::string* whyRefused) {
+// Allocates the picture and decodes into it: uncompressed rows from rowBytes, an RLE stream
+// from L.bits.
+template <class RowBytes>
+BmpImage DecodePixels(const Layout& layout, RowBytes&& rowBytes, std::string* whyRefused) {
   BmpImage image;
-  if (data == nullptr) size = 0;
-  Layout layout;
-  if (!ReadLayout(data, size, &layout, whyRefused)) return image;
-
   PixelSurface pixels = PixelSurface::Allocate(layout.width, layout.height);
   if (pixels.IsNull()) {
     Fail(whyRefused, "not enough memory for a " + std::to_string(layout.width) + " x " +
@@ -447,7 +454,7 @@ BmpImage DecodeBmp(const std::uint8_t* data, std::size_t size, std::string* whyR
     std::fill(pixels.Data(), pixels.Data() + pixels.PixelCount(), layout.palette[0]);
     ok = DecodeRle(layout, pixels, whyRefused);
   } else {
-    ok = DecodeRows(layout, pixels, whyRefused);
+    ok = DecodeRows(layout, rowBytes, pixels, whyRefused);
   }
   if (!ok) return image;
   image.pixels = std::move(pixels);
@@ -455,73 +462,145 @@ BmpImage DecodeBmp(const std::uint8_t* data, std::size_t size, std::string* whyR
   return image;
 }
 
+}  // namespace
+
+BmpImage DecodeBmp(const std::uint8_t* data, std::size_t size, std::string* whyRefused) {
+  if (data == nullptr) size = 0;
+  Layout layout;
+  if (!ReadLayout(data, size, &layout, whyRefused)) return {};
+  layout.bits = data + layout.bitsOffset;
+  return DecodePixels(
+      layout, [&](int y) { return layout.bits + layout.stride * static_cast<std::uint64_t>(y); },
+      whyRefused);
+}
+
 #ifdef PLOTMETER_BMP_POSIX
-// Memory for the file's bytes, straight from the system and, where it can, in huge pages: the
-// first touch of a fresh buffer of a large file otherwise costs as much as reading it.
-class ReadBuffer {
+namespace {
+
+// Reads exactly n bytes at offset, or fails.
+bool ReadAt(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+  while (n > 0) {
+    const ::ssize_t got = ::pread(fd, out, n, static_cast<::off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    out += got;
+    n -= static_cast<std::size_t>(got);
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+class FileDescriptor {
  public:
-  explicit ReadBuffer(std::size_t size) : size_(size) {
-    void* m = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) return;
-#ifdef MADV_HUGEPAGE
-    ::madvise(m, size, MADV_HUGEPAGE);
-#endif
-    data_ = static_cast<std::uint8_t*>(m);
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  ~ReadBuffer() {
-    if (data_) ::munmap(data_, size_);
-  }
-  ReadBuffer(const ReadBuffer&) = delete;
-  ReadBuffer& operator=(const ReadBuffer&) = delete;
-  std::uint8_t* get() const { return data_; }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
 
  private:
-  std::uint8_t* data_ = nullptr;
-  std::size_t size_;
+  int fd_;
 };
+
+// The uncompressed rows of a file, read in order through a buffer of about kChunkBytes, so that
+// loading needs no more memory than the picture itself plus that buffer.
+class FileRows {
+ public:
+  static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+
+  FileRows(int fd, const Layout& layout, std::uint64_t fileSize)
+      : fd_(fd), layout_(layout), fileSize_(fileSize) {
+    // A row is at most 2^20 pixels of 4 bytes, so a chunk of whole rows always fits memory.
+    const std::size_t stride = static_cast<std::size_t>(layout.stride);
+    rowsPerChunk_ = std::max<std::size_t>(1, kChunkBytes / stride);
+    buffer_.reset(new (std::nothrow) std::uint8_t[rowsPerChunk_ * stride]);
+  }
+
+  bool ok() const { return buffer_ != nullptr; }
+
+  // Row y of the file's order; rows are asked for in increasing order.
+  const std::uint8_t* operator()(int y) {
+    const std::uint64_t row = static_cast<std::uint64_t>(y);
+    if (row < first_ || row >= first_ + count_) {
+      const std::uint64_t rows = static_cast<std::uint64_t>(layout_.height) - row;
+      count_ = std::min<std::uint64_t>(rowsPerChunk_, rows);
+      first_ = row;
+      const std::uint64_t offset = layout_.bitsOffset + layout_.stride * row;
+      // The last row's padding may be missing from the file; the headers' check ensured its
+      // pixels are there.
+      const std::uint64_t bytes = std::min(layout_.stride * count_, fileSize_ - offset);
+      if (!ReadAt(fd_, offset, buffer_.get(), static_cast<std::size_t>(bytes))) {
+        count_ = 0;
+        return nullptr;
+      }
+    }
+    return buffer_.get() + (row - first_) * layout_.stride;
+  }
+
+ private:
+  int fd_;
+  const Layout& layout_;
+  std::uint64_t fileSize_;
+  std::size_t rowsPerChunk_ = 1;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::uint64_t first_ = 0;
+  std::uint64_t count_ = 0;
+};
+
+}  // namespace
 #endif
 
 BmpImage LoadBmpFile(const std::string& path, std::string* whyRefused) {
 #ifdef PLOTMETER_BMP_POSIX
-  // Read once into memory rather than mapping the file: a mapped file that another program
-  // shortens while it is decoded would kill the process with SIGBUS.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  // Rows are read, not mapped: a mapped file that another program shortens while it is decoded
+  // would kill the process with SIGBUS. A file that shrinks is refused as unreadable.
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) {
     Fail(whyRefused, "cannot open the file");
     return {};
   }
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     Fail(whyRefused, "not a readable file");
     return {};
   }
   if (st.st_size <= 0 ||
       static_cast<std::uint64_t>(st.st_size) > std::numeric_limits<std::size_t>::max()) {
-    ::close(fd);
     Fail(whyRefused, st.st_size <= 0 ? "the file is empty" : "the file is too large");
     return {};
   }
   const std::size_t size = static_cast<std::size_t>(st.st_size);
-  ReadBuffer buffer(size);
-  if (!buffer.get()) {
-    ::close(fd);
+  std::uint8_t head[kHeadBytes];
+  if (!ReadAt(file.get(), 0, head, std::min(size, kHeadBytes))) {
+    Fail(whyRefused, "cannot read the file");
+    return {};
+  }
+  Layout layout;
+  if (!ReadLayout(head, size, &layout, whyRefused)) return {};
+
+  if (layout.coding == Coding::kRle8 || layout.coding == Coding::kRle4) {
+    // An RLE stream is played as a whole; it is never larger than the file.
+    std::unique_ptr<std::uint8_t[]> stream(new (std::nothrow) std::uint8_t[layout.bitsSize]);
+    if (!stream) {
+      Fail(whyRefused, "not enough memory to read the file");
+      return {};
+    }
+    if (!ReadAt(file.get(), layout.bitsOffset, stream.get(), layout.bitsSize)) {
+      Fail(whyRefused, "cannot read the whole file");
+      return {};
+    }
+    layout.bits = stream.get();
+    return DecodePixels(layout, [](int) { return static_cast<const std::uint8_t*>(nullptr); },
+                        whyRefused);
+  }
+  FileRows rows(file.get(), layout, size);
+  if (!rows.ok()) {
     Fail(whyRefused, "not enough memory to read the file");
     return {};
   }
-  std::size_t done = 0;
-  while (done < size) {
-    const ::ssize_t n = ::read(fd, buffer.get() + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  if (done != size) {
-    Fail(whyRefused, "cannot read the whole file");
-    return {};
-  }
-  return DecodeBmp(buffer.get(), size, whyRefused);
+  return DecodePixels(layout, rows, whyRefused);
 #else
   std::ifstream in(path, std::ios::binary);
   if (!in) {

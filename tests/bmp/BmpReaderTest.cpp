@@ -395,6 +395,44 @@ TEST_F(BmpFile, LoadsWhatDecodeBmpDecodes) {
   EXPECT_EQ(TopRow(image), (std::vector<COLORREF>{kB, kA, kB, kA}));
 }
 
+bool SamePicture(const BmpImage& a, const BmpImage& b) {
+  if (a.IsNull() || b.IsNull()) return a.IsNull() == b.IsNull();
+  return a.bitsPerPixel == b.bitsPerPixel && a.pixels.Width() == b.pixels.Width() &&
+         a.pixels.Height() == b.pixels.Height() &&
+         std::equal(a.pixels.Data(), a.pixels.Data() + a.pixels.PixelCount(), b.pixels.Data());
+}
+
+// The file loader reads rows through a buffer of about 1 MiB; it must give what the decoder
+// gives from the whole file: across chunk boundaries, with the last row's padding missing, and
+// for every file of the corpus, whole and cut short.
+TEST_F(BmpFile, ReadsRowsInChunksAsTheDecoderDoes) {
+  Spec big;
+  big.width = 1001;  // 3003 bytes a row, stride 3004: chunks of 349 rows
+  big.height = 733;
+  big.bpp = 24;
+  big.bits.resize(3004u * 733 - 1);  // the last row's padding is missing
+  std::mt19937 random(7);
+  for (auto& byte : big.bits) byte = static_cast<std::uint8_t>(random());
+  std::vector<Bytes> files = {MakeBmp(big)};
+  for (const char* folder : {"g", "q", "b"}) {
+    for (const auto& entry : fs::directory_iterator(fs::path(PLOTMETER_BMPSUITE_DIR) / folder)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+  }
+  int loaded = 0;
+  for (const Bytes& whole : files) {
+    for (const std::size_t cut : {whole.size(), whole.size() - 1, whole.size() / 2}) {
+      const Bytes file(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+      const BmpImage fromFile = LoadBmpFile(Write("f.bmp", file));
+      EXPECT_TRUE(SamePicture(fromFile, Decode(file))) << files.size() << " cut at " << cut;
+      loaded += !fromFile.IsNull();
+    }
+  }
+  EXPECT_GT(loaded, 30);
+  EXPECT_FALSE(LoadBmpFile(Write("big.bmp", files[0])).IsNull());
+}
+
 TEST_F(BmpFile, RefusesWhatIsNoReadableFile) {
   const std::string paths[] = {(dir_ / "missing.bmp").string(), dir_.string(), Write("empty.bmp", {}),
                                Write("short.bmp", {'B', 'M', 0})};
