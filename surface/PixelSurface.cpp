@@ -6,6 +6,7 @@
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/mman.h>
+#include <unistd.h>
 #define PLOTMETER_HAVE_MMAP 1
 #endif
 
@@ -15,6 +16,49 @@ namespace {
 
 // Below this, plain heap memory; above, whole pages straight from the system.
 constexpr std::size_t kMapThreshold = std::size_t{1} << 20;
+
+#ifdef PLOTMETER_HAVE_MMAP
+// The usual size of a huge page. A mapping that starts on such a boundary can be backed by
+// huge pages from its first byte: a fresh large picture then costs a few hundred page faults
+// instead of one per 4 KiB, which makes the first touch of its memory several times cheaper.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// Bytes of physical memory, or 0 when unknown. Asking for more than this cannot succeed
+// without the system thrashing or ending the process; where it overcommits memory, mmap
+// would still agree, and the first touch would fail instead.
+std::uint64_t PhysicalBytes() {
+#if defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page = sysconf(_SC_PAGESIZE);
+  if (pages > 0 && page > 0) return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page);
+#endif
+  return 0;
+}
+
+// Anonymous memory of `bytes`, starting on a huge page
+// boundary when it is at least one huge page long; null when refused.
+COLORREF* MapPixels(std::size_t bytes) {
+  if (bytes < kHugePage || bytes > std::numeric_limits<std::size_t>::max() - kHugePage) {
+    void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return m == MAP_FAILED ? nullptr : static_cast<COLORREF*>(m);
+  }
+  // Map a huge page more than needed and give back the ends around the aligned part.
+  const std::size_t span = bytes + kHugePage;
+  void* m = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) return nullptr;
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(m);
+  const std::uintptr_t aligned = (start + kHugePage - 1) & ~static_cast<std::uintptr_t>(kHugePage - 1);
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t end = (aligned + bytes + page - 1) / page * page;  // the kept part's end
+  if (aligned > start) munmap(m, aligned - start);
+  if (start + span > end) munmap(reinterpret_cast<void*>(end), start + span - end);
+  void* p = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+  madvise(p, end - aligned, MADV_HUGEPAGE);
+#endif
+  return static_cast<COLORREF*>(p);
+}
+#endif
 
 }  // namespace
 
@@ -42,13 +86,11 @@ PixelSurface PixelSurface::Allocate(std::int64_t width, std::int64_t height) noe
   COLORREF* p = nullptr;
   bool mapped = false;
 #ifdef PLOTMETER_HAVE_MMAP
+  const std::uint64_t physical = PhysicalBytes();
+  if (physical != 0 && bytes > physical) return surface;
   if (bytes >= kMapThreshold) {
-    void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) return surface;
-#ifdef MADV_HUGEPAGE
-    madvise(m, bytes, MADV_HUGEPAGE);
-#endif
-    p = static_cast<COLORREF*>(m);
+    p = MapPixels(bytes);
+    if (!p) return surface;
     mapped = true;
   }
 #endif

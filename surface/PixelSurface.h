@@ -36,9 +36,9 @@ class PixelSurface {
   PixelSurface& operator=(const PixelSurface&) = delete;
 
   // A surface of width x height pixels whose contents are unspecified, or the null surface when
-  // a side is not in 1..kMaxSide, the byte count does not fit in memory's address range, or the
-  // memory is refused. Never throws. Large surfaces are backed by pages that the system may
-  // give as huge pages.
+  // a side is not in 1..kMaxSide, the byte count does not fit in memory's address range or
+  // exceeds the machine's physical memory, or the memory is refused. Never throws. Large
+  // surfaces start on a huge page boundary and are offered to the system as huge pages.
   static PixelSurface Allocate(std::int64_t width, std::int64_t height) noexcept;
 
   bool IsNull() const { return pixels_ == nullptr; }

@@ -1,0 +1,181 @@
+// Loading an 8000 x 6000 24-bit bitmap file (144 MB, written to a temporary folder at start),
+// from the page cache, one thread:
+//   BM_ReadFile      open, read every byte into a fresh buffer, close: a plain read-once load
+//   BM_ReadFileTouched  the same read into a buffer already in memory: the I/O baseline, the
+//                    copy from the page cache alone
+//   BM_LoadBmpFile   our reader from the path: read and decode into a picture
+//   BM_DecodeBmp     our decoder alone, from the bytes already in memory
+//   BM_QtBmpReader   Qt's BMP reader on the same file (when Qt is built)
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BmpReader.h"
+#include "figures.h"
+
+#ifdef PLOTMETER_BENCH_QT
+#include <QImage>
+#include <QImageReader>
+#include <QString>
+#endif
+
+namespace plotmeter {
+namespace {
+
+constexpr int kWidth = 8000;
+constexpr int kHeight = 6000;
+constexpr std::size_t kPixels = std::size_t{kWidth} * kHeight;
+
+void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// The bench file, written once and removed at exit.
+class BenchFile {
+ public:
+  BenchFile() {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("plotmeter_bmp_bench_" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir_);
+    path_ = (dir_ / "chart-8000x6000-24.bmp").string();
+    const std::size_t stride = std::size_t{kWidth} * 3;  // a multiple of 4: no padding
+    std::vector<std::uint8_t> bytes(54 + stride * kHeight);
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    Put32(bytes, 2, static_cast<std::uint32_t>(bytes.size()));
+    Put32(bytes, 10, 54);
+    Put32(bytes, 14, 40);
+    Put32(bytes, 18, kWidth);
+    Put32(bytes, 22, kHeight);
+    bytes[26] = 1;
+    bytes[28] = 24;
+    Put32(bytes, 34, static_cast<std::uint32_t>(stride * kHeight));
+    std::mt19937 rng(7);
+    for (std::size_t i = 54; i + 4 <= bytes.size(); i += 4) Put32(bytes, i, rng());
+    std::ofstream(path_, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes_ = std::move(bytes);
+  }
+  ~BenchFile() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  const std::string& Path() const { return path_; }
+  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::string path_;
+  std::vector<std::uint8_t> bytes_;
+};
+
+const BenchFile& File() {
+  static const BenchFile file;
+  return file;
+}
+
+void SetRate(benchmark::State& state) {
+  state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(kPixels) / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Reads the whole file at path into buffer (fresh when null); false when it cannot.
+bool ReadWhole(const std::string& path, std::uint8_t* buffer, std::size_t capacity) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::unique_ptr<std::uint8_t[]> fresh;
+  if (!buffer) {
+    fresh.reset(new std::uint8_t[capacity]);
+    buffer = fresh.get();
+  }
+  const std::size_t got = std::fread(buffer, 1, capacity, f);
+  std::fclose(f);
+  benchmark::DoNotOptimize(buffer);
+  benchmark::ClobberMemory();
+  return got == capacity;
+}
+
+void BM_ReadFile(benchmark::State& state) {
+  const std::string& path = File().Path();
+  const std::size_t size = File().Bytes().size();
+  for (auto _ : state) {
+    if (!ReadWhole(path, nullptr, size)) {
+      state.SkipWithError("cannot read the bench file");
+      return;
+    }
+  }
+  SetRate(state);
+}
+BENCHMARK(BM_ReadFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReadFileTouched(benchmark::State& state) {
+  const std::string& path = File().Path();
+  std::vector<std::uint8_t> buffer(File().Bytes().size());
+  for (auto _ : state) {
+    if (!ReadWhole(path, buffer.data(), buffer.size())) {
+      state.SkipWithError("cannot read the bench file");
+      return;
+    }
+  }
+  SetRate(state);
+}
+BENCHMARK(BM_ReadFileTouched)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadBmpFile(benchmark::State& state) {
+  const std::string& path = File().Path();
+  for (auto _ : state) {
+    BmpImage image = LoadBmpFile(path);
+    if (image.IsNull()) {
+      state.SkipWithError("the bench file did not load");
+      return;
+    }
+    benchmark::DoNotOptimize(image.pixels.Data());
+  }
+  SetRate(state);
+}
+BENCHMARK(BM_LoadBmpFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DecodeBmp(benchmark::State& state) {
+  const std::vector<std::uint8_t>& bytes = File().Bytes();
+  for (auto _ : state) {
+    BmpImage image = DecodeBmp(bytes.data(), bytes.size());
+    if (image.IsNull()) {
+      state.SkipWithError("the bench bytes did not decode");
+      return;
+    }
+    benchmark::DoNotOptimize(image.pixels.Data());
+  }
+  SetRate(state);
+}
+BENCHMARK(BM_DecodeBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef PLOTMETER_BENCH_QT
+void BM_QtBmpReader(benchmark::State& state) {
+  const QString path = QString::fromStdString(File().Path());
+  QImageReader::setAllocationLimit(1024);  // megabytes; the default 128 refuses this picture
+  for (auto _ : state) {
+    QImageReader reader(path, "bmp");
+    QImage image = reader.read();
+    if (image.isNull()) {
+      state.SkipWithError("Qt did not read the bench file");
+      return;
+    }
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  SetRate(state);
+}
+BENCHMARK(BM_QtBmpReader)->Unit(benchmark::kMillisecond)->UseRealTime();
+PLOTMETER_RATIO("BM_LoadBmpFile/real_time", "BM_QtBmpReader/real_time", "ms");
+#endif
+
+PLOTMETER_RATIO("BM_LoadBmpFile/real_time", "BM_ReadFileTouched/real_time", "ms");
+PLOTMETER_RATIO("BM_LoadBmpFile/real_time", "BM_ReadFile/real_time", "ms");
+
+}  // namespace
+}  // namespace plotmeter

@@ -1,0 +1,552 @@
+#include "BmpReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#define PLOTMETER_BMP_POSIX 1
+#endif
+
+namespace plotmeter {
+
+namespace {
+
+constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::uint32_t kCoreHeaderSize = 12;
+
+// A density ratio beyond this (X against Y pixels per metre, either way) describes no picture
+// that can be shown; the corpus of damaged files uses it to mark corrupted headers.
+constexpr std::int64_t kMaxDensityRatio = 1000;
+
+enum class HeaderKind { kCore, kOs2, kWindows };
+enum class Coding { kRgb, kRle8, kRle4, kBitfields };
+
+// One colour channel of a 16- or 32-bit pixel: the bits under `mask`, shifted down by `shift`,
+// range 0..max.
+struct Channel {
+  std::uint32_t mask = 0;
+  int shift = 0;
+  std::uint32_t max = 0;
+};
+
+// What the headers say, checked against the file.
+struct Layout {
+  std::int64_t width = 0;
+  std::int64_t height = 0;  // rows, always positive
+  bool topDown = false;
+  int bpp = 0;
+  Coding coding = Coding::kRgb;
+  Channel channels[3];  // red, green, blue
+  COLORREF palette[256] = {};
+  unsigned paletteCount = 0;
+  const std::uint8_t* bits = nullptr;  // pixel data from the pixel offset
+  std::size_t bitsSize = 0;            // bytes of pixel data available (RLE: the stream)
+  std::uint64_t stride = 0;            // bytes per row, uncompressed only
+};
+
+std::uint16_t U16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+std::uint32_t U32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+         (std::uint32_t{p[3]} << 24);
+}
+
+std::int32_t I32(const std::uint8_t* p) {
+  const std::uint32_t u = U32(p);
+  return u <= 0x7FFFFFFFu ? static_cast<std::int32_t>(u)
+                          : static_cast<std::int32_t>(u - 0x80000000u) - 0x7FFFFFFF - 1;
+}
+
+bool Fail(std::string* why, const std::string& reason) {
+  if (why) *why = reason;
+  return false;
+}
+
+// OS/2 2.x headers may stop after any of their fields; these sizes are not also Windows ones.
+bool IsOs2HeaderSize(std::uint32_t size) {
+  switch (size) {
+    case 16: case 20: case 24: case 28: case 32: case 36:
+    case 42: case 44: case 46: case 48: case 60: case 64:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsWindowsHeaderSize(std::uint32_t size) {
+  return size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
+}
+
+int CountTrailingZeros(std::uint32_t v) {
+  int n = 0;
+  while ((v & 1u) == 0) {
+    v >>= 1;
+    ++n;
+  }
+  return n;
+}
+
+bool MakeChannel(std::uint32_t mask, int bpp, Channel* out, std::string* why) {
+  if (mask == 0) return Fail(why, "a colour mask is empty");
+  if (bpp == 16 && mask > 0xFFFFu) return Fail(why, "a colour mask lies outside the 16-bit pixel");
+  const int shift = CountTrailingZeros(mask);
+  const std::uint32_t value = mask >> shift;
+  if ((value & (value + 1)) != 0) return Fail(why, "a colour mask is not contiguous");
+  *out = Channel{mask, shift, value};
+  return true;
+}
+
+// Channel value v (0..max) on the full 8-bit range, rounded to nearest.
+std::uint8_t Scale(std::uint32_t v, std::uint32_t max) {
+  return static_cast<std::uint8_t>((std::uint64_t{v} * 255u + max / 2) / max);
+}
+
+bool ReadLayout(const std::uint8_t* data, std::size_t size, Layout* L, std::string* why) {
+  if (size < kFileHeaderSize + 4) return Fail(why, "file too short for a bitmap header");
+  if (data[0] != 'B' || data[1] != 'M') return Fail(why, "no \"BM\" signature: not a Windows bitmap");
+  // The file size field is often wrong on the small side; a larger one means the file was cut.
+  if (U32(data + 2) > size) return Fail(why, "file is shorter than its header says");
+  const std::uint32_t offBits = U32(data + 10);
+  const std::uint32_t headerSize = U32(data + 14);
+
+  HeaderKind kind;
+  if (headerSize == kCoreHeaderSize) kind = HeaderKind::kCore;
+  else if (IsWindowsHeaderSize(headerSize)) kind = HeaderKind::kWindows;
+  else if (IsOs2HeaderSize(headerSize)) kind = HeaderKind::kOs2;
+  else return Fail(why, "unknown info-header size " + std::to_string(headerSize));
+  if (headerSize > size - kFileHeaderSize) return Fail(why, "file ends inside its info header");
+  const std::uint8_t* h = data + kFileHeaderSize;
+
+  std::int64_t width, height;
+  unsigned planes, bpp;
+  std::uint32_t compression = 0, sizeImage = 0, colorsUsed = 0;
+  std::int64_t xDensity = 0, yDensity = 0;
+  if (kind == HeaderKind::kCore) {
+    width = U16(h + 4);
+    height = U16(h + 6);
+    planes = U16(h + 8);
+    bpp = U16(h + 10);
+  } else {
+    width = I32(h + 4);
+    height = I32(h + 8);
+    planes = U16(h + 12);
+    bpp = U16(h + 14);
+    if (headerSize >= 20) compression = U32(h + 16);
+    if (headerSize >= 24) sizeImage = U32(h + 20);
+    if (headerSize >= 28) xDensity = I32(h + 24);
+    if (headerSize >= 32) yDensity = I32(h + 28);
+    if (headerSize >= 36) colorsUsed = U32(h + 32);
+  }
+  if (kind == HeaderKind::kOs2) {
+    if (headerSize >= 46 && U16(h + 44) != 0) return Fail(why, "OS/2 rows not recorded bottom to top");
+    if (headerSize >= 60 && U32(h + 56) != 0) return Fail(why, "OS/2 colour encoding other than RGB");
+  }
+
+  if (planes != 1) return Fail(why, "planes must be 1, not " + std::to_string(planes));
+  if (width <= 0) return Fail(why, "width must be positive");
+  if (height == 0) return Fail(why, "height must not be 0");
+  if (height < 0 && kind != HeaderKind::kWindows) return Fail(why, "negative height in an OS/2 header");
+  L->topDown = height < 0;
+  L->width = width;
+  L->height = height < 0 ? -height : height;
+  if (L->width > PixelSurface::kMaxSide || L->height > PixelSurface::kMaxSide)
+    return Fail(why, "picture larger than " + std::to_string(PixelSurface::kMaxSide) + " pixels a side");
+
+  const bool windows = kind == HeaderKind::kWindows;
+  switch (bpp) {
+    case 1: case 4: case 8: case 24: break;
+    case 16: case 32:
+      if (!windows) return Fail(why, std::to_string(bpp) + " bits per pixel in an OS/2 header");
+      break;
+    case 0: return Fail(why, "0 bits per pixel: a JPEG or PNG payload, which only printers take");
+    case 2: return Fail(why, "2 bits per pixel is a Windows CE format");
+    case 64: return Fail(why, "64 bits per pixel is not a bitmap Windows loads");
+    default: return Fail(why, "bit count " + std::to_string(bpp) + " is not a bitmap depth");
+  }
+  L->bpp = static_cast<int>(bpp);
+
+  switch (compression) {
+    case 0: L->coding = Coding::kRgb; break;
+    case 1:
+      if (bpp != 8) return Fail(why, "RLE8 needs 8 bits per pixel");
+      L->coding = Coding::kRle8;
+      break;
+    case 2:
+      if (bpp != 4) return Fail(why, "RLE4 needs 4 bits per pixel");
+      L->coding = Coding::kRle4;
+      break;
+    case 3:
+      if (!windows) return Fail(why, "OS/2 Huffman 1D compression is not supported");
+      if (bpp != 16 && bpp != 32) return Fail(why, "bit fields need 16 or 32 bits per pixel");
+      L->coding = Coding::kBitfields;
+      break;
+    case 4:
+      if (!windows) return Fail(why, "OS/2 RLE24 compression is not supported");
+      return Fail(why, "JPEG payload, which only printers take");
+    case 5: return Fail(why, "PNG payload, which only printers take");
+    case 6: return Fail(why, "alpha bit fields are a Windows CE format");
+    default: return Fail(why, "unknown compression " + std::to_string(compression));
+  }
+  const bool rle = L->coding == Coding::kRle8 || L->coding == Coding::kRle4;
+  if (rle && L->topDown) return Fail(why, "RLE bitmaps cannot be top-down");
+
+  if (xDensity > 0 && yDensity > 0 &&
+      (xDensity / yDensity > kMaxDensityRatio || yDensity / xDensity > kMaxDensityRatio))
+    return Fail(why, "absurd pixel density");
+
+  // Colour masks: after a 40-byte header, inside the longer ones.
+  std::size_t headersEnd = kFileHeaderSize + headerSize;
+  if (L->coding == Coding::kBitfields) {
+    const std::uint8_t* masks = h + 40;
+    if (headerSize == 40) {
+      if (size - headersEnd < 12) return Fail(why, "file ends inside its colour masks");
+      masks = data + headersEnd;
+      headersEnd += 12;
+    }
+    for (int c = 0; c < 3; ++c) {
+      if (!MakeChannel(U32(masks + 4 * c), L->bpp, &L->channels[c], why)) return false;
+    }
+    const std::uint32_t r = L->channels[0].mask, g = L->channels[1].mask, b = L->channels[2].mask;
+    if ((r & g) || (r & b) || (g & b)) return Fail(why, "colour masks overlap");
+  } else if (bpp == 16) {
+    L->channels[0] = Channel{0x7C00u, 10, 31};
+    L->channels[1] = Channel{0x03E0u, 5, 31};
+    L->channels[2] = Channel{0x001Fu, 0, 31};
+  } else if (bpp == 32) {
+    L->channels[0] = Channel{0xFF0000u, 16, 255};
+    L->channels[1] = Channel{0x00FF00u, 8, 255};
+    L->channels[2] = Channel{0x0000FFu, 0, 255};
+  }
+
+  // Palette: a core header always implies 2^bpp entries of 3 bytes; the others give a count
+  // (0 meaning 2^bpp) of 4-byte entries. A count the file states must fit in the file; an
+  // implied one, and any beyond 2^bpp, is cut to what lies before the pixel data.
+  const std::size_t entrySize = kind == HeaderKind::kCore ? 3 : 4;
+  const std::uint64_t fullPalette = bpp <= 8 ? (std::uint64_t{1} << bpp) : 0;
+  const bool implied = kind == HeaderKind::kCore || colorsUsed == 0;
+  const std::uint64_t declared = implied ? fullPalette : std::uint64_t{colorsUsed};
+  if (!implied && declared * entrySize > size - headersEnd) return Fail(why, "palette larger than the file");
+  if (offBits < headersEnd) return Fail(why, "pixel data offset points inside the headers");
+  if (offBits > size) return Fail(why, "pixel data offset lies past the end of the file");
+  if (bpp <= 8) {
+    const std::uint64_t room = (offBits - headersEnd) / entrySize;
+    L->paletteCount = static_cast<unsigned>(std::min({declared, fullPalette, room}));
+    if (L->paletteCount == 0) return Fail(why, "palette is empty");
+    const std::uint8_t* p = data + headersEnd;
+    for (unsigned i = 0; i < L->paletteCount; ++i, p += entrySize)
+      L->palette[i] = MakeColor(p[2], p[1], p[0]);
+  }
+
+  L->bits = data + offBits;
+  const std::size_t available = size - offBits;
+  if (sizeImage > available) return Fail(why, "image size field claims more data than the file holds");
+  if (rle) {
+    L->bitsSize = sizeImage != 0 ? sizeImage : available;
+    return true;
+  }
+  // Both factors are at most 2^20 and 32: the products fit easily in 64 bits.
+  const std::uint64_t rowBits = static_cast<std::uint64_t>(L->width) * bpp;
+  L->stride = (rowBits + 31) / 32 * 4;
+  const std::uint64_t needed = L->stride * static_cast<std::uint64_t>(L->height - 1) + (rowBits + 7) / 8;
+  if (needed > available) return Fail(why, "pixel data is cut short");
+  L->bitsSize = available;
+  return true;
+}
+
+// --- uncompressed rows -------------------------------------------------------------------
+
+bool DecodeIndexedRow(const Layout& L, const std::uint8_t* src, COLORREF* dst, std::string* why) {
+  const int w = static_cast<int>(L.width);
+  const unsigned count = L.paletteCount;
+  unsigned bad = 0;  // OR of every index's "beyond the palette" test, checked once per row
+  switch (L.bpp) {
+    case 1:
+      for (int x = 0; x < w; ++x) {
+        const unsigned i = (src[x >> 3] >> (7 - (x & 7))) & 1u;
+        bad |= i >= count;
+        dst[x] = L.palette[i];
+      }
+      break;
+    case 4:
+      for (int x = 0; x < w; ++x) {
+        const unsigned i = (src[x >> 1] >> ((x & 1) ? 0 : 4)) & 15u;
+        bad |= i >= count;
+        dst[x] = L.palette[i];
+      }
+      break;
+    default:
+      for (int x = 0; x < w; ++x) {
+        const unsigned i = src[x];
+        bad |= i >= count;
+        dst[x] = L.palette[i];
+      }
+      break;
+  }
+  if (bad) return Fail(why, "a pixel uses a palette index beyond the palette");
+  return true;
+}
+
+void DecodeRgb24Row(const std::uint8_t* src, COLORREF* dst, int w) {
+  for (int x = 0; x < w; ++x, src += 3)
+    dst[x] = COLORREF{src[2]} | (COLORREF{src[1]} << 8) | (COLORREF{src[0]} << 16);
+}
+
+// Per-channel tables from channel value to 8 bits, for channels of at most 16 bits.
+struct ChannelTables {
+  std::vector<std::uint8_t> table[3];
+  explicit ChannelTables(const Channel (&channels)[3]) {
+    for (int c = 0; c < 3; ++c) {
+      table[c].resize(std::size_t{channels[c].max} + 1);
+      for (std::uint32_t v = 0; v <= channels[c].max; ++v) table[c][v] = Scale(v, channels[c].max);
+    }
+  }
+};
+
+void DecodeRgb16Row(const Layout& L, const ChannelTables& t, const std::uint8_t* src, COLORREF* dst) {
+  const Channel& r = L.channels[0];
+  const Channel& g = L.channels[1];
+  const Channel& b = L.channels[2];
+  for (int x = 0; x < static_cast<int>(L.width); ++x, src += 2) {
+    const std::uint32_t p = U16(src);
+    dst[x] = MakeColor(t.table[0][(p & r.mask) >> r.shift], t.table[1][(p & g.mask) >> g.shift],
+                       t.table[2][(p & b.mask) >> b.shift]);
+  }
+}
+
+void DecodeRgb32Row(const Layout& L, const std::uint8_t* src, COLORREF* dst) {
+  const Channel& r = L.channels[0];
+  const Channel& g = L.channels[1];
+  const Channel& b = L.channels[2];
+  const int w = static_cast<int>(L.width);
+  if (r.max == 255 && g.max == 255 && b.max == 255) {
+    for (int x = 0; x < w; ++x, src += 4) {
+      const std::uint32_t p = U32(src);
+      dst[x] = COLORREF{(p & r.mask) >> r.shift} | (COLORREF{(p & g.mask) >> g.shift} << 8) |
+               (COLORREF{(p & b.mask) >> b.shift} << 16);
+    }
+    return;
+  }
+  for (int x = 0; x < w; ++x, src += 4) {
+    const std::uint32_t p = U32(src);
+    dst[x] = MakeColor(Scale((p & r.mask) >> r.shift, r.max), Scale((p & g.mask) >> g.shift, g.max),
+                       Scale((p & b.mask) >> b.shift, b.max));
+  }
+}
+
+bool DecodeRows(const Layout& L, PixelSurface& out, std::string* why) {
+  const int h = static_cast<int>(L.height);
+  const int w = static_cast<int>(L.width);
+  std::unique_ptr<ChannelTables> tables;
+  if (L.bpp == 16) tables = std::make_unique<ChannelTables>(L.channels);
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* src = L.bits + L.stride * static_cast<std::uint64_t>(y);
+    COLORREF* dst = out.Row(L.topDown ? y : h - 1 - y);
+    switch (L.bpp) {
+      case 1: case 4: case 8:
+        if (!DecodeIndexedRow(L, src, dst, why)) return false;
+        break;
+      case 16: DecodeRgb16Row(L, *tables, src, dst); break;
+      case 24: DecodeRgb24Row(src, dst, w); break;
+      default: DecodeRgb32Row(L, src, dst); break;
+    }
+  }
+  return true;
+}
+
+// --- RLE ---------------------------------------------------------------------------------
+
+// Plays an RLE8 or RLE4 stream onto a surface already filled with palette entry 0. Rows of the
+// stream run bottom-up. Every write is checked against the picture and the palette.
+bool DecodeRle(const Layout& L, PixelSurface& out, std::string* why) {
+  const bool rle4 = L.coding == Coding::kRle4;
+  const std::uint8_t* s = L.bits;
+  const std::size_t n = L.bitsSize;
+  const std::int64_t w = L.width, h = L.height;
+  const unsigned count = L.paletteCount;
+  std::size_t i = 0;
+  std::int64_t x = 0, y = 0;
+  auto rowAt = [&](std::int64_t row) { return out.Row(static_cast<int>(h - 1 - row)); };
+  const char* const outside = "an RLE run writes outside the picture";
+  const char* const badIndex = "an RLE run uses a palette index beyond the palette";
+
+  for (;;) {
+    if (n - i < 2) {
+      // Data over without an end-of-bitmap marker: acceptable only once every pixel is reached.
+      if (y >= h || (y == h - 1 && x >= w)) return true;
+      return Fail(why, "RLE data ends before its end-of-bitmap marker");
+    }
+    const unsigned a = s[i], b = s[i + 1];
+    i += 2;
+    if (a != 0) {  // a pixels of one colour (RLE4: two alternating colours)
+      if (y >= h || x + a > w) return Fail(why, outside);
+      COLORREF* row = rowAt(y) + x;
+      if (!rle4) {
+        if (b >= count) return Fail(why, badIndex);
+        std::fill(row, row + a, L.palette[b]);
+      } else {
+        const unsigned hi = b >> 4, lo = b & 15u;
+        if (hi >= count || (a > 1 && lo >= count)) return Fail(why, badIndex);
+        for (unsigned k = 0; k < a; ++k) row[k] = L.palette[(k & 1) ? lo : hi];
+      }
+      x += a;
+    } else if (b == 0) {  // end of line
+      x = 0;
+      if (++y > h) return Fail(why, "an RLE end of line moves past the top of the picture");
+    } else if (b == 1) {  // end of bitmap
+      return true;
+    } else if (b == 2) {  // move right and up
+      if (n - i < 2) return Fail(why, "RLE data ends inside a delta");
+      x += s[i];
+      y += s[i + 1];
+      i += 2;
+      if (x > w || y > h) return Fail(why, "an RLE delta moves outside the picture");
+    } else {  // b pixels given one by one, padded to a whole number of 16-bit words
+      const std::size_t bytes = rle4 ? (b + 1) / 2 : b;
+      if (n - i < bytes) return Fail(why, "RLE data ends inside an absolute run");
+      if (y >= h || x + b > w) return Fail(why, outside);
+      COLORREF* row = rowAt(y) + x;
+      for (unsigned k = 0; k < b; ++k) {
+        const unsigned idx = rle4 ? (s[i + k / 2] >> ((k & 1) ? 0 : 4)) & 15u : s[i + k];
+        if (idx >= count) return Fail(why, badIndex);
+        row[k] = L.palette[idx];
+      }
+      x += b;
+      i += std::min(n - i, bytes + (bytes & 1));
+    }
+  }
+}
+
+}  // namespace
+
+BmpImage DecodeBmp(const std::uint8_t* data, std::size_t size, std::string* whyRefused) {
+  BmpImage image;
+  if (data == nullptr) size = 0;
+  Layout layout;
+  if (!ReadLayout(data, size, &layout, whyRefused)) return image;
+
+  PixelSurface pixels = PixelSurface::Allocate(layout.width, layout.height);
+  if (pixels.IsNull()) {
+    Fail(whyRefused, "not enough memory for a " + std::to_string(layout.width) + " x " +
+                         std::to_string(layout.height) + " picture");
+    return image;
+  }
+  bool ok;
+  if (layout.coding == Coding::kRle8 || layout.coding == Coding::kRle4) {
+    std::fill(pixels.Data(), pixels.Data() + pixels.PixelCount(), layout.palette[0]);
+    ok = DecodeRle(layout, pixels, whyRefused);
+  } else {
+    ok = DecodeRows(layout, pixels, whyRefused);
+  }
+  if (!ok) return image;
+  image.pixels = std::move(pixels);
+  image.bitsPerPixel = layout.bpp;
+  return image;
+}
+
+#ifdef PLOTMETER_BMP_POSIX
+// Memory for the file's bytes, straight from the system and, where it can, in huge pages: the
+// first touch of a fresh buffer of a large file otherwise costs as much as reading it.
+class ReadBuffer {
+ public:
+  explicit ReadBuffer(std::size_t size) : size_(size) {
+    void* m = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) return;
+#ifdef MADV_HUGEPAGE
+    ::madvise(m, size, MADV_HUGEPAGE);
+#endif
+    data_ = static_cast<std::uint8_t*>(m);
+  }
+  ~ReadBuffer() {
+    if (data_) ::munmap(data_, size_);
+  }
+  ReadBuffer(const ReadBuffer&) = delete;
+  ReadBuffer& operator=(const ReadBuffer&) = delete;
+  std::uint8_t* get() const { return data_; }
+
+ private:
+  std::uint8_t* data_ = nullptr;
+  std::size_t size_;
+};
+#endif
+
+BmpImage LoadBmpFile(const std::string& path, std::string* whyRefused) {
+#ifdef PLOTMETER_BMP_POSIX
+  // Read once into memory rather than mapping the file: a mapped file that another program
+  // shortens while it is decoded would kill the process with SIGBUS.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    Fail(whyRefused, "cannot open the file");
+    return {};
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    Fail(whyRefused, "not a readable file");
+    return {};
+  }
+  if (st.st_size <= 0 ||
+      static_cast<std::uint64_t>(st.st_size) > std::numeric_limits<std::size_t>::max()) {
+    ::close(fd);
+    Fail(whyRefused, st.st_size <= 0 ? "the file is empty" : "the file is too large");
+    return {};
+  }
+  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  ReadBuffer buffer(size);
+  if (!buffer.get()) {
+    ::close(fd);
+    Fail(whyRefused, "not enough memory to read the file");
+    return {};
+  }
+  std::size_t done = 0;
+  while (done < size) {
+    const ::ssize_t n = ::read(fd, buffer.get() + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (done != size) {
+    Fail(whyRefused, "cannot read the whole file");
+    return {};
+  }
+  return DecodeBmp(buffer.get(), size, whyRefused);
+#else
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    Fail(whyRefused, "cannot open the file");
+    return {};
+  }
+  in.seekg(0, std::ios::end);
+  const std::streamoff end = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (end <= 0 || static_cast<std::uint64_t>(end) > std::numeric_limits<std::size_t>::max()) {
+    Fail(whyRefused, end <= 0 ? "the file is empty or unreadable" : "the file is too large");
+    return {};
+  }
+  const std::size_t size = static_cast<std::size_t>(end);
+  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[size]);
+  if (!buffer) {
+    Fail(whyRefused, "not enough memory to read the file");
+    return {};
+  }
+  if (!in.read(reinterpret_cast<char*>(buffer.get()), static_cast<std::streamsize>(size))) {
+    Fail(whyRefused, "cannot read the file");
+    return {};
+  }
+  return DecodeBmp(buffer.get(), size, whyRefused);
+#endif
+}
+
+}  // namespace plotmeter

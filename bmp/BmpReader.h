@@ -1,0 +1,50 @@
+// Reader of Windows bitmap files (.bmp): the picture of a file at its own size, or none.
+// Standard library only.
+//
+// Reads the 14-byte file header and the info-header kinds Windows reads: the 12-byte core
+// header, the 40-byte header, its 52- and 56-byte extensions with colour masks, V4 (108) and
+// V5 (124), and the OS/2 2.x headers whose size cannot be mistaken for a Windows one (16 to 64
+// bytes at a field boundary, other than 40, 52 and 56). Bit depths 1, 4, 8, 16, 24 and 32;
+// BI_RGB, BI_RLE8, BI_RLE4 and BI_BITFIELDS with any contiguous masks; bottom-up and top-down
+// rows; the pixel offset of the file header is honoured.
+//
+// A file is refused, with a null picture and a reason, when it is not a bitmap this reader
+// can show exactly: damaged or truncated data, sizes the file cannot hold, palette indices the
+// palette does not define, RLE runs or moves outside the picture, formats Windows itself does
+// not load (2 bits per pixel, JPEG or PNG payloads, OS/2 Huffman and RLE24, 64 bits per pixel).
+// Nothing is allocated before the header has been checked against the size of the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "PixelSurface.h"
+
+namespace plotmeter {
+
+struct BmpImage {
+  // Width x height COLORREF colours (0x00BBGGRR), rows from the top; null when refused.
+  // Channels are scaled to the full 8-bit range (the largest value of a mask becomes 255);
+  // alpha channels are not part of a COLORREF and are left out.
+  PixelSurface pixels;
+  // The file's own bits per pixel (1, 4, 8, 16, 24 or 32); 0 when refused.
+  int bitsPerPixel = 0;
+
+  bool IsNull() const { return pixels.IsNull(); }
+};
+
+// Decodes the whole file held in data[0, size). On refusal returns a null image and, when
+// whyRefused is given, stores a one-line reason in it (left alone on success).
+//
+// Pixels that an RLE stream leaves out (deltas, early end of line, early end of bitmap) get
+// the colour of palette entry 0, as a bitmap that starts out zeroed shows them. An RLE stream
+// that runs out of data before its end-of-bitmap marker is taken as truncated and refused,
+// unless it has already reached the last pixel of the picture.
+BmpImage DecodeBmp(const std::uint8_t* data, std::size_t size, std::string* whyRefused = nullptr);
+
+// Reads the file at path once into memory and decodes it as
+// DecodeBmp does. A missing, unreadable or empty file is refused too.
+BmpImage LoadBmpFile(const std::string& path, std::string* whyRefused = nullptr);
+
+}  // namespace plotmeter

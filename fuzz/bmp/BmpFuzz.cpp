@@ -1,0 +1,48 @@
+// libFuzzer harness for the bitmap reader: any input decodes to a consistent picture or is
+// refused with a reason, without a sanitizer report.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "BmpReader.h"
+
+namespace {
+
+std::uint32_t U32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+         (std::uint32_t{p[3]} << 24);
+}
+
+// An RLE stream of a few bytes may rightly declare a picture of gigabytes (its end-of-bitmap
+// marker leaves the rest at palette entry 0). Such inputs would only measure memory, not find
+// faults, so the harness skips RLE inputs above 16 Mpixel.
+bool IsHugeRle(const std::uint8_t* data, std::size_t size) {
+  if (size < 34 || U32(data + 14) < 20) return false;
+  const std::uint32_t compression = U32(data + 30);
+  if (compression != 1 && compression != 2) return false;
+  const std::int64_t w = static_cast<std::int32_t>(U32(data + 18));
+  const std::int64_t h = static_cast<std::int32_t>(U32(data + 22));
+  return std::llabs(w) * std::llabs(h) > (std::int64_t{1} << 24);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (IsHugeRle(data, size)) return 0;
+  std::string why;
+  const plotmeter::BmpImage image = plotmeter::DecodeBmp(data, size, &why);
+  if (image.IsNull()) {
+    if (why.empty() || image.bitsPerPixel != 0) std::abort();
+    return 0;
+  }
+  const int bpp = image.bitsPerPixel;
+  if (image.pixels.Width() < 1 || image.pixels.Height() < 1 ||
+      !(bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32))
+    std::abort();
+  // Every pixel must have been written with a COLORREF: the top byte is always 0.
+  std::uint32_t top = 0;
+  for (std::size_t i = 0; i < image.pixels.PixelCount(); ++i) top |= image.pixels.Data()[i];
+  if (top >> 24) std::abort();
+  return 0;
+}
