@@ -106,6 +106,7 @@ class CWnd {
   friend class CClientDC;
   friend class CDialog;
   friend class detail::DialogWindow;
+  friend bool DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
 
   QPointer<QWidget> m_hWnd;
   CWnd* m_pParentWnd = nullptr;
@@ -168,6 +169,12 @@ class CDialog : public CWnd {
   // The default handling of a system command: SC_CLOSE cancels the dialog.
   void DefaultSysCommand(UINT nID);
 
+  // Makes DoModal hold back the input of the owner's window alone, as a modal dialog of the
+  // classic desktop disables just its owner, instead of the toolkit's window modality, which
+  // also blocks every other window the owner owns. Pressing on the owner brings the dialog to
+  // the front. Call before DoModal.
+  void BlockOwnerOnly() { m_bBlockOwnerOnly = true; }
+
  private:
   friend class detail::DialogWindow;
   friend class detail::EditControl;
@@ -187,6 +194,7 @@ class CDialog : public CWnd {
   BaseUnits m_units;
   int m_nExchangeDepth = 0;
   bool m_bModal = false;
+  bool m_bBlockOwnerOnly = false;
 };
 
 // The state of one run of DoDataExchange.
