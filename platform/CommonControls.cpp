@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CommonControlsPrivate.h"
+#include "Dc.h"
 #include "NumberText.h"
 
 namespace plotmeter {
@@ -198,6 +199,12 @@ detail::ProgressControl* Progress(const CWnd* w) { return dynamic_cast<detail::P
 detail::UpDownControl* UpDown(const CWnd* w) { return dynamic_cast<detail::UpDownControl*>(w->GetSafeHwnd()); }
 
 }  // namespace
+
+// Out of line, where the window's parts are complete types.
+CProgressCtrl::CProgressCtrl() = default;
+CProgressCtrl::~CProgressCtrl() = default;
+CSpinButtonCtrl::CSpinButtonCtrl() = default;
+CSpinButtonCtrl::~CSpinButtonCtrl() = default;
 
 void CProgressCtrl::SetRange32(int nLower, int nUpper) {
   if (auto* p = Progress(this)) p->SetRangeValues(nLower, nUpper);

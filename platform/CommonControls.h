@@ -26,6 +26,8 @@ constexpr DWORD PBS_SMOOTH = 0x01;  // a continuous bar (the only look offered)
 // caller holds the event loop for a long computation; smaller changes wait for the next paint.
 class CProgressCtrl : public CWnd {
  public:
+  CProgressCtrl();
+  ~CProgressCtrl() override;
   // The range, lower to upper, any ints with lower <= upper (an empty range shows an empty
   // bar); the position is clamped into it.
   void SetRange32(int nLower, int nUpper);
@@ -41,6 +43,8 @@ class CProgressCtrl : public CWnd {
 // the position towards the upper bound of the range (which may be below the lower one).
 class CSpinButtonCtrl : public CWnd {
  public:
+  CSpinButtonCtrl();
+  ~CSpinButtonCtrl() override;
   void SetRange32(int nLower, int nUpper);
   void SetRange(int nLower, int nUpper) { SetRange32(nLower, nUpper); }
   void GetRange32(int& nLower, int& nUpper) const;
