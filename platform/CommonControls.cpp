@@ -140,8 +140,10 @@ void UpDownControl::SetBuddy(QLineEdit* buddy) {
   if (buddy && (m_style & UDS_ARROWKEYS)) buddy->installEventFilter(this);
 }
 
+QLineEdit* UpDownControl::Buddy() const { return qobject_cast<QLineEdit*>(m_pBuddy.data()); }
+
 bool UpDownControl::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == m_pBuddy && e->type() == QEvent::KeyPress) {
+  if (e->type() == QEvent::KeyPress && watched == m_pBuddy.data()) {
     auto* key = static_cast<QKeyEvent*>(e);
     const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (plain && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
@@ -171,9 +173,10 @@ int UpDownControl::SetPosition(int nPos) {
 }
 
 int UpDownControl::Position() const {
-  if (!(m_style & UDS_SETBUDDYINT) || !m_pBuddy) return m_nPos;
+  const QLineEdit* buddy = Buddy();
+  if (!(m_style & UDS_SETBUDDYINT) || !buddy) return m_nPos;
   double value = 0.0;
-  if (!ReadAxisNumber(m_pBuddy->text().toStdString(), value) || !std::isfinite(value)) return m_nPos;
+  if (!ReadAxisNumber(buddy->text().toStdString(), value) || !std::isfinite(value)) return m_nPos;
   // Beyond the range of long long the clamp's result is the same as at its ends.
   const double limited = std::clamp(std::trunc(value), -9.0e18, 9.0e18);
   return Clamp(static_cast<long long>(limited));
@@ -186,7 +189,7 @@ void UpDownControl::Step(int nArrow) {
 }
 
 void UpDownControl::WriteBuddy() {
-  if ((m_style & UDS_SETBUDDYINT) && m_pBuddy) m_pBuddy->setText(QString::number(m_nPos));
+  if (QLineEdit* buddy = Buddy(); buddy && (m_style & UDS_SETBUDDYINT)) buddy->setText(QString::number(m_nPos));
 }
 
 }  // namespace detail

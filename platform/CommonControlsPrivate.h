@@ -67,7 +67,7 @@ class UpDownControl : public QWidget {
   UpDownControl(DWORD style, QWidget* parent);
 
   void SetBuddy(QLineEdit* buddy);
-  QLineEdit* Buddy() const { return m_pBuddy.data(); }
+  QLineEdit* Buddy() const;
   void SetRangeValues(int nLower, int nUpper);
   int Lower() const { return m_nLower; }
   int Upper() const { return m_nUpper; }
@@ -92,7 +92,8 @@ class UpDownControl : public QWidget {
   DWORD m_style;
   QToolButton* m_pUp;
   QToolButton* m_pDown;
-  QPointer<QLineEdit> m_pBuddy;
+  // Held as a plain widget: its events still arrive while the edit's destructor runs.
+  QPointer<QWidget> m_pBuddy;
   // The classic control's range when none has been set: 100 at the bottom, 0 at the top.
   int m_nLower = 100;
   int m_nUpper = 0;
