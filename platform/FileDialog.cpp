@@ -1,6 +1,8 @@
 #include "FileDialog.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -66,7 +68,10 @@ int CFileDialog::DoModal() {
     dialog.setDirectory(info.absolutePath());
     dialog.selectFile(info.fileName());
   }
-  if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
+  const QPointer<QWidget> active(QApplication::activeWindow());
+  const int result = dialog.exec();
+  ReactivateAfterModal(owner ? owner->GetSafeHwnd() : nullptr, active.data());
+  if (result != QDialog::Accepted) return IDCANCEL;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return IDCANCEL;
   m_strPathName = QDir::toNativeSeparators(QFileInfo(files.front()).absoluteFilePath()).toStdString();

@@ -8,6 +8,25 @@ namespace plotmeter {
 
 namespace {
 
+// The AND of n >= 1 pixels from q. The run lengths of a shrink are nearly all equal, so
+// each short length gets its own straight-line code.
+inline COLORREF AndOf(const COLORREF* q, int n) {
+  switch (n) {
+    case 1: return q[0];
+    case 2: return q[0] & q[1];
+    case 3: return q[0] & q[1] & q[2];
+    case 4: return q[0] & q[1] & q[2] & q[3];
+    case 5: return q[0] & q[1] & q[2] & q[3] & q[4];
+    case 6: return q[0] & q[1] & q[2] & q[3] & q[4] & q[5];
+    case 7: return q[0] & q[1] & q[2] & q[3] & q[4] & q[5] & q[6];
+    default: {
+      COLORREF v = q[0] & q[1] & q[2] & q[3] & q[4] & q[5] & q[6] & q[7];
+      for (int c = 8; c < n; ++c) v &= q[c];
+      return v;
+    }
+  }
+}
+
 // Start of every target index's source range, plus the end of the last one; see Stretch.h.
 struct Spans {
   std::vector<int> begin;
@@ -53,13 +72,36 @@ bool StretchBlackOnWhite(const PixelSurface& src, int sx, int sy, int sw, int sh
     // AND of the source rows r0..r1 over the columns in use; one row needs no combining.
     const COLORREF* line = src.Row(r0) + sx;
     if (r1 - r0 > 1) {
+      // Up to three rows per pass: fewer passes over the accumulated row for the same reads.
       COLORREF* a = acc.data();
-      const COLORREF* first = src.Row(r0) + sx;
-      const COLORREF* second = src.Row(r0 + 1) + sx;
-      for (int k = 0; k < sw; ++k) a[k] = first[k] & second[k];
-      for (int r = r0 + 2; r < r1; ++r) {
-        const COLORREF* row = src.Row(r) + sx;
-        for (int k = 0; k < sw; ++k) a[k] &= row[k];
+      int r = r0;
+      {
+        const COLORREF* x0 = src.Row(r) + sx;
+        const COLORREF* x1 = src.Row(r + 1) + sx;
+        if (r1 - r >= 3) {
+          const COLORREF* x2 = src.Row(r + 2) + sx;
+          for (int k = 0; k < sw; ++k) a[k] = x0[k] & x1[k] & x2[k];
+          r += 3;
+        } else {
+          for (int k = 0; k < sw; ++k) a[k] = x0[k] & x1[k];
+          r += 2;
+        }
+      }
+      while (r < r1) {
+        const COLORREF* x0 = src.Row(r) + sx;
+        if (r1 - r >= 3) {
+          const COLORREF* x1 = src.Row(r + 1) + sx;
+          const COLORREF* x2 = src.Row(r + 2) + sx;
+          for (int k = 0; k < sw; ++k) a[k] &= x0[k] & x1[k] & x2[k];
+          r += 3;
+        } else if (r1 - r == 2) {
+          const COLORREF* x1 = src.Row(r + 1) + sx;
+          for (int k = 0; k < sw; ++k) a[k] &= x0[k] & x1[k];
+          r += 2;
+        } else {
+          for (int k = 0; k < sw; ++k) a[k] &= x0[k];
+          r += 1;
+        }
       }
       line = a;
     }
@@ -67,9 +109,7 @@ bool StretchBlackOnWhite(const PixelSurface& src, int sx, int sy, int sw, int sh
       for (int j = 0; j < dw; ++j) {
         const int c0 = cols.begin[static_cast<std::size_t>(j)] - sx;
         const int c1 = cols.end[static_cast<std::size_t>(j)] - sx;
-        COLORREF v = line[c0];
-        for (int c = c0 + 1; c < c1; ++c) v &= line[c];
-        out[j] = ColorRefToArgb(v);
+        out[j] = ColorRefToArgb(AndOf(line + c0, c1 - c0));
       }
     } else {
       for (int j = 0; j < dw; ++j) out[j] = ColorRefToArgb(line[cols.begin[static_cast<std::size_t>(j)] - sx]);

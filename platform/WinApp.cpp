@@ -58,7 +58,14 @@ HCURSOR GetCursor() {
 CWaitCursor::CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 CWaitCursor::~CWaitCursor() { QApplication::restoreOverrideCursor(); }
 
+void ReactivateAfterModal(QWidget* owner, QWidget* previouslyActive) {
+  QWidget* next = owner ? owner->window() : previouslyActive;
+  if (next && next->isVisible()) next->activateWindow();
+}
+
 int ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption, UINT type) {
+  const QPointer<QWidget> owning(owner);
+  const QPointer<QWidget> active(QApplication::activeWindow());
   const QMessageBox::Icon icon =
       (type & 0xF0) == MB_ICONEXCLAMATION ? QMessageBox::Warning : QMessageBox::NoIcon;
   QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok, owner);
@@ -66,6 +73,7 @@ int ShowMessageBox(QWidget* owner, const std::string& text, const std::string& c
   box.setWindowModality(Qt::ApplicationModal);
   ++g_messageBoxes;
   box.exec();
+  ReactivateAfterModal(owning.data(), active.data());
   return IDOK;
 }
 

@@ -43,8 +43,12 @@ using HICON = const QIcon*;
 // --- Message boxes.
 // A modal box with an OK button, owned by `owner` (may be null), the icon that `type` names
 // (MB_ICONEXCLAMATION: the warning icon; otherwise none). Input to every window of the program
-// is held back while it is shown. Returns IDOK.
+// is held back while it is shown; the owner's window is active again afterwards. Returns IDOK.
 int ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption, UINT type);
+// Once a modal window has closed: gives the keyboard back to its owner's window (or, without an
+// owner, to the window that was active before), as the window system does on the desktops
+// that remember it, so that the focus set meanwhile takes effect everywhere.
+void ReactivateAfterModal(QWidget* owner, QWidget* previouslyActive);
 // How many message boxes have been opened so far.
 unsigned MessageBoxSerial();
 

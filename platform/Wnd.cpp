@@ -12,6 +12,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <QIcon>
+#include <QWindow>
 #include <climits>
 
 #include "CommonControlsPrivate.h"
@@ -223,6 +224,15 @@ void ButtonControl::mouseDoubleClickEvent(QMouseEvent* e) {
 // ---------------------------------------------------------------------------------------------
 // CWnd
 
+namespace {
+
+QMargins FrameMargins(const QWidget* w) {
+  const QWindow* handle = w->windowHandle();
+  return handle ? handle->frameMargins() : QMargins();
+}
+
+}  // namespace
+
 CWnd::~CWnd() = default;
 
 int CWnd::MessageBox(const std::string& text, const std::string& caption, UINT type) {
@@ -233,10 +243,10 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, bool) {
   QWidget* w = GetSafeHwnd();
   if (!w) return;
   if (w->isWindow()) {
-    // The frame's size is known once the window system has framed the window; before that the
-    // rectangle is taken as the client area's.
-    const QRect frame = w->frameGeometry(), client = w->geometry();
-    const int extraW = frame.width() - client.width(), extraH = frame.height() - client.height();
+    // Where the window system does not tell the frame before the window is shown, the rectangle
+    // is taken as the client area's.
+    const QMargins frame = FrameMargins(w);
+    const int extraW = frame.left() + frame.right(), extraH = frame.top() + frame.bottom();
     w->move(x, y);
     w->resize(std::max(nWidth - extraW, 0), std::max(nHeight - extraH, 0));
   } else {
@@ -267,8 +277,14 @@ void CWnd::GetWindowRect(CRect* rect) const {
     *rect = CRect();
     return;
   }
-  QRect r = w->isWindow() ? w->frameGeometry() : QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
-  *rect = CRect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height());
+  if (w->isWindow()) {
+    const QMargins m = FrameMargins(w);
+    const QRect g = w->geometry();
+    *rect = CRect(g.x() - m.left(), g.y() - m.top(), g.x() + g.width() + m.right(), g.y() + g.height() + m.bottom());
+  } else {
+    const QPoint p = w->mapToGlobal(QPoint(0, 0));
+    *rect = CRect(p.x(), p.y(), p.x() + w->width(), p.y() + w->height());
+  }
 }
 
 void CWnd::GetClientRect(CRect* rect) const {
@@ -466,12 +482,14 @@ CDialog::~CDialog() { DestroyWindowNow(); }
 
 void CDialog::DestroyWindowNow() {
   QWidget* w = GetSafeHwnd();
+  m_bEnding = true;
   if (auto* dw = dynamic_cast<detail::DialogWindow*>(w)) dw->Detach();
-  OnWindowDestroyed();
   delete w;
+  OnWindowDestroyed();
 }
 
 void CDialog::OnWindowDestroyed() {
+  m_bEnding = false;
   m_hWnd = nullptr;
   m_controls.clear();
   m_pSurface.reset();
@@ -482,6 +500,9 @@ bool CDialog::CreateWindowFromTemplate(QWidget* ownerWindow, bool modal) {
   const DialogTemplate& tpl = *m_pTemplate;
   auto* window = new detail::DialogWindow(this, ownerWindow, FlagsFor(tpl, ownerWindow != nullptr));
   m_hWnd = window;
+  // The platform window now, so that its frame is known (where the window system tells it
+  // before the window is shown) to the window rectangles read and set before showing.
+  (void)window->winId();
   m_bModal = modal;
   window->setWindowTitle(QString::fromStdString(tpl.caption));
   const QFont font = DialogFont(tpl.fontName, tpl.fontPoints);
@@ -522,6 +543,7 @@ bool CDialog::CreateWindowFromTemplate(QWidget* ownerWindow, bool modal) {
     const CRect pos = MapDialogRect(tpl.x, tpl.y, 0, 0, m_units);
     window->move(pos.left, pos.top);
   }
+  m_bCenterOnShow = !(tpl.style & (DS_ABSALIGN | DS_CENTER | DS_CENTERMOUSE)) && tpl.x == 0 && tpl.y == 0;
 
   QWidget* previousTabStop = nullptr;
   m_pFirstTabStop = nullptr;
@@ -579,6 +601,8 @@ int CDialog::DoModal() {
   else  // a box owned by a window holds back that window and its other windows; one without owner, the program
     window->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
   if (OnInitDialog() && m_pFirstTabStop) m_pFirstTabStop->setFocus(Qt::TabFocusReason);
+  if (m_bCenterOnShow && owner) CenterOver(owner);
+  const QPointer<QWidget> active(QApplication::activeWindow());
   int result = -1;
   if (auto* dw = dynamic_cast<detail::DialogWindow*>(GetSafeHwnd())) {
     // EndDialog may already have run inside OnInitDialog.
@@ -590,6 +614,7 @@ int CDialog::DoModal() {
       result = dw->exec();
   }
   DestroyWindowNow();
+  ReactivateAfterModal(owner && owner->IsWindow() ? owner->GetSafeHwnd() : nullptr, active.data());
   return result;
 }
 
@@ -602,6 +627,27 @@ bool CDialog::Create(CWnd* pParentWnd) {
   return true;
 }
 
+void CDialog::CenterOver(CWnd* owner) {
+  QWidget* w = GetSafeHwnd();
+  if (!w || !owner || !owner->IsWindow()) return;
+  CRect mine, theirs;
+  GetWindowRect(&mine);
+  owner->GetWindowRect(&theirs);
+  const CRect work = GetWorkArea();
+  int x = theirs.left + (theirs.Width() - mine.Width()) / 2;
+  int y = theirs.top + (theirs.Height() - mine.Height()) / 2;
+  // Kept on the work area where it fits.
+  x = std::max(work.left, std::min(x, work.right - mine.Width()));
+  y = std::max(work.top, std::min(y, work.bottom - mine.Height()));
+  w->move(x, y);
+}
+
+bool CDialog::DestroyWindow() {
+  if (!IsWindow()) return false;
+  DestroyWindowNow();
+  return true;
+}
+
 void CDialog::EndDialog(int nResult) {
   auto* dw = dynamic_cast<detail::DialogWindow*>(GetSafeHwnd());
   if (!dw) return;
@@ -611,7 +657,9 @@ void CDialog::EndDialog(int nResult) {
     m_bModal = false;
     return;
   }
+  m_bEnding = true;
   dw->done(nResult);
+  m_bEnding = false;
 }
 
 bool CDialog::UpdateData(bool bSaveAndValidate) {
@@ -672,6 +720,7 @@ void CDialog::DefaultSysCommand(UINT nID) {
 
 void CDialog::DispatchControlNotify(int nID, int nCode) {
   if (m_nExchangeDepth > 0) return;  // an exchange is running: its own focus changes do not count
+  if (m_bEnding) return;
   OnCommand(nID, nCode, true);
 }
 

@@ -125,13 +125,17 @@ class CDialog : public CWnd {
   // Creates the window, runs OnInitDialog, shows it and runs until EndDialog; returns the result
   // given to EndDialog, or -1 when the window cannot be created. The window is destroyed before
   // it returns. The owner is the parent given at construction, else the application's main
-  // window.
+  // window; a template placed at 0,0 without DS_ABSALIGN, DS_CENTER or DS_CENTERMOUSE opens
+  // centred over it.
   int DoModal();
   // Creates the window modeless with pParentWnd as owner, runs OnInitDialog, and shows it when the
   // template is WS_VISIBLE. Returns false when the window already exists.
   bool Create(CWnd* pParentWnd);
-  // Ends a modal dialog with nResult; hides a modeless one.
+  // Ends a modal dialog with nResult; hides a modeless one. The focus leaving its controls
+  // as it goes notifies nothing: no handler is asked about a window that is going away.
   void EndDialog(int nResult);
+  // Destroys the window now (and the windows it owns); false when there is none.
+  bool DestroyWindow();
 
   // Field exchange: runs DoDataExchange towards the members (true) or the controls (false).
   // Returns false when a field was refused (its notice shown, the focus in its control). Control
@@ -157,8 +161,10 @@ class CDialog : public CWnd {
   virtual void OnSysCommand(UINT nID, long lParam);
 
   // The window manager's menu of the window, to add items to; null where the toolkit gives no
-  // access to it (X11, Wayland, macOS, and the toolkit's windows on Windows as built here).
-  // Items added would send their ids to OnSysCommand.
+  // access to it (X11, Wayland, macOS). On Windows the native system menu of the window's
+  // handle is where it would come from, its WM_SYSCOMMAND messages reaching OnSysCommand
+  // through the window's native event hook; that is not built here, so it is null there too.
+  // The frame's own commands (close) reach OnSysCommand on every platform.
   CMenu* GetSystemMenu(bool bRevert);
 
   // The window's icon (title bar, task bar, minimised); bBigIcon selects nothing here, as the
@@ -185,6 +191,8 @@ class CDialog : public CWnd {
   void DestroyWindowNow();
   // The window has gone (destroyed here or with its owner's window).
   void OnWindowDestroyed();
+  // Places the window centred over the owner's window, inside the work area where it fits.
+  void CenterOver(CWnd* owner);
 
   const DialogTemplate* m_pTemplate;
   CWnd* m_pInitialParent;
@@ -194,6 +202,8 @@ class CDialog : public CWnd {
   BaseUnits m_units;
   int m_nExchangeDepth = 0;
   bool m_bModal = false;
+  bool m_bEnding = false;  // the window is being ended or destroyed
+  bool m_bCenterOnShow = false;  // a template at 0,0 without a placing style: centred on its owner
   bool m_bBlockOwnerOnly = false;
 };
 

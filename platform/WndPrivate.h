@@ -21,7 +21,6 @@ class DialogWindow : public QDialog {
   ~DialogWindow() override;
 
   void Detach() { m_pOwner = nullptr; }
-  CDialog* Owner() const { return m_pOwner; }
   QWidget* Client() const { return m_pClient; }
   void SetClient(QWidget* client) { m_pClient = client; }
 

@@ -1,6 +1,8 @@
 // Device contexts on a window's screen surface: lines, the stretch with its kept copy, repaints.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <set>
 
@@ -190,6 +192,44 @@ TEST(Bitmap, OneOwnerAndCheckedHandles) {
   CBitmap empty;
   EXPECT_FALSE(empty.Attach(nullptr));
   EXPECT_FALSE(empty.DeleteObject());
+}
+
+}  // namespace
+}  // namespace plotmeter
+
+namespace plotmeter {
+namespace {
+
+TEST(Bitmap, LoadImageMakesAPictureOfABitmapFileOnly) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string path = dir.filePath("p.bmp").toStdString();
+  ASSERT_TRUE(test::WriteBmp24(QString::fromStdString(path), 5, 3, [](int x, int y) { return MakeColor(x, y, 7); }));
+  const UINT flags = LR_CREATEDIBSECTION | LR_LOADFROMFILE;
+  CBitmap picture;
+  ASSERT_TRUE(picture.Attach(LoadImage(path, IMAGE_BITMAP, 0, 0, flags)));
+  BITMAP bm;
+  ASSERT_TRUE(picture.GetObject(&bm));
+  EXPECT_EQ(bm.bmWidth, 5);
+  EXPECT_EQ(bm.bmHeight, 3);
+  EXPECT_EQ(bm.bmBitsPixel, 24);
+  EXPECT_EQ(GetBitmapPixels(picture)->GetPixel(4, 2), MakeColor(4, 2, 7)) << "rows from the top";
+  EXPECT_EQ(LoadImage(path, 1, 0, 0, flags), nullptr) << "not a bitmap resource type";
+  EXPECT_EQ(LoadImage(path, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION), nullptr) << "not from a file";
+  EXPECT_EQ(LoadImage(path, IMAGE_BITMAP, 10, 10, flags), nullptr) << "only at the file's own size";
+  EXPECT_EQ(LoadImage(dir.filePath("none.bmp").toStdString(), IMAGE_BITMAP, 0, 0, flags), nullptr);
+}
+
+TEST(Cursor, TheWaitCursorCoversTheApplicationWhileItLives) {
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  {
+    CWaitCursor wait;
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  }
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(LoadStandardCursor(IDC_CROSS), LoadStandardCursor(IDC_CROSS));
+  EXPECT_EQ(LoadStandardCursor(12345), nullptr);
 }
 
 }  // namespace

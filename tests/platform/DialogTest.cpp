@@ -168,9 +168,8 @@ TEST_F(DialogTest, EnterEscapeAndTheFrameSendTheirCommands) {
   w->show();
   w->close();
   EXPECT_FALSE(w->isVisible());
-  // Hiding the window took the focus from the edit.
-  const std::vector<std::string> want2 = {"command 2", "command 13 control killfocus",
-                                          "syscommand " + std::to_string(SC_CLOSE), "command 2"};
+  // Hiding the window took the focus from the edit, which notified nothing: the window was ending.
+  const std::vector<std::string> want2 = {"command 2", "syscommand " + std::to_string(SC_CLOSE), "command 2"};
   EXPECT_EQ(dlg.log, want2);
 }
 

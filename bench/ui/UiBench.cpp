@@ -1,0 +1,294 @@
+// The graph window's repaints of an 8000 x 6000 chart into a 1200 x 900 client area, a pointer
+// move while measuring, and the memory that opening the picture takes, each beside a baseline
+// measured in the same run:
+//   BM_ReadPass                 one read pass over the picture's pixels (an AND of all of them)
+//   BM_FirstRepaint             a repaint that has to stretch the picture (the size just changed)
+//   BM_LaterRepaint             a repaint with the stretched copy kept
+//   BM_PointerMove              a pointer move over the plot area while measuring live: the
+//                               event, the cursor, MeasurePoint with both exchanges on the widgets
+//   BM_MeasurePoint             MeasurePoint alone on the real widgets
+//   BM_MeasurePointTextFields   MeasurePoint on the text stand-in of the controls (no widgets)
+//   BM_OpenAndFirstRepaint      peak memory growth of loading the file, installing the picture
+//                               and the first repaint ("MB"), measured once, first of all
+//   BM_OpenResident             resident memory growth once the picture is open and shown ("MB")
+//   BM_PictureAndStretchedCopy  what that may take: the picture's pixels plus the stretched copy
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DigitizerDlg.h"
+#include "Stretch.h"
+#include "TextFieldExchange.h"
+#include "figures.h"
+
+namespace plotmeter {
+namespace {
+
+constexpr int kPicW = 8000, kPicH = 6000;
+constexpr int kClientW = 1200, kClientH = 900;
+constexpr double kMiB = 1024.0 * 1024.0;
+
+// A white chart with one-pixel black grid lines every 40 pixels, as a 24-bit bitmap file.
+std::string WriteChart() {
+  const std::string path = (std::filesystem::temp_directory_path() / "plotmeter_bench_chart.bmp").string();
+  const int rowBytes = (kPicW * 3 + 3) / 4 * 4;
+  const std::uint32_t image = static_cast<std::uint32_t>(rowBytes) * kPicH;
+  std::vector<unsigned char> header(54, 0);
+  auto put32 = [&](int at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) header[static_cast<std::size_t>(at + i)] = static_cast<unsigned char>(v >> (8 * i));
+  };
+  header[0] = 'B';
+  header[1] = 'M';
+  put32(2, 54 + image);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, kPicW);
+  put32(22, kPicH);
+  header[26] = 1;
+  header[28] = 24;
+  put32(34, image);
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+  std::vector<unsigned char> row(static_cast<std::size_t>(rowBytes), 0);
+  for (int y = kPicH - 1; y >= 0; --y) {
+    for (int x = 0; x < kPicW; ++x) {
+      const unsigned char v = (x % 40 == 5 || y % 40 == 5) ? 0 : 255;
+      std::memset(&row[static_cast<std::size_t>(x) * 3], v, 3);
+    }
+    out.write(reinterpret_cast<const char*>(row.data()), rowBytes);
+  }
+  return out ? path : std::string();
+}
+
+// kB figures of /proc/self/status ("VmRSS", "VmHWM"); 0 where there is none.
+double StatusKiB(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string prefix = std::string(key) + ":";
+  while (std::getline(status, line))
+    if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size()));
+  return 0;
+}
+
+// Starts the peak of resident memory afresh at the current resident size, where the system
+// allows it.
+bool ResetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
+
+// The toolkit's application, offscreen unless a platform is named.
+struct Toolkit {
+  Toolkit() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "ui_bench";
+    static char* argv[] = {name, nullptr};
+    app = std::make_unique<QApplication>(argc, argv);
+  }
+  std::unique_ptr<QApplication> app;
+};
+
+// The program's windows with a 1200 x 900 graph window, and the chart file to open.
+struct Program {
+  Program() {
+    winApp.m_pMainWnd = &dlg;
+    dlg.Create(nullptr);
+    graph = dlg.m_dlgGraph.GetSafeHwnd();
+    graph->resize(kClientW, kClientH);
+    QApplication::processEvents();
+    dlg.m_dlgGraph.UpdateWindow();
+    path = WriteChart();
+  }
+  ~Program() {
+    dlg.DestroyWindow();
+    if (!path.empty()) std::filesystem::remove(path);
+  }
+
+  // Opening as Open Graph does it once the name is chosen, then the first repaint.
+  bool Open() {
+    dlg.m_strFileName = path;
+    const HBITMAP picture = LoadImage(path, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE);
+    if (!picture) return false;
+    dlg.InstallGraphBitmap(picture);
+    dlg.m_dlgGraph.UpdateWindow();
+    return true;
+  }
+
+  Toolkit toolkit;
+  CWinApp winApp;
+  CDigitizerDlg dlg;
+  QWidget* graph = nullptr;
+  std::string path;
+};
+
+double g_residentAfterOpen = 0;
+
+Program& Get() {
+  static Program program;
+  return program;
+}
+
+void BM_OpenAndFirstRepaint(benchmark::State& state) {
+  Program& p = Get();
+  if (p.path.empty()) return state.SkipWithError("cannot write the chart file");
+  double growth = 0, resident = 0;
+  for (auto _ : state) {
+    const double before = StatusKiB("VmRSS");
+    const bool reset = ResetPeak();
+    const double peakBefore = StatusKiB("VmHWM");
+    if (!p.Open()) return state.SkipWithError("the chart did not load");
+    const double peak = StatusKiB("VmHWM");
+    // Without a reset the high-water mark is only meaningful when this is the largest peak yet.
+    growth = (peak - (reset ? before : std::max(before, peakBefore))) / 1024.0;
+    resident = (StatusKiB("VmRSS") - before) / 1024.0;
+  }
+  state.counters["MB"] = growth;
+  g_residentAfterOpen = resident;
+}
+BENCHMARK(BM_OpenAndFirstRepaint)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What stays resident once the picture is open and shown (the reader's view of the file, which
+// the peak above includes, is gone by then).
+void BM_OpenResident(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(state.iterations());
+  state.counters["MB"] = g_residentAfterOpen;
+}
+BENCHMARK(BM_OpenResident)->Iterations(1);
+
+void BM_PictureAndStretchedCopy(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(state.iterations());
+  const double picture = static_cast<double>(kPicW) * kPicH * 4;
+  const double stretched = static_cast<double>(kClientW - 20) * (kClientH - 20) * 4;
+  state.counters["MB"] = (picture + stretched) / kMiB;
+}
+BENCHMARK(BM_PictureAndStretchedCopy)->Iterations(1);
+
+void BM_ReadPass(benchmark::State& state) {
+  const PixelSurface* pixels = GetBitmapPixels(Get().dlg.m_bmpGraph.GetSafeHandle());
+  if (!pixels) return state.SkipWithError("no picture");
+  for (auto _ : state) {
+    COLORREF all = 0xFFFFFFFF;
+    const COLORREF* p = pixels->Data();
+    const std::size_t n = pixels->PixelCount();
+    for (std::size_t i = 0; i < n; ++i) all &= p[i];
+    benchmark::DoNotOptimize(all);
+  }
+  state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(kPicW) * kPicH / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ReadPass)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_Stretch(benchmark::State& state) {
+  const PixelSurface* pixels = GetBitmapPixels(Get().dlg.m_bmpGraph.GetSafeHandle());
+  if (!pixels) return state.SkipWithError("no picture");
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(kClientW - 20) * (kClientH - 20));
+  for (auto _ : state) {
+    StretchBlackOnWhite(*pixels, 0, 0, kPicW, kPicH, out.data(), kClientW - 20, kClientW - 20, kClientH - 20);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_Stretch)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_FirstRepaint(benchmark::State& state) {
+  Program& p = Get();
+  if (!p.dlg.m_bmpGraph.GetSafeHandle()) return state.SkipWithError("no picture");
+  // A second picture with the same pixels: each repaint shows the other one, new to the window.
+  const PixelSurface* shown = GetBitmapPixels(p.dlg.m_bmpGraph.GetSafeHandle());
+  PixelSurface copy = PixelSurface::Allocate(kPicW, kPicH);
+  if (copy.IsNull()) return state.SkipWithError("no memory for a second picture");
+  std::memcpy(copy.Data(), shown->Data(), shown->PixelCount() * sizeof(COLORREF));
+  HBITMAP other = CreateBitmapFromSurface(std::move(copy), 24);
+  for (auto _ : state) {
+    HBITMAP previous = p.dlg.m_bmpGraph.Detach();
+    p.dlg.m_bmpGraph.Attach(other);
+    other = previous;
+    p.dlg.m_dlgGraph.Invalidate();
+    p.dlg.m_dlgGraph.UpdateWindow();
+  }
+  DeleteObject(other);
+  state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(kPicW) * kPicH / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_FirstRepaint)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_LaterRepaint(benchmark::State& state) {
+  Program& p = Get();
+  if (!p.dlg.m_bmpGraph.GetSafeHandle()) return state.SkipWithError("no picture");
+  p.graph->resize(kClientW, kClientH);
+  p.dlg.m_dlgGraph.UpdateWindow();
+  for (auto _ : state) {
+    p.dlg.m_dlgGraph.Invalidate();
+    p.dlg.m_dlgGraph.UpdateWindow();
+  }
+}
+BENCHMARK(BM_LaterRepaint)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Calibrates the open chart: origin, X maximum, Y maximum; measuring live from then on.
+void Calibrate(CGraphCore& graph) {
+  graph.OnLButtonDown(100, 800);
+  graph.OnLButtonDown(1100, 800);
+  graph.OnLButtonDown(100, 100);
+}
+
+void BM_PointerMove(benchmark::State& state) {
+  Program& p = Get();
+  p.dlg.Restart();
+  Calibrate(p.dlg.m_dlgGraph);
+  int x = 300;
+  for (auto _ : state) {
+    x = x == 300 ? 301 : 300;
+    const QPointF at(x, 400);
+    QMouseEvent move(QEvent::MouseMove, at, p.graph->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(p.graph, &move);
+  }
+  if (p.dlg.m_strCurrentX != "300" && p.dlg.m_strCurrentX != "301") state.SkipWithError("the move did not measure");
+}
+BENCHMARK(BM_PointerMove)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_MeasurePoint(benchmark::State& state) {
+  Program& p = Get();
+  p.dlg.Restart();
+  Calibrate(p.dlg.m_dlgGraph);
+  int x = 300;
+  for (auto _ : state) {
+    x = x == 300 ? 301 : 300;
+    p.dlg.MeasurePoint(x, 400);
+  }
+}
+BENCHMARK(BM_MeasurePoint)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_MeasurePointTextFields(benchmark::State& state) {
+  CTextCalibration calibration;
+  calibration.m_nStep = 1;
+  calibration.SetOrigin(100, 800);
+  calibration.SetXMaxPoint(1100, 800);
+  calibration.SetYMaxPoint(100, 100);
+  calibration.ComputeAxisFrame();
+  calibration.m_nStep = 4;
+  int x = 300;
+  for (auto _ : state) {
+    x = x == 300 ? 301 : 300;
+    calibration.MeasurePoint(x, 400);
+  }
+}
+BENCHMARK(BM_MeasurePointTextFields)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+PLOTMETER_RATIO("BM_FirstRepaint/real_time", "BM_ReadPass/real_time", "ms");
+PLOTMETER_RATIO("BM_LaterRepaint/real_time", "BM_ReadPass/real_time", "ms");
+PLOTMETER_RATIO("BM_PointerMove/real_time", "BM_MeasurePointTextFields/real_time", "ms");
+PLOTMETER_RATIO("BM_OpenAndFirstRepaint/iterations:1", "BM_PictureAndStretchedCopy/iterations:1", "MB");
+PLOTMETER_RATIO("BM_OpenResident/iterations:1", "BM_PictureAndStretchedCopy/iterations:1", "MB");
+
+}  // namespace
+}  // namespace plotmeter

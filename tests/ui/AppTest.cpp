@@ -1,0 +1,90 @@
+// Start and end of the program, and the About box from both of its places.
+#include <QLabel>
+#include <cstdlib>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "AboutDlg.h"
+#include "DigitizerApp.h"
+#include "UiFixture.h"
+
+namespace plotmeter::test {
+namespace {
+
+using AboutTest = UiTest;
+
+// Opens the About box with `open` and checks it from inside its modal loop, then presses OK.
+void ExpectAboutBox(QWidget* owner, const std::function<void()>& open) {
+  bool checked = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), "About Plotmeter");
+    EXPECT_EQ(box->parentWidget(), owner);
+    // Centred over the main window, but not off the work area's left edge.
+    const QRect a = box->frameGeometry(), o = owner->frameGeometry();
+    const int idealLeft = o.x() + (o.width() - a.width()) / 2;
+    EXPECT_EQ(a.x(), std::max(idealLeft, GetWorkArea().left));
+    EXPECT_LE(std::abs(a.center().y() - o.center().y()), 1);
+    QStringList texts;
+    for (QLabel* l : box->findChildren<QLabel*>())
+      if (!l->text().isEmpty()) texts << l->text();
+    EXPECT_EQ(texts, QStringList{"Plotmeter Version 1.0"});
+    bool icon = false;
+    for (QLabel* l : box->findChildren<QLabel*>()) icon = icon || !l->pixmap().isNull();
+    EXPECT_TRUE(icon);
+    auto* ok = box->findChild<QPushButton*>();
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->text(), "OK");
+    EXPECT_TRUE(ok->isDefault());
+    checked = true;
+    ok->click();
+  });
+  open();
+  EXPECT_TRUE(checked);
+}
+
+TEST_F(AboutTest, FromTheHelpMenuAndTheSystemCommandChangingNothing) {
+  Open(picture);
+  Calibrate();
+  const auto before = ReadOuts();
+  QAction* about = main->findChild<QMenuBar*>()->actions().at(2)->menu()->actions().at(0);
+  EXPECT_EQ(about->text(), "&About");
+  ExpectAboutBox(main, [&] { about->trigger(); });
+  for (UINT id = 0x0010; id <= 0x001F; ++id) ExpectAboutBox(main, [&] { dlg.OnSysCommand(id, 0); });
+  EXPECT_EQ(ReadOuts(), before);
+  EXPECT_EQ(dlg.m_nStep, 4);
+  EXPECT_TRUE(main->isVisible());
+  dlg.OnSysCommand(0x0020, 0);  // not the About item: the default course, which does nothing here
+  EXPECT_TRUE(main->isVisible());
+  dlg.OnSysCommand(SC_CLOSE, 0);
+  EXPECT_FALSE(main->isVisible()) << "close ends the window";
+}
+
+// The program's start: InitInstance runs the main window modally and returns false when it
+// closes, by Exit, by Escape or by the close box.
+TEST(Startup, InitInstanceRunsTheMainWindowUntilItClosesEveryWay) {
+  for (int way = 0; way < 3; ++way) {
+    CDigitizerApp app;
+    bool sawWindows = false;
+    QTimer::singleShot(0, [&] {
+      auto* dlg = dynamic_cast<CDigitizerDlg*>(AfxGetMainWnd());
+      ASSERT_NE(dlg, nullptr);
+      QWidget* w = dlg->GetSafeHwnd();
+      ASSERT_NE(w, nullptr);
+      sawWindows = w->isVisible() && dlg->m_dlgGraph.IsWindowVisible() && dlg->m_strFileName.empty() &&
+                   QApplication::activeModalWidget() == w;
+      if (way == 0) qobject_cast<QPushButton*>(dlg->GetDlgItem(res::IDC_EXIT)->GetSafeHwnd())->click();
+      if (way == 1) QTest::keyClick(w, Qt::Key_Escape);
+      if (way == 2) w->close();
+    });
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_TRUE(sawWindows) << "way " << way;
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    EXPECT_EQ(VisibleTopLevelCount(), 0);
+    EXPECT_EQ(QCoreApplication::applicationVersion(), "1.0");
+  }
+}
+
+}  // namespace
+}  // namespace plotmeter::test

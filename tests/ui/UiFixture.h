@@ -1,0 +1,119 @@
+// The main window with its graph window, created as the application creates them, plus the
+// helpers to drive them as a user would: the Open dialog answered with a file, clicks and moves
+// in the graph window, typing into the axis edits.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "Dc.h"
+#include "DigitizerDlg.h"
+#include "GuiTest.h"
+#include "Resources.h"
+
+namespace plotmeter::test {
+
+// Colours of the test pictures, 0x00BBGGRR.
+constexpr COLORREF kPictureColour = 0x00C0FFFF;  // pale yellow
+constexpr COLORREF kOtherColour = 0x00C0FFC0;    // pale green
+constexpr COLORREF kBlue = 0x00FF0000;
+constexpr COLORREF kRed = 0x000000FF;
+
+class UiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    app.m_pMainWnd = &dlg;
+    ASSERT_TRUE(dlg.Create(nullptr));
+    main = dlg.GetSafeHwnd();
+    graph = dlg.m_dlgGraph.GetSafeHwnd();
+    ASSERT_NE(graph, nullptr);
+    dlg.m_dlgGraph.GetWindowRect(&initialGraphRect);
+    dlg.GetWindowRect(&initialMainRect);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(graph));
+    // A graph window of a known size, whatever the screen: no picture yet, so this only repaints.
+    graph->resize(600, 450);
+    Activate(main);
+    picture = WritePicture("chart.bmp", 300, 200, kPictureColour);
+  }
+
+  void TearDown() override {
+    dlg.DestroyWindow();
+    EXPECT_EQ(VisibleTopLevelCount(), 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+
+  QString WritePicture(const char* name, int w, int h, COLORREF colour) {
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    EXPECT_TRUE(WriteBmp24(path, w, h, [colour](int, int) { return colour; }));
+    return path;
+  }
+
+  static void Activate(QWidget* w) {
+    w->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+  }
+
+  std::string Text(int id) const { return dlg.GetDlgItem(id)->GetWindowText(); }
+  QLineEdit* Edit(int id) const { return qobject_cast<QLineEdit*>(dlg.GetDlgItem(id)->GetSafeHwnd()); }
+  QPushButton* Button(int id) const { return qobject_cast<QPushButton*>(dlg.GetDlgItem(id)->GetSafeHwnd()); }
+
+  // The ten read-outs, in table order: origin, X maximum, Y maximum, current, values.
+  std::vector<std::string> ReadOuts() const {
+    std::vector<std::string> out;
+    for (int id : {res::IDC_ORIGIN_X, res::IDC_ORIGIN_Y, res::IDC_XMAX_X, res::IDC_XMAX_Y, res::IDC_YMAX_X,
+                   res::IDC_YMAX_Y, res::IDC_CURRENT_X, res::IDC_CURRENT_Y, res::IDC_X_VALUE, res::IDC_Y_VALUE})
+      out.push_back(Text(id));
+    return out;
+  }
+  std::vector<std::string> Prompts() const { return {Text(res::IDC_MESSAGE1), Text(res::IDC_MESSAGE2)}; }
+
+  // Clicks "Open Graph" and answers the Open dialog with `path`. Returns the modal windows seen.
+  std::vector<ModalSeen> Open(const QString& path) {
+    ModalAnswerer answers({path});
+    QTest::mouseClick(Button(res::IDC_OPEN_GRAPH), Qt::LeftButton);
+    return answers.Seen();
+  }
+
+  void Click(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mouseClick(graph, button, {}, QPoint(x, y));
+  }
+  void Move(int x, int y) { QTest::mouseMove(graph, QPoint(x, y)); }
+
+  // The graph window's pixel on its screen surface, once pending repaints are done.
+  COLORREF Pixel(int x, int y) {
+    dlg.m_dlgGraph.UpdateWindow();
+    CClientDC dc(&dlg.m_dlgGraph);
+    return dc.GetPixel(x, y);
+  }
+  // Whether the 17-pixel cross of `colour` centred on (x, y) is on the surface.
+  bool CrossAt(int x, int y, COLORREF colour) {
+    for (int i = 0; i < 16; ++i)
+      if (Pixel(x - 8 + i, y - 8 + i) != colour || Pixel(x + 8 - i, y - 8 + i) != colour) return false;
+    return true;
+  }
+
+  // The full calibration of the level example: origin (100, 300), X maximum (400, 300),
+  // Y maximum (100, 50).
+  void Calibrate() {
+    Click(100, 300);
+    Click(400, 300);
+    Click(100, 50);
+  }
+
+  CWinApp app;
+  CDigitizerDlg dlg;
+  QTemporaryDir dir;
+  QWidget* main = nullptr;
+  QWidget* graph = nullptr;
+  CRect initialGraphRect, initialMainRect;
+  QString picture;
+};
+
+}  // namespace plotmeter::test
