@@ -80,8 +80,12 @@ void ProgressControl::SetRangeValues(int nLower, int nUpper) {
 int ProgressControl::SetPosition(int nPos) {
   const int previous = m_nPos;
   m_nPos = std::clamp(nPos, m_nLower, m_nUpper);
-  // Handing every position to the bar would cost a style query each; one a pixel is enough.
-  if (Filled() != m_nShownFilled) ShowPosition();
+  // Handing every position to a shown bar would cost a style query each, and painting each
+  // pixel of a fast run would cost more than the run: one a pixel, and a paint a moment, is
+  // enough. A hidden bar takes every position, so that it shows the right one when shown.
+  if (!isVisible() || (Filled() != m_nShownFilled &&
+                       (!m_sincePaint.isValid() || m_sincePaint.elapsed() >= kMinPaintIntervalMs)))
+    ShowPosition();
   return previous;
 }
 
@@ -101,6 +105,7 @@ void ProgressControl::ShowPosition() {
 
 void ProgressControl::paintEvent(QPaintEvent* e) {
   ++m_nPaints;
+  m_sincePaint.start();
   QProgressBar::paintEvent(e);
 }
 

@@ -23,7 +23,8 @@ constexpr DWORD PBS_SMOOTH = 0x01;  // a continuous bar (the only look offered)
 // The object of a progress bar of a dialog, bound with DDX_Control. Positions are clamped into
 // the range. A position that changes the bar's filled length by at least one pixel is painted
 // at once, without returning to the event loop, so that the bar moves on screen while its
-// caller holds the event loop for a long computation; smaller changes wait for the next paint.
+// caller holds the event loop for a long computation; smaller changes, and changes within
+// 20 ms of the last paint, wait for a later one.
 class CProgressCtrl : public CWnd {
  public:
   CProgressCtrl();

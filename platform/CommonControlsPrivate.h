@@ -1,6 +1,7 @@
 // The Qt widgets behind the common controls. Not part of the layer's interface.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -31,7 +32,8 @@ class RadioControl : public QRadioButton {
   RadioControl(const QString& text, QWidget* parent) : QRadioButton(text, parent) { setAutoExclusive(false); }
 };
 
-// A progress bar that paints itself at once when its filled length changes by a pixel or more.
+// A progress bar that paints itself at once when its filled length changes by a pixel or more,
+// at most once per kMinPaintInterval.
 class ProgressControl : public QProgressBar {
  public:
   explicit ProgressControl(QWidget* parent);
@@ -43,6 +45,9 @@ class ProgressControl : public QProgressBar {
   int SetPosition(int nPos);
   int Position() const { return m_nPos; }
   int PaintCount() const { return m_nPaints; }
+
+  // Often enough for the eye, rarely enough that painting stays cheap beside the work.
+  static constexpr qint64 kMinPaintIntervalMs = 20;
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -58,6 +63,7 @@ class ProgressControl : public QProgressBar {
   int m_nPos = 0;
   long long m_nShownFilled = -1;  // the filled length last handed to the bar
   int m_nPaints = 0;
+  QElapsedTimer m_sincePaint;  // invalid until the first paint
 };
 
 // An up-down control: two arrow buttons that step a position within a range and, with

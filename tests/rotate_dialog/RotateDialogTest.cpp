@@ -14,8 +14,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -384,7 +387,8 @@ TEST_F(RotateDialogTest, TheUpDownArrowsStepWholeDegreesAndStopAtZeroAnd360) {
 }
 
 // Records the calls and passes them on to the dialog's bar, checking the bar and the cursor
-// as the rotation runs.
+// as the rotation runs. With `slow`, every eighth row takes a millisecond longer, as a big
+// picture's rows would.
 struct Recorder final : IRotationProgress {
   explicit Recorder(CProgressCtrl& bar) : bar(bar), real(bar) {}
   void SetRange(int lo, int hi) override {
@@ -401,6 +405,7 @@ struct Recorder final : IRotationProgress {
     const QCursor* cursor = QApplication::overrideCursor();
     if (!cursor || cursor->shape() != Qt::WaitCursor) waitCursorMissing = true;
     real.SetPos(pos);
+    if (slow && pos % 8 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   void Hide() override {
     calls.push_back("positions " + std::to_string(next));
@@ -413,6 +418,18 @@ struct Recorder final : IRotationProgress {
   int next = 0;
   bool shownVisible = false;
   bool waitCursorMissing = false;
+  bool slow = false;
+};
+
+// The value the bar shows at each of its paints.
+struct PaintWatch : QObject {
+  explicit PaintWatch(QProgressBar* bar) : bar(bar) { bar->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) values.push_back(bar->value());
+    return false;
+  }
+  QProgressBar* bar;
+  std::vector<int> values;
 };
 
 TEST_F(RotateDialogTest, TheProgressBarTakesEveryRowInOrderAndMovesOnScreen) {
@@ -426,7 +443,9 @@ TEST_F(RotateDialogTest, TheProgressBarTakesEveryRowInOrderAndMovesOnScreen) {
 
   ASSERT_TRUE(RunDialog([&](CRotateDlg& dlg) {
     Recorder recorder(dlg.m_ctlProgress);
-    const int paints = dlg.m_ctlProgress.PaintCount();
+    recorder.slow = true;
+    auto* bar = qobject_cast<QProgressBar*>(dlg.m_ctlProgress.GetSafeHwnd());
+    PaintWatch watch(bar);
     RotateStatus status = RotateStatus::BadAngle;
     HBITMAP h = RotateBitmapWithProgress(main->m_hGraphBitmap, 10 * 0.017453292519943295, kWhite, recorder, &status);
     EXPECT_EQ(status, RotateStatus::Ok);
@@ -438,14 +457,21 @@ TEST_F(RotateDialogTest, TheProgressBarTakesEveryRowInOrderAndMovesOnScreen) {
     EXPECT_TRUE(recorder.shownVisible);
     EXPECT_FALSE(recorder.waitCursorMissing);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor ends";
-    // Painted while the rotation held the event loop, about once a pixel of the bar.
-    const int painted = dlg.m_ctlProgress.PaintCount() - paints;
-    const int barWidth = dlg.m_ctlProgress.GetSafeHwnd()->width();
-    EXPECT_GE(painted, barWidth / 2);
-    EXPECT_LE(painted, barWidth + 2);
+    // Painted while the rotation held the event loop, moving on at each paint, and far less
+    // often than once a row.
+    EXPECT_GE(watch.values.size(), 5u);
+    EXPECT_LE(watch.values.size(), static_cast<std::size_t>(bar->width()) + 2);
+    EXPECT_EQ(std::adjacent_find(watch.values.begin(), watch.values.end(), std::greater_equal<int>()),
+              watch.values.end())
+        << "each paint shows a later row";
+    EXPECT_LT(watch.values.front(), rows / 4);
+    EXPECT_GT(watch.values.back(), rows / 2);
 
-    // The real button: the bar ends hidden at the last row.
+    // The real button: the bar starts empty again and ends hidden at the last row.
+    watch.values.clear();
     RotateBy("10", 1);
+    ASSERT_FALSE(watch.values.empty());
+    EXPECT_EQ(watch.values.front(), 0);
     EXPECT_FALSE(dlg.m_ctlProgress.IsWindowVisible());
     EXPECT_EQ(dlg.m_ctlProgress.GetPos(), rows - 1);
     EXPECT_EQ(qobject_cast<QProgressBar*>(dlg.m_ctlProgress.GetSafeHwnd())->value(), rows - 1);

@@ -1,0 +1,124 @@
+// A 50-megapixel picture (8660 x 5774) turned by 30 degrees (a 10386 x 9330 target) through the
+// real binding, with the rotate dialog open and its progress bar painted as it moves, against
+// the bare rotation core on the same picture, so that the bar's and the binding's cost shows:
+//   BM_RotateCore    RotateSurfaceChecked with a receiver that shows nothing
+//   BM_RotateBitmap  CGraphDlg::RotateBitmap: wait cursor, the dialog's bar (range, shown,
+//                    a position per row, hidden), the new picture made from the target
+// Counter "paints": how often the bar was painted during one rotation.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QWindow>
+#include <memory>
+#include <random>
+
+#include "DigitizerDlg.h"
+#include "RotationBinding.h"
+#include "figures.h"
+
+namespace plotmeter {
+namespace {
+
+constexpr int kPicW = 8660, kPicH = 5774;
+constexpr double kRadians = 30 * 0.017453292519943295;
+constexpr COLORREF kWhite = 0xFFFFFF;
+
+// The toolkit's application, offscreen unless a platform is named; made before any window.
+struct Toolkit {
+  Toolkit() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "rotate_dialog_bench";
+    static char* argv[] = {name, nullptr};
+    app = std::make_unique<QApplication>(argc, argv);
+  }
+  std::unique_ptr<QApplication> app;
+};
+
+// The main window, its graph window and the rotate dialog open (modeless here, which the
+// binding cannot tell from modal).
+struct Program {
+  Program() {
+    winApp.m_pMainWnd = &main;
+    main.Create(nullptr);
+    PixelSurface s = PixelSurface::Allocate(kPicW, kPicH);
+    std::mt19937 rng(11);
+    for (std::size_t i = 0; i < s.PixelCount(); ++i) s.Data()[i] = rng() & 0xFFFFFF;
+    main.m_strFileName = "chart.bmp";
+    main.InstallGraphBitmap(CreateBitmapFromSurface(std::move(s), 24));
+    main.m_dlgRotate.Create(&main);
+    main.m_dlgRotate.ShowWindow(SW_SHOW);
+    QWindow* w = main.m_dlgRotate.GetSafeHwnd()->windowHandle();
+    for (int i = 0; i < 200 && !(w && w->isExposed()); ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  Toolkit toolkit;
+  CWinApp winApp;
+  CDigitizerDlg main;
+};
+
+Program& Shared() {
+  static Program program;
+  return program;
+}
+
+void SetRate(benchmark::State& state, std::size_t pixels) {
+  state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(pixels) / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_RotateCore(benchmark::State& state) {
+  Program& p = Shared();
+  const PixelSurface* src = GetBitmapPixels(p.main.m_hGraphBitmap);
+  CNoProgress none;
+  std::size_t pixels = 0;
+  RotateSurfaceChecked(*src, kRadians, kWhite, none);  // the first large mapping costs extra
+  for (auto _ : state) {
+    RotateResult r = RotateSurfaceChecked(*src, kRadians, kWhite, none);
+    if (r.status != RotateStatus::Ok) {
+      state.SkipWithError("the target was refused");
+      break;
+    }
+    pixels = r.surface.PixelCount();
+    state.PauseTiming();
+    r.surface = PixelSurface();
+    state.ResumeTiming();
+  }
+  SetRate(state, pixels);
+}
+
+void BM_RotateBitmap(benchmark::State& state) {
+  Program& p = Shared();
+  CGraphDlg& graph = p.main.m_dlgGraph;
+  CProgressCtrl& bar = p.main.m_dlgRotate.m_ctlProgress;
+  if (!bar.IsWindow()) {
+    state.SkipWithError("the rotate dialog's bar is missing");
+    return;
+  }
+  DeleteObject(graph.RotateBitmap(p.main.m_hGraphBitmap, kRadians, kWhite));
+  std::size_t pixels = 0;
+  int paints = 0;
+  for (auto _ : state) {
+    const int before = bar.PaintCount();
+    HBITMAP h = graph.RotateBitmap(p.main.m_hGraphBitmap, kRadians, kWhite);
+    paints = bar.PaintCount() - before;
+    const PixelSurface* out = GetBitmapPixels(h);
+    if (!out) {
+      state.SkipWithError("the target was refused");
+      break;
+    }
+    pixels = out->PixelCount();
+    state.PauseTiming();
+    DeleteObject(h);
+    state.ResumeTiming();
+  }
+  SetRate(state, pixels);
+  state.counters["paints"] = paints;
+}
+
+BENCHMARK(BM_RotateCore)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RotateBitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+PLOTMETER_RATIO("BM_RotateBitmap/real_time", "BM_RotateCore/real_time", "ms");
+
+}  // namespace
+}  // namespace plotmeter
