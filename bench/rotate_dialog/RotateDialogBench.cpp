@@ -5,11 +5,18 @@
 //   BM_RotateBitmap  CGraphDlg::RotateBitmap: wait cursor, the dialog's bar (range, shown,
 //                    a position per row, hidden), the new picture made from the target
 // Counter "paints": how often the bar was painted during one rotation.
+//   BM_RotatePeakMemory      growth of the peak resident memory over one RotateBitmap ("MB"),
+//                            measured once, first of all
+//   BM_RotatedPictureBytes   the rotated picture's pixels ("MB"): what the peak should not
+//                            exceed by more than a little, the source being read in place
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QWindow>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <cmath>
 #include <random>
 
 #include "DigitizerDlg.h"
@@ -59,6 +66,26 @@ struct Program {
 Program& Shared() {
   static Program program;
   return program;
+}
+
+constexpr double kMiB = 1024.0 * 1024.0;
+
+// A kB figure of /proc/self/status ("VmRSS", "VmHWM"); 0 where there is none.
+double StatusKiB(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string prefix = std::string(key) + ":";
+  while (std::getline(status, line))
+    if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size()));
+  return 0;
+}
+
+// Starts the peak of resident memory afresh at the current resident size, where allowed.
+bool ResetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
 }
 
 void SetRate(benchmark::State& state, std::size_t pixels) {
@@ -115,10 +142,35 @@ void BM_RotateBitmap(benchmark::State& state) {
   state.counters["paints"] = paints;
 }
 
+void BM_RotatePeakMemory(benchmark::State& state) {
+  Program& p = Shared();
+  double growth = 0;
+  for (auto _ : state) {
+    const double before = StatusKiB("VmRSS");
+    if (!ResetPeak()) return state.SkipWithError("the peak of resident memory cannot be reset here");
+    HBITMAP h = p.main.m_dlgGraph.RotateBitmap(p.main.m_hGraphBitmap, kRadians, kWhite);
+    growth = (StatusKiB("VmHWM") - before) / 1024.0;
+    if (!h) return state.SkipWithError("the target was refused");
+    DeleteObject(h);
+  }
+  state.counters["MB"] = growth;
+}
+
+void BM_RotatedPictureBytes(benchmark::State& state) {
+  Program& p = Shared();
+  const PixelSurface* src = GetBitmapPixels(p.main.m_hGraphBitmap);
+  const RotationBox box = ComputeRotationBox(src->Width(), src->Height(), std::cos(kRadians), std::sin(kRadians));
+  for (auto _ : state) benchmark::DoNotOptimize(box);
+  state.counters["MB"] = static_cast<double>(box.Width()) * static_cast<double>(box.Height()) * 4 / kMiB;
+}
+
+BENCHMARK(BM_RotatePeakMemory)->Iterations(1);
+BENCHMARK(BM_RotatedPictureBytes)->Iterations(1);
 BENCHMARK(BM_RotateCore)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RotateBitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 PLOTMETER_RATIO("BM_RotateBitmap/real_time", "BM_RotateCore/real_time", "ms");
+PLOTMETER_RATIO("BM_RotatePeakMemory/iterations:1", "BM_RotatedPictureBytes/iterations:1", "MB");
 
 }  // namespace
 }  // namespace plotmeter
