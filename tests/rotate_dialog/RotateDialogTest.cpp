@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "DigitizerApp.h"
 #include "DigitizerDlg.h"
 #include "GuiTest.h"
 #include "Resources.h"
@@ -32,29 +33,6 @@ namespace plotmeter {
 namespace {
 
 constexpr COLORREF kWhite = 0xFFFFFF;
-
-// A 24-bit Windows bitmap file of w x h pixels, pixel (x, y) from the top having colour
-// color(x, y).
-bool WriteBmp(const QString& path, int w, int h, const std::function<COLORREF(int, int)>& color) {
-  const int stride = (w * 3 + 3) / 4 * 4;
-  const quint32 pixelBytes = static_cast<quint32>(stride) * h;
-  QByteArray data;
-  auto put16 = [&](quint16 v) { data.append(char(v & 0xFF)).append(char(v >> 8)); };
-  auto put32 = [&](quint32 v) { put16(quint16(v & 0xFFFF)), put16(quint16(v >> 16)); };
-  data.append("BM");
-  put32(54 + pixelBytes), put32(0), put32(54);
-  put32(40), put32(quint32(w)), put32(quint32(h)), put16(1), put16(24), put32(0), put32(pixelBytes);
-  put32(2835), put32(2835), put32(0), put32(0);
-  for (int y = h - 1; y >= 0; --y) {
-    for (int x = 0; x < w; ++x) {
-      const COLORREF c = color(x, y);
-      data.append(char((c >> 16) & 0xFF)).append(char((c >> 8) & 0xFF)).append(char(c & 0xFF));
-    }
-    data.append(QByteArray(stride - w * 3, '\0'));
-  }
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
 
 COLORREF Distinct(int x, int y) { return MakeColor(std::uint8_t(x * 37 + 1), std::uint8_t(y * 53 + 2), std::uint8_t(x ^ y)); }
 
@@ -94,7 +72,7 @@ class RotateDialogTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     path = dir.filePath("chart.bmp");
-    ASSERT_TRUE(WriteBmp(path, 9, 6, Distinct));
+    ASSERT_TRUE(test::WriteBmp24(path, 9, 6, Distinct));
     main = std::make_unique<CDigitizerDlg>();
     app.m_pMainWnd = main.get();
     ASSERT_TRUE(main->Create(nullptr));
@@ -552,6 +530,43 @@ TEST_F(RotateDialogTest, TheMainWindowIsHeldBackWhileTheGraphWindowStaysUsable) 
   QWidget* exit = main->GetDlgItem(res::IDC_EXIT)->GetSafeHwnd();
   QTest::mouseClick(exit, Qt::LeftButton, {}, exit->rect().center());
   EXPECT_FALSE(main->GetSafeHwnd()->isVisible()) << "Exit of the main window works again";
+}
+
+// As the program runs: the application runs the main window modally, and the rotate dialog
+// opens from the menu over it; the graph window still takes clicks.
+TEST(RotateDialogInTheProgram, RotatesUnderTheModalMainWindow) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("chart.bmp");
+  ASSERT_TRUE(test::WriteBmp24(path, 9, 6, Distinct));
+  CDigitizerApp app;
+  bool rotated = false;
+  QTimer::singleShot(0, [&] {
+    auto* main = dynamic_cast<CDigitizerDlg*>(AfxGetMainWnd());
+    ASSERT_NE(main, nullptr);
+    main->m_strFileName = path.toStdString();
+    main->m_dlgRotate.m_dAngle = 90;
+    main->InstallGraphBitmap(LoadImage(main->m_strFileName, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE));
+    const PixelSurface expected = CoreRotation(*GetBitmapPixels(main->m_hGraphBitmap), -(90 * 0.017453292519943295));
+    QTimer::singleShot(0, [&, main] {
+      CRotateDlg& dlg = main->m_dlgRotate;
+      ASSERT_TRUE(dlg.IsWindow());
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(dlg.GetSafeHwnd()));
+      QWidget* rotate = dlg.GetDlgItem(res::IDC_ROTATE)->GetSafeHwnd();
+      QTest::mouseClick(rotate, Qt::LeftButton, {}, rotate->rect().center());
+      rotated = SamePixels(GetBitmapPixels(main->m_hGraphBitmap), expected);
+      QTest::mouseClick(main->m_dlgGraph.GetSafeHwnd(), Qt::LeftButton, {}, QPoint(40, 40));
+      EXPECT_EQ(main->m_nStep, 2) << "the graph window took the click";
+      QWidget* exit = dlg.GetDlgItem(IDOK)->GetSafeHwnd();
+      QTest::mouseClick(exit, Qt::LeftButton, {}, exit->rect().center());
+      EXPECT_FALSE(dlg.IsWindowVisible()) << "Exit ends the dialog";
+      main->EndDialog(IDOK);
+    });
+    main->OnCommand(res::ID_GRAPH_ROTATE, 0, false);
+  });
+  EXPECT_FALSE(app.InitInstance());
+  EXPECT_TRUE(rotated);
+  EXPECT_EQ(test::VisibleTopLevelCount(), 0);
+  EXPECT_EQ(LiveBitmapCount(), 0u);
 }
 
 }  // namespace
