@@ -20,17 +20,22 @@ QWidget* MakeCommonControl(const ControlTemplate& c, QWidget* parent) {
   switch (c.kind) {
     case ControlKind::AutoRadioButton: {
       auto* r = new RadioControl(QString::fromStdString(c.text), parent);
-      // Reached by the mouse, the arrow keys of its group and its mnemonic; Tab only with a tab stop.
+      // Reached by the mouse, the arrow keys of its group and its mnemonic; Tab only with a tab
+      // stop.
       r->setFocusPolicy((c.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
       return r;
     }
-    case ControlKind::UpDown: return new UpDownControl(c.style, parent);
-    case ControlKind::Progress: return new ProgressControl(parent);
-    default: return nullptr;
+    case ControlKind::UpDown:
+      return new UpDownControl(c.style, parent);
+    case ControlKind::Progress:
+      return new ProgressControl(parent);
+    default:
+      return nullptr;
   }
 }
 
-void ConnectCommonControls(const DialogTemplate& tpl, const std::vector<QWidget*>& widgets, QWidget* window) {
+void ConnectCommonControls(const DialogTemplate& tpl, const std::vector<QWidget*>& widgets,
+                           QWidget* window) {
   QButtonGroup* group = nullptr;
   QWidget* previous = nullptr;
   for (std::size_t i = 0; i < tpl.controls.size() && i < widgets.size(); ++i) {
@@ -120,7 +125,10 @@ void ProgressControl::hideEvent(QHideEvent* e) {
 // --- UpDownControl
 
 UpDownControl::UpDownControl(DWORD style, QWidget* parent)
-    : QWidget(parent), m_style(style), m_pUp(new QToolButton(this)), m_pDown(new QToolButton(this)) {
+    : QWidget(parent),
+      m_style(style),
+      m_pUp(new QToolButton(this)),
+      m_pDown(new QToolButton(this)) {
   setFocusPolicy(Qt::NoFocus);
   for (QToolButton* b : {m_pUp, m_pDown}) {
     b->setFocusPolicy(Qt::NoFocus);
@@ -194,7 +202,8 @@ void UpDownControl::Step(int nArrow) {
 }
 
 void UpDownControl::WriteBuddy() {
-  if (QLineEdit* buddy = Buddy(); buddy && (m_style & UDS_SETBUDDYINT)) buddy->setText(QString::number(m_nPos));
+  if (QLineEdit* buddy = Buddy(); buddy && (m_style & UDS_SETBUDDYINT))
+    buddy->setText(QString::number(m_nPos));
 }
 
 }  // namespace detail
@@ -203,8 +212,12 @@ void UpDownControl::WriteBuddy() {
 
 namespace {
 
-detail::ProgressControl* Progress(const CWnd* w) { return dynamic_cast<detail::ProgressControl*>(w->GetSafeHwnd()); }
-detail::UpDownControl* UpDown(const CWnd* w) { return dynamic_cast<detail::UpDownControl*>(w->GetSafeHwnd()); }
+detail::ProgressControl* Progress(const CWnd* w) {
+  return dynamic_cast<detail::ProgressControl*>(w->GetSafeHwnd());
+}
+detail::UpDownControl* UpDown(const CWnd* w) {
+  return dynamic_cast<detail::UpDownControl*>(w->GetSafeHwnd());
+}
 
 }  // namespace
 
@@ -280,13 +293,15 @@ bool DDX_Radio(CDataExchange* pDX, int nIDC, int& value) {
   if (pDX->Failed()) return false;
   CDialog* dlg = pDX->m_pDlgWnd;
   const std::vector<ControlTemplate>& controls = dlg->Template().controls;
-  auto it = std::find_if(controls.begin(), controls.end(), [nIDC](const ControlTemplate& c) { return c.id == nIDC; });
+  auto it = std::find_if(controls.begin(), controls.end(),
+                         [nIDC](const ControlTemplate& c) { return c.id == nIDC; });
   std::vector<QRadioButton*> group;
   for (auto c = it; c != controls.end(); ++c) {
     if (c != it && (c->style & WS_GROUP)) break;
     if (c->kind != ControlKind::AutoRadioButton) continue;
     CWnd* item = dlg->GetDlgItem(c->id);
-    if (auto* radio = item ? qobject_cast<QRadioButton*>(item->GetSafeHwnd()) : nullptr) group.push_back(radio);
+    if (auto* radio = item ? qobject_cast<QRadioButton*>(item->GetSafeHwnd()) : nullptr)
+      group.push_back(radio);
   }
   if (pDX->m_bSaveAndValidate) {
     value = -1;

@@ -24,12 +24,15 @@ QWidget* MakeCommonControl(const ControlTemplate& c, QWidget* parent);
 // the buddy's right edge, narrowing it), and the radio buttons of each WS_GROUP run become one
 // exclusive group. `widgets` holds the widget of each template control, in template order
 // (null where none was made); `window` owns the groups.
-void ConnectCommonControls(const DialogTemplate& tpl, const std::vector<QWidget*>& widgets, QWidget* window);
+void ConnectCommonControls(const DialogTemplate& tpl, const std::vector<QWidget*>& widgets,
+                           QWidget* window);
 
 // An automatic radio button: clicking it checks it and unchecks the others of its group.
 class RadioControl : public QRadioButton {
  public:
-  RadioControl(const QString& text, QWidget* parent) : QRadioButton(text, parent) { setAutoExclusive(false); }
+  RadioControl(const QString& text, QWidget* parent) : QRadioButton(text, parent) {
+    setAutoExclusive(false);
+  }
 };
 
 // A progress bar that paints itself at once when its filled length changes by a pixel or more,

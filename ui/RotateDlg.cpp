@@ -11,7 +11,8 @@ namespace {
 constexpr COLORREF kFillWhite = 0xFFFFFF;
 }
 
-CRotateDlg::CRotateDlg(CWnd* pParent) : CDialog(res::RotateDialog(), pParent), m_dAngle(0.0), m_nDirection(0) {
+CRotateDlg::CRotateDlg(CWnd* pParent)
+    : CDialog(res::RotateDialog(), pParent), m_dAngle(0.0), m_nDirection(0) {
   // Modal to the main window only: the graph window, which the main window owns too, stays usable.
   BlockOwnerOnly();
 }
@@ -70,14 +71,21 @@ void CRotateDlg::OnRotatePicture() {
     return;
   }
   RotateStatus status = RotateStatus::Ok;
-  HBITMAP hRotated = pMain->m_dlgGraph.RotateBitmap(pMain->m_hGraphBitmap, dRadians, kFillWhite, &status);
+  HBITMAP hRotated =
+      pMain->m_dlgGraph.RotateBitmap(pMain->m_hGraphBitmap, dRadians, kFillWhite, &status);
   if (!hRotated) {
     // Installing nothing would throw the current picture away: keep it, and the calibration.
     switch (status) {
-      case RotateStatus::NullSource: MessageBox(kTextNoGraphLoaded, kCaptionNoGraphLoaded, MB_OK); break;
-      case RotateStatus::BadAngle: MessageBox(kTextAngleRange, kCaptionAngleRange, MB_OK); break;
+      case RotateStatus::NullSource:
+        MessageBox(kTextNoGraphLoaded, kCaptionNoGraphLoaded, MB_OK);
+        break;
+      case RotateStatus::BadAngle:
+        MessageBox(kTextAngleRange, kCaptionAngleRange, MB_OK);
+        break;
       case RotateStatus::Ok:
-      case RotateStatus::TargetTooLarge: MessageBox(kTextRotatedTooLarge, kCaptionRotate, MB_OK); break;
+      case RotateStatus::TargetTooLarge:
+        MessageBox(kTextRotatedTooLarge, kCaptionRotate, MB_OK);
+        break;
     }
     return;
   }

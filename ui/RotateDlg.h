@@ -15,13 +15,15 @@ namespace plotmeter {
 class CDigitizerDlg;
 
 // The notice of an angle outside 0..360 (or not a number); the degree sign is U+00B0.
-inline constexpr const char* kTextAngleRange = "Please enter an angle between 0\u00B0 and 360\u00B0";
+inline constexpr const char* kTextAngleRange =
+    "Please enter an angle between 0\u00B0 and 360\u00B0";
 inline constexpr const char* kCaptionAngleRange = "Degrees out of range";
 // The notice of Rotate without a picture, as the menu command gives it.
 inline constexpr const char* kTextNoGraphLoaded = "No Graph loaded!";
 inline constexpr const char* kCaptionNoGraphLoaded = "No Graph";
 // The notice of a rotation whose picture could not be made; the current picture stays.
-inline constexpr const char* kTextRotatedTooLarge = "The rotated picture is too large for the available memory.";
+inline constexpr const char* kTextRotatedTooLarge =
+    "The rotated picture is too large for the available memory.";
 inline constexpr const char* kCaptionRotate = "Rotate Graph";
 
 // Degrees to radians: a double product with this factor (pi / 180).

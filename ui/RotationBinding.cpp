@@ -11,8 +11,8 @@ namespace {
 constexpr int kDisplayBitsPerPixel = 32;
 }  // namespace
 
-HBITMAP RotateBitmapWithProgress(HBITMAP hSrc, double dRadians, COLORREF crFill, IRotationProgress& progress,
-                                 RotateStatus* pStatus) {
+HBITMAP RotateBitmapWithProgress(HBITMAP hSrc, double dRadians, COLORREF crFill,
+                                 IRotationProgress& progress, RotateStatus* pStatus) {
   CWaitCursor wait;
   const PixelSurface* src = GetBitmapPixels(hSrc);
   if (!src) {
@@ -26,7 +26,8 @@ HBITMAP RotateBitmapWithProgress(HBITMAP hSrc, double dRadians, COLORREF crFill,
   return CreateBitmapFromSurface(std::move(result.surface), kDisplayBitsPerPixel);
 }
 
-HBITMAP CGraphDlg::RotateBitmap(HBITMAP hSrc, double dRadians, COLORREF crFill, RotateStatus* pStatus) {
+HBITMAP CGraphDlg::RotateBitmap(HBITMAP hSrc, double dRadians, COLORREF crFill,
+                                RotateStatus* pStatus) {
   // The bar is the rotate dialog's, which exists while that dialog is open.
   CDigitizerDlg* owner = Owner();
   if (owner && owner->m_dlgRotate.m_ctlProgress.IsWindow()) {

@@ -4,8 +4,8 @@
 
 #include "Bitmap.h"
 #include "CommonControls.h"
-#include "RotationKernel.h"
 #include "RotateSurface.h"
+#include "RotationKernel.h"
 
 namespace plotmeter {
 
@@ -47,7 +47,7 @@ class CNoProgress final : public IRotationProgress {
 // result is a new 32-bit picture, or null (nothing reported to `progress`) when hSrc is not a
 // live picture or the rotated one cannot be made; *pStatus, when given, tells which.
 // hSrc is neither changed nor destroyed.
-HBITMAP RotateBitmapWithProgress(HBITMAP hSrc, double dRadians, COLORREF crFill, IRotationProgress& progress,
-                                 RotateStatus* pStatus = nullptr);
+HBITMAP RotateBitmapWithProgress(HBITMAP hSrc, double dRadians, COLORREF crFill,
+                                 IRotationProgress& progress, RotateStatus* pStatus = nullptr);
 
 }  // namespace plotmeter

@@ -13,11 +13,11 @@
 
 #include <QApplication>
 #include <QWindow>
+#include <cmath>
 #include <fstream>
 #include <memory>
-#include <string>
-#include <cmath>
 #include <random>
+#include <string>
 
 #include "DigitizerDlg.h"
 #include "RotationBinding.h"
@@ -56,7 +56,8 @@ struct Program {
     main.m_dlgRotate.Create(&main);
     main.m_dlgRotate.ShowWindow(SW_SHOW);
     QWindow* w = main.m_dlgRotate.GetSafeHwnd()->windowHandle();
-    for (int i = 0; i < 200 && !(w && w->isExposed()); ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int i = 0; i < 200 && !(w && w->isExposed()); ++i)
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   Toolkit toolkit;
   CWinApp winApp;
@@ -147,7 +148,8 @@ void BM_RotatePeakMemory(benchmark::State& state) {
   double growth = 0;
   for (auto _ : state) {
     const double before = StatusKiB("VmRSS");
-    if (!ResetPeak()) return state.SkipWithError("the peak of resident memory cannot be reset here");
+    if (!ResetPeak())
+      return state.SkipWithError("the peak of resident memory cannot be reset here");
     HBITMAP h = p.main.m_dlgGraph.RotateBitmap(p.main.m_hGraphBitmap, kRadians, kWhite);
     growth = (StatusKiB("VmHWM") - before) / 1024.0;
     if (!h) return state.SkipWithError("the target was refused");
@@ -159,9 +161,11 @@ void BM_RotatePeakMemory(benchmark::State& state) {
 void BM_RotatedPictureBytes(benchmark::State& state) {
   Program& p = Shared();
   const PixelSurface* src = GetBitmapPixels(p.main.m_hGraphBitmap);
-  const RotationBox box = ComputeRotationBox(src->Width(), src->Height(), std::cos(kRadians), std::sin(kRadians));
+  const RotationBox box =
+      ComputeRotationBox(src->Width(), src->Height(), std::cos(kRadians), std::sin(kRadians));
   for (auto _ : state) benchmark::DoNotOptimize(box);
-  state.counters["MB"] = static_cast<double>(box.Width()) * static_cast<double>(box.Height()) * 4 / kMiB;
+  state.counters["MB"] =
+      static_cast<double>(box.Width()) * static_cast<double>(box.Height()) * 4 / kMiB;
 }
 
 BENCHMARK(BM_RotatePeakMemory)->Iterations(1);

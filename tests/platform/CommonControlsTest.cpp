@@ -16,15 +16,30 @@ constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
 const DialogTemplate& Controls() {
   static const DialogTemplate tpl{
-      970, 0, 0, 160, 120, WS_POPUP | WS_CAPTION | DS_SETFONT, 0, "Controls", "MS Sans Serif", 8, nullptr,
+      970,
+      0,
+      0,
+      160,
+      120,
+      WS_POPUP | WS_CAPTION | DS_SETFONT,
+      0,
+      "Controls",
+      "MS Sans Serif",
+      8,
+      nullptr,
       {
-          {ControlKind::AutoRadioButton, 41, "&One", 4, 4, 60, 10, kChild | WS_GROUP | BS_AUTORADIOBUTTON, nullptr, ""},
-          {ControlKind::AutoRadioButton, 42, "&Two", 4, 16, 60, 10, kChild | BS_AUTORADIOBUTTON, nullptr, ""},
+          {ControlKind::AutoRadioButton, 41, "&One", 4, 4, 60, 10,
+           kChild | WS_GROUP | BS_AUTORADIOBUTTON, nullptr, ""},
+          {ControlKind::AutoRadioButton, 42, "&Two", 4, 16, 60, 10, kChild | BS_AUTORADIOBUTTON,
+           nullptr, ""},
           {ControlKind::PushButton, 43, "Push", 4, 28, 60, 14, kChild | WS_TABSTOP, nullptr, ""},
-          {ControlKind::AutoRadioButton, 44, "T&hree", 4, 44, 60, 10, kChild | BS_AUTORADIOBUTTON, nullptr, ""},
+          {ControlKind::AutoRadioButton, 44, "T&hree", 4, 44, 60, 10, kChild | BS_AUTORADIOBUTTON,
+           nullptr, ""},
           {ControlKind::LText, -1, "Next group", 4, 56, 60, 8, kChild | WS_GROUP, nullptr, ""},
-          {ControlKind::AutoRadioButton, 45, "&Four", 4, 66, 60, 10, kChild | WS_GROUP | BS_AUTORADIOBUTTON, nullptr, ""},
-          {ControlKind::Progress, 46, "", 4, 80, 80, 10, WS_CHILD | WS_BORDER | PBS_SMOOTH, nullptr, ""},
+          {ControlKind::AutoRadioButton, 45, "&Four", 4, 66, 60, 10,
+           kChild | WS_GROUP | BS_AUTORADIOBUTTON, nullptr, ""},
+          {ControlKind::Progress, 46, "", 4, 80, 80, 10, WS_CHILD | WS_BORDER | PBS_SMOOTH, nullptr,
+           ""},
       }};
   return tpl;
 }
@@ -48,7 +63,9 @@ class CommonControlsTest : public ::testing::Test {
     dlg.ShowWindow(SW_HIDE);
     EXPECT_EQ(test::VisibleTopLevelCount(), 0);
   }
-  QRadioButton* Radio(int id) { return qobject_cast<QRadioButton*>(dlg.GetDlgItem(id)->GetSafeHwnd()); }
+  QRadioButton* Radio(int id) {
+    return qobject_cast<QRadioButton*>(dlg.GetDlgItem(id)->GetSafeHwnd());
+  }
   ControlsDlg dlg;
 };
 

@@ -18,8 +18,8 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DigitizerApp.h"
@@ -34,7 +34,9 @@ namespace {
 
 constexpr COLORREF kWhite = 0xFFFFFF;
 
-COLORREF Distinct(int x, int y) { return MakeColor(std::uint8_t(x * 37 + 1), std::uint8_t(y * 53 + 2), std::uint8_t(x ^ y)); }
+COLORREF Distinct(int x, int y) {
+  return MakeColor(std::uint8_t(x * 37 + 1), std::uint8_t(y * 53 + 2), std::uint8_t(x ^ y));
+}
 
 struct QuietProgress final : IRotationProgress {
   void SetRange(int, int) override {}
@@ -50,10 +52,11 @@ PixelSurface CoreRotation(const PixelSurface& src, double dRadians) {
 
 // The same size and the same pixels.
 ::testing::AssertionResult SamePixels(const PixelSurface* a, const PixelSurface& b) {
-  if (!a || a->IsNull() || b.IsNull()) return ::testing::AssertionFailure() << "a picture is missing";
+  if (!a || a->IsNull() || b.IsNull())
+    return ::testing::AssertionFailure() << "a picture is missing";
   if (a->Width() != b.Width() || a->Height() != b.Height())
-    return ::testing::AssertionFailure() << a->Width() << "x" << a->Height() << " against " << b.Width() << "x"
-                                         << b.Height();
+    return ::testing::AssertionFailure()
+           << a->Width() << "x" << a->Height() << " against " << b.Width() << "x" << b.Height();
   for (int y = 0; y < b.Height(); ++y)
     for (int x = 0; x < b.Width(); ++x)
       if (a->GetPixel(x, y) != b.GetPixel(x, y))
@@ -133,7 +136,8 @@ class RotateDialogTest : public ::testing::Test {
   }
   const PixelSurface* Current() const { return GetBitmapPixels(main->m_hGraphBitmap); }
   PixelSurface FilePixels() const {
-    HBITMAP h = LoadImage(path.toStdString(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE);
+    HBITMAP h =
+        LoadImage(path.toStdString(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE);
     PixelSurface copy = h ? Copy(*GetBitmapPixels(h)) : PixelSurface();
     DeleteObject(h);
     return copy;
@@ -178,7 +182,8 @@ TEST_F(RotateDialogTest, TheFirstOpeningShowsZeroClockwiseAndRotatesToAnExactCop
     EXPECT_EQ(hi, 360);
     EXPECT_EQ(dlg.m_ctlSpin.GetBuddy(), Angle());
     // The up-down control sits inside the angle box's right edge.
-    const QRect box = Angle()->geometry(), spin = dlg.GetDlgItem(res::IDC_ANGLE_SPIN)->GetSafeHwnd()->geometry();
+    const QRect box = Angle()->geometry(),
+                spin = dlg.GetDlgItem(res::IDC_ANGLE_SPIN)->GetSafeHwnd()->geometry();
     EXPECT_EQ(spin.left(), box.right() + 1);
     EXPECT_EQ(spin.top(), box.top());
     // Tab visits Exit, the angle box, Rotate and Restore Graph; the radio buttons are skipped.
@@ -217,8 +222,9 @@ TEST_F(RotateDialogTest, AnAngleOutOfRangeIsRefusedAndResetToZero) {
       EXPECT_EQ(dlg.GetSafeHwnd()->focusWidget(), Angle());
       EXPECT_EQ(dlg.m_dAngle, 0.0);
     }));
-    const QString degrees = QString::fromUtf8("Degrees out of range|Please enter an angle between 0") + QChar(0x00B0) +
-                            " and 360" + QChar(0x00B0);
+    const QString degrees =
+        QString::fromUtf8("Degrees out of range|Please enter an angle between 0") + QChar(0x00B0) +
+        " and 360" + QChar(0x00B0);
     EXPECT_EQ(answers.Messages(), std::vector<std::string>{degrees.toStdString()});
     EXPECT_EQ(main->m_hGraphBitmap, before);
     EXPECT_EQ(main->m_nStep, 2) << "nothing was installed";
@@ -292,7 +298,8 @@ TEST_F(RotateDialogTest, RotationsCompoundAndRestoreGraphBringsBackTheFile) {
   const PixelSurface sixty = CoreRotation(file, 60 * 0.017453292519943295);
   EXPECT_TRUE(SamePixels(Current(), twice));
   EXPECT_FALSE(SamePixels(Current(), sixty));
-  EXPECT_GT(Current()->Width() * Current()->Height(), sixty.Width() * sixty.Height()) << "the picture grows";
+  EXPECT_GT(Current()->Width() * Current()->Height(), sixty.Width() * sixty.Height())
+      << "the picture grows";
 
   ClickGraph();
   ASSERT_TRUE(RunDialog([&](CRotateDlg& dlg) {
@@ -341,9 +348,11 @@ TEST_F(RotateDialogTest, TheUpDownArrowsStepWholeDegreesAndStopAtZeroAnd360) {
       const char* want;
     };
     const Row rows[] = {
-        {"0", Qt::Key_Up, 2, "2"},       {"359", Qt::Key_Up, 3, "360"},  {"1", Qt::Key_Down, 3, "0"},
-        {"12.5", Qt::Key_Up, 1, "13"},   {"12.5", Qt::Key_Down, 1, "11"}, {"400", Qt::Key_Down, 1, "359"},
-        {"-7", Qt::Key_Up, 1, "1"},      {"abc", Qt::Key_Up, 1, "1"},     {"1e999", Qt::Key_Down, 1, "0"},
+        {"0", Qt::Key_Up, 2, "2"},       {"359", Qt::Key_Up, 3, "360"},
+        {"1", Qt::Key_Down, 3, "0"},     {"12.5", Qt::Key_Up, 1, "13"},
+        {"12.5", Qt::Key_Down, 1, "11"}, {"400", Qt::Key_Down, 1, "359"},
+        {"-7", Qt::Key_Up, 1, "1"},      {"abc", Qt::Key_Up, 1, "1"},
+        {"1e999", Qt::Key_Down, 1, "0"},
     };
     Angle()->setFocus();
     for (const Row& r : rows) {
@@ -355,7 +364,8 @@ TEST_F(RotateDialogTest, TheUpDownArrowsStepWholeDegreesAndStopAtZeroAnd360) {
     }
     // The arrows themselves, by the mouse.
     Angle()->setText("358");
-    const auto arrows = dlg.GetDlgItem(res::IDC_ANGLE_SPIN)->GetSafeHwnd()->findChildren<QToolButton*>();
+    const auto arrows =
+        dlg.GetDlgItem(res::IDC_ANGLE_SPIN)->GetSafeHwnd()->findChildren<QToolButton*>();
     ASSERT_EQ(arrows.size(), 2);
     for (int i = 0; i < 3; ++i) QTest::mouseClick(arrows[0], Qt::LeftButton);
     EXPECT_EQ(Angle()->text(), "360");
@@ -413,7 +423,8 @@ struct PaintWatch : QObject {
 TEST_F(RotateDialogTest, TheProgressBarTakesEveryRowInOrderAndMovesOnScreen) {
   // A tall picture: many more rows than the bar has pixels.
   PixelSurface tall = PixelSurface::Allocate(300, 2000);
-  for (std::size_t i = 0; i < tall.PixelCount(); ++i) tall.Data()[i] = static_cast<COLORREF>(i * 2654435761u) & 0xFFFFFF;
+  for (std::size_t i = 0; i < tall.PixelCount(); ++i)
+    tall.Data()[i] = static_cast<COLORREF>(i * 2654435761u) & 0xFFFFFF;
   const PixelSurface expected = CoreRotation(tall, 10 * 0.017453292519943295);
   main->m_strFileName = path.toStdString();
   main->InstallGraphBitmap(CreateBitmapFromSurface(std::move(tall), 32));
@@ -425,7 +436,8 @@ TEST_F(RotateDialogTest, TheProgressBarTakesEveryRowInOrderAndMovesOnScreen) {
     auto* bar = qobject_cast<QProgressBar*>(dlg.m_ctlProgress.GetSafeHwnd());
     PaintWatch watch(bar);
     RotateStatus status = RotateStatus::BadAngle;
-    HBITMAP h = RotateBitmapWithProgress(main->m_hGraphBitmap, 10 * 0.017453292519943295, kWhite, recorder, &status);
+    HBITMAP h = RotateBitmapWithProgress(main->m_hGraphBitmap, 10 * 0.017453292519943295, kWhite,
+                                         recorder, &status);
     EXPECT_EQ(status, RotateStatus::Ok);
     EXPECT_TRUE(SamePixels(GetBitmapPixels(h), expected));
     DeleteObject(h);
@@ -439,8 +451,9 @@ TEST_F(RotateDialogTest, TheProgressBarTakesEveryRowInOrderAndMovesOnScreen) {
     // often than once a row.
     EXPECT_GE(watch.values.size(), 5u);
     EXPECT_LE(watch.values.size(), static_cast<std::size_t>(bar->width()) + 2);
-    EXPECT_EQ(std::adjacent_find(watch.values.begin(), watch.values.end(), std::greater_equal<int>()),
-              watch.values.end())
+    EXPECT_EQ(
+        std::adjacent_find(watch.values.begin(), watch.values.end(), std::greater_equal<int>()),
+        watch.values.end())
         << "each paint shows a later row";
     EXPECT_LT(watch.values.front(), rows / 4);
     EXPECT_GT(watch.values.back(), rows / 2);
@@ -506,7 +519,8 @@ TEST_F(RotateDialogTest, ARotatedPictureTooLargeForMemoryKeepsThePictureAndTheCa
     EXPECT_FALSE(dlg.m_ctlProgress.IsWindowVisible());
   }));
   EXPECT_EQ(answers.Messages(),
-            std::vector<std::string>{"Rotate Graph|The rotated picture is too large for the available memory."});
+            std::vector<std::string>{
+                "Rotate Graph|The rotated picture is too large for the available memory."});
   EXPECT_EQ(main->m_hGraphBitmap, before);
   EXPECT_EQ(main->m_bmpGraph.GetSafeHandle(), before);
   EXPECT_EQ(main->m_nStep, 2);
@@ -545,8 +559,10 @@ TEST(RotateDialogInTheProgram, RotatesUnderTheModalMainWindow) {
     ASSERT_NE(main, nullptr);
     main->m_strFileName = path.toStdString();
     main->m_dlgRotate.m_dAngle = 90;
-    main->InstallGraphBitmap(LoadImage(main->m_strFileName, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE));
-    const PixelSurface expected = CoreRotation(*GetBitmapPixels(main->m_hGraphBitmap), -(90 * 0.017453292519943295));
+    main->InstallGraphBitmap(
+        LoadImage(main->m_strFileName, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE));
+    const PixelSurface expected =
+        CoreRotation(*GetBitmapPixels(main->m_hGraphBitmap), -(90 * 0.017453292519943295));
     QTimer::singleShot(0, [&, main] {
       CRotateDlg& dlg = main->m_dlgRotate;
       ASSERT_TRUE(dlg.IsWindow());
