@@ -20,6 +20,9 @@ enum class ControlKind {
   LText,          // left-aligned static text
   EditText,       // single-line edit
   Icon,           // static picture showing an icon resource at its own size
+  AutoRadioButton,  // radio button that checks itself and unchecks the rest of its group
+  UpDown,         // up-down arrows stepping a position, shown in a buddy edit
+  Progress,       // progress bar
 };
 
 struct ControlTemplate {

@@ -59,6 +59,7 @@ BaseUnits DialogUnitsFor(const DialogTemplate& tpl, const QFont& font) {
       case ControlKind::GroupBox: padding = 2 * fm.averageCharWidth(); break;
       case ControlKind::DefPushButton:
       case ControlKind::PushButton: padding = 2 * fm.averageCharWidth(); break;
+      case ControlKind::AutoRadioButton: padding = fm.height() + fm.averageCharWidth(); break;  // the round box
       default: continue;
     }
     for (const std::string* text : {&c.text, &c.widestText}) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -14,6 +15,7 @@
 #include <QWindow>
 #include <climits>
 
+#include "CommonControlsPrivate.h"
 #include "Dc.h"
 #include "WinApp.h"
 #include "WndPrivate.h"
@@ -406,8 +408,70 @@ QWidget* MakeControl(CDialog* dialog, const ControlTemplate& c, QWidget* parent)
       if (c.icon) l->setPixmap(c.icon()->pixmap(32, 32));
       return l;
     }
+    case ControlKind::AutoRadioButton:
+    case ControlKind::UpDown:
+    case ControlKind::Progress: return detail::MakeCommonControl(c, parent);
   }
   return nullptr;
+}
+
+// Holds back the user's input to one window (its own widgets, not the other windows it owns)
+// while the object lives; a press there brings `front` to the front instead.
+class OwnerInputBlock : public QObject {
+ public:
+  OwnerInputBlock(QWidget* owner, QWidget* front) : m_pOwner(owner), m_pFront(front) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~OwnerInputBlock() override { QCoreApplication::instance()->removeEventFilter(this); }
+  OwnerInputBlock(const OwnerInputBlock&) = delete;
+  OwnerInputBlock& operator=(const OwnerInputBlock&) = delete;
+
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || !m_pOwner || w->window() != m_pOwner) return false;
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        if (m_pFront) {
+          m_pFront->raise();
+          m_pFront->activateWindow();
+        }
+        return true;
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Shortcut:
+      case QEvent::ShortcutOverride:
+      case QEvent::ContextMenu:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TabletPress:
+      case QEvent::TabletMove:
+      case QEvent::TabletRelease:
+        return true;
+      case QEvent::Close: return e->spontaneous() && w == m_pOwner.data();  // the frame's close box
+      default: return false;
+    }
+  }
+
+ private:
+  QPointer<QWidget> m_pOwner;
+  QPointer<QWidget> m_pFront;
+};
+
+// Runs a dialog window until it is done (or gone) in a nested loop of its own, with no
+// toolkit modality; returns its result, or -1 when the window went.
+int RunWithoutModality(QDialog* dw) {
+  QEventLoop loop;
+  QPointer<QDialog> guard(dw);
+  QObject::connect(dw, &QDialog::finished, &loop, &QEventLoop::quit);
+  QObject::connect(dw, &QObject::destroyed, &loop, &QEventLoop::quit);
+  dw->show();
+  loop.exec(QEventLoop::DialogExec);
+  return guard ? guard->result() : -1;
 }
 
 }  // namespace
@@ -484,9 +548,12 @@ bool CDialog::CreateWindowFromTemplate(QWidget* ownerWindow, bool modal) {
   QWidget* previousTabStop = nullptr;
   m_pFirstTabStop = nullptr;
   std::vector<QWidget*> groups;
+  std::vector<QWidget*> built;
   for (const ControlTemplate& c : tpl.controls) {
     QWidget* w = MakeControl(this, c, client);
+    built.push_back(w);
     if (!w) continue;
+    if (!(c.style & WS_VISIBLE)) w->hide();
     const CRect r = MapDialogRect(c.x, c.y, c.cx, c.cy, m_units);
     if (c.kind == ControlKind::Icon)
       w->setGeometry(r.left, r.top, 32, 32);  // an icon control takes the icon's own size
@@ -509,6 +576,7 @@ bool CDialog::CreateWindowFromTemplate(QWidget* ownerWindow, bool modal) {
   }
   // Frames lie behind the controls they surround.
   for (QWidget* g : groups) g->lower();
+  detail::ConnectCommonControls(tpl, built, window);
 
   if (m_bUseSurface) {
     m_pSurface = std::make_unique<CScreenSurface>();
@@ -527,15 +595,23 @@ int CDialog::DoModal() {
   m_pParentWnd = owner;
   if (!CreateWindowFromTemplate(owner ? owner->GetSafeHwnd() : nullptr, true)) return -1;
   QWidget* window = GetSafeHwnd();
-  // A box owned by a window holds back only that window; one without owner, the program.
-  window->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+  std::unique_ptr<OwnerInputBlock> block;
+  if (owner && m_bBlockOwnerOnly)
+    block = std::make_unique<OwnerInputBlock>(owner->GetSafeHwnd(), window);
+  else  // a box owned by a window holds back that window and its other windows; one without owner, the program
+    window->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
   if (OnInitDialog() && m_pFirstTabStop) m_pFirstTabStop->setFocus(Qt::TabFocusReason);
   if (m_bCenterOnShow && owner) CenterOver(owner);
   const QPointer<QWidget> active(QApplication::activeWindow());
   int result = -1;
   if (auto* dw = dynamic_cast<detail::DialogWindow*>(GetSafeHwnd())) {
     // EndDialog may already have run inside OnInitDialog.
-    result = m_bModal ? dw->exec() : dw->result();
+    if (!m_bModal)
+      result = dw->result();
+    else if (block)
+      result = RunWithoutModality(dw);
+    else
+      result = dw->exec();
   }
   DestroyWindowNow();
   ReactivateAfterModal(owner && owner->IsWindow() ? owner->GetSafeHwnd() : nullptr, active.data());

@@ -106,6 +106,7 @@ class CWnd {
   friend class CClientDC;
   friend class CDialog;
   friend class detail::DialogWindow;
+  friend bool DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
 
   QPointer<QWidget> m_hWnd;
   CWnd* m_pParentWnd = nullptr;
@@ -174,6 +175,12 @@ class CDialog : public CWnd {
   // The default handling of a system command: SC_CLOSE cancels the dialog.
   void DefaultSysCommand(UINT nID);
 
+  // Makes DoModal hold back the input of the owner's window alone, as a modal dialog of the
+  // classic desktop disables just its owner, instead of the toolkit's window modality, which
+  // also blocks every other window the owner owns. Pressing on the owner brings the dialog to
+  // the front. Call before DoModal.
+  void BlockOwnerOnly() { m_bBlockOwnerOnly = true; }
+
  private:
   friend class detail::DialogWindow;
   friend class detail::EditControl;
@@ -197,6 +204,7 @@ class CDialog : public CWnd {
   bool m_bModal = false;
   bool m_bEnding = false;  // the window is being ended or destroyed
   bool m_bCenterOnShow = false;  // a template at 0,0 without a placing style: centred on its owner
+  bool m_bBlockOwnerOnly = false;
 };
 
 // The state of one run of DoDataExchange.

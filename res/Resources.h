@@ -1,5 +1,5 @@
-// The program's resources: dialog templates 100 (About box), 102 (main window) and 130 (graph
-// window), menu 131, the string table, icon 128 and the version.
+// The program's resources: dialog templates 100 (About box), 102 (main window), 130 (graph
+// window) and 132 (rotate dialog), menu 131, the string table, icon 128 and the version.
 #pragma once
 
 #include <QIcon>
@@ -17,6 +17,7 @@ constexpr int IDD_DIGITIZER_DIALOG = 102;
 constexpr int IDR_MAINFRAME = 128;  // the icon
 constexpr int IDD_GRAPH = 130;
 constexpr int IDR_MENU = 131;
+constexpr int IDD_ROTATE = 132;
 constexpr int IDS_OPEN_BITMAP = 1000;
 
 // Commands and controls of the main window.
@@ -42,11 +43,21 @@ constexpr int ID_APP_ABOUT = 100;      // menu "&About"
 constexpr int ID_GRAPH_ROTATE = 32771;  // menu "&Rotate"
 constexpr unsigned IDM_ABOUTBOX = 0x0010;  // the About item of the system menu
 
+// Controls of the rotate dialog (its Exit button is IDOK).
+constexpr int IDC_ANGLE = 1019;          // edit: the angle in degrees
+constexpr int IDC_ANGLE_SPIN = 1020;     // up-down control of the angle
+constexpr int IDC_CLOCKWISE = 1021;      // radio "Rotate &Clockwise", first of the group
+constexpr int IDC_ANTICLOCKWISE = 1022;  // radio "Rotate &Anticlockwise"
+constexpr int IDC_ROTATE = 1024;         // button "&Rotate"
+constexpr int IDC_RESTORE_GRAPH = 1030;  // button "R&estore Graph"
+constexpr int IDC_PROGRESS = 1031;       // progress bar, hidden until a rotation runs
+
 // The template with this id; null for an id that is not a dialog of the program.
 const DialogTemplate* FindDialog(int id);
 const DialogTemplate& AboutDialog();
 const DialogTemplate& MainDialog();
 const DialogTemplate& GraphDialog();
+const DialogTemplate& RotateDialog();
 const MenuTemplate& MainMenu();
 
 // The string table entry `id` into `text`; false (text emptied) when there is none.

@@ -1,5 +1,7 @@
 #include "Resources.h"
 
+#include "CommonControls.h"
+
 namespace plotmeter::res {
 
 namespace {
@@ -105,11 +107,35 @@ const DialogTemplate& GraphDialog() {
   return tpl;
 }
 
+const DialogTemplate& RotateDialog() {
+  // Placed at 0, 0 without a centring style: the dialog opens centred over its owner.
+  static const DialogTemplate tpl{
+      IDD_ROTATE, 0, 0, 130, 141, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0,
+      "Rotate Graph", "MS Sans Serif", 8, nullptr,
+      {
+          DefButton(IDOK, "E&xit", 73, 120, 50, 14),
+          Edit(IDC_ANGLE, 7, 17, 40, 14),
+          {ControlKind::UpDown, IDC_ANGLE_SPIN, "Spin1", 46, 17, 11, 14,
+           kChild | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS, nullptr, ""},
+          Text(-1, "Angle to rotate (degrees)", 7, 7, 78, 8),
+          {ControlKind::AutoRadioButton, IDC_CLOCKWISE, "Rotate &Clockwise", 7, 34, 71, 10,
+           kChild | WS_GROUP | BS_AUTORADIOBUTTON, nullptr, ""},
+          {ControlKind::AutoRadioButton, IDC_ANTICLOCKWISE, "Rotate &Anticlockwise", 7, 45, 83, 10,
+           kChild | BS_AUTORADIOBUTTON, nullptr, ""},
+          Button(IDC_ROTATE, "&Rotate", 7, 57, 53, 14),
+          Button(IDC_RESTORE_GRAPH, "R&estore Graph", 7, 74, 53, 14),
+          {ControlKind::Progress, IDC_PROGRESS, "Progress1", 7, 91, 76, 11, WS_CHILD | WS_BORDER | PBS_SMOOTH,
+           nullptr, ""},
+      }};
+  return tpl;
+}
+
 const DialogTemplate* FindDialog(int id) {
   switch (id) {
     case IDD_ABOUTBOX: return &AboutDialog();
     case IDD_DIGITIZER_DIALOG: return &MainDialog();
     case IDD_GRAPH: return &GraphDialog();
+    case IDD_ROTATE: return &RotateDialog();
     default: return nullptr;
   }
 }

@@ -133,13 +133,9 @@ void CDigitizerDlg::InstallGraphBitmap(HBITMAP hBitmap) {
 
 void CDigitizerDlg::OnGraphRotate() {
   if (!m_strFileName.empty())
-    RunRotateDialog();
+    m_dlgRotate.DoModal();
   else
-    MessageBox("No Graph loaded!", "No Graph", MB_OK);
-}
-
-void CDigitizerDlg::RunRotateDialog() {
-  // The rotate dialog (template 132) is not part of this build yet; it will run here modally.
+    MessageBox(kTextNoGraphLoaded, kCaptionNoGraphLoaded, MB_OK);
 }
 
 }  // namespace plotmeter

@@ -7,6 +7,7 @@
 #include "Bitmap.h"
 #include "Calibration.h"
 #include "GraphDlg.h"
+#include "RotateDlg.h"
 #include "Wnd.h"
 
 namespace plotmeter {
@@ -49,14 +50,11 @@ class CDigitizerDlg : public CDialog, public CCalibration {
   // the file name stay.
   void InstallGraphBitmap(HBITMAP hBitmap);
 
+  CRotateDlg m_dlgRotate;            // run by the Rotate command; keeps its angle and direction
   HBITMAP m_hGraphBitmap = nullptr;  // from the last load or install; owns nothing
   CGraphDlg m_dlgGraph;
   CBitmap m_bmpGraph;  // owns the current picture
   HICON m_hIcon;
-
- private:
-  // Where the rotate dialog will run, with a picture open.
-  void RunRotateDialog();
 };
 
 }  // namespace plotmeter

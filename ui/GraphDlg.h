@@ -13,6 +13,7 @@
 namespace plotmeter {
 
 class CDigitizerDlg;
+enum class RotateStatus;
 
 class CGraphDlg : public CDialog, public CGraphCore {
  public:
@@ -30,6 +31,12 @@ class CGraphDlg : public CDialog, public CGraphCore {
   void InvalidateGraph() override { InvalidateRect(nullptr, true); }
   void ShowCrossCursor() override;
   void MessageBox(const std::string& text, const std::string& caption) override;
+
+  // The rotation of the rotate command (see RotateBitmapWithProgress): a new picture of hSrc
+  // turned by dRadians (positive anticlockwise) onto crFill, driving the open rotate dialog's
+  // progress bar under the wait cursor; null when hSrc is no picture or the result cannot be
+  // made, *pStatus (when given) telling which. hSrc stays as it is, and the caller's.
+  HBITMAP RotateBitmap(HBITMAP hSrc, double dRadians, COLORREF crFill, RotateStatus* pStatus = nullptr);
 
   // --- Handlers
   void OnPaint() override;

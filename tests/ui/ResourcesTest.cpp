@@ -29,7 +29,7 @@ TEST(Resources, TheMainWindowTemplatesTabStopsAndDefaultButton) {
   EXPECT_EQ(MainDialog().controls.size(), 36u);
   EXPECT_EQ(MainDialog().menu, &MainMenu());
   EXPECT_EQ(FindDialog(130), &GraphDialog());
-  EXPECT_EQ(FindDialog(132), nullptr);
+  EXPECT_EQ(FindDialog(132), &RotateDialog());
   std::string text;
   EXPECT_TRUE(LoadString(IDS_ABOUTBOX, text));
   EXPECT_EQ(text, "&About Plotmeter...");

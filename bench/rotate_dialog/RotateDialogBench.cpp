@@ -1,0 +1,180 @@
+// A 50-megapixel picture (8660 x 5774) turned by 30 degrees (a 10386 x 9330 target) through the
+// real binding, with the rotate dialog open and its progress bar painted as it moves, against
+// the bare rotation core on the same picture, so that the bar's and the binding's cost shows:
+//   BM_RotateCore    RotateSurfaceChecked with a receiver that shows nothing
+//   BM_RotateBitmap  CGraphDlg::RotateBitmap: wait cursor, the dialog's bar (range, shown,
+//                    a position per row, hidden), the new picture made from the target
+// Counter "paints": how often the bar was painted during one rotation.
+//   BM_RotatePeakMemory      growth of the peak resident memory over one RotateBitmap ("MB"),
+//                            measured once, first of all
+//   BM_RotatedPictureBytes   the rotated picture's pixels ("MB"): what the peak should not
+//                            exceed by more than a little, the source being read in place
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QWindow>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "DigitizerDlg.h"
+#include "RotationBinding.h"
+#include "figures.h"
+
+namespace plotmeter {
+namespace {
+
+constexpr int kPicW = 8660, kPicH = 5774;
+constexpr double kRadians = 30 * 0.017453292519943295;
+constexpr COLORREF kWhite = 0xFFFFFF;
+
+// The toolkit's application, offscreen unless a platform is named; made before any window.
+struct Toolkit {
+  Toolkit() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "rotate_dialog_bench";
+    static char* argv[] = {name, nullptr};
+    app = std::make_unique<QApplication>(argc, argv);
+  }
+  std::unique_ptr<QApplication> app;
+};
+
+// The main window, its graph window and the rotate dialog open (modeless here, which the
+// binding cannot tell from modal).
+struct Program {
+  Program() {
+    winApp.m_pMainWnd = &main;
+    main.Create(nullptr);
+    PixelSurface s = PixelSurface::Allocate(kPicW, kPicH);
+    std::mt19937 rng(11);
+    for (std::size_t i = 0; i < s.PixelCount(); ++i) s.Data()[i] = rng() & 0xFFFFFF;
+    main.m_strFileName = "chart.bmp";
+    main.InstallGraphBitmap(CreateBitmapFromSurface(std::move(s), 24));
+    main.m_dlgRotate.Create(&main);
+    main.m_dlgRotate.ShowWindow(SW_SHOW);
+    QWindow* w = main.m_dlgRotate.GetSafeHwnd()->windowHandle();
+    for (int i = 0; i < 200 && !(w && w->isExposed()); ++i)
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  Toolkit toolkit;
+  CWinApp winApp;
+  CDigitizerDlg main;
+};
+
+Program& Shared() {
+  static Program program;
+  return program;
+}
+
+constexpr double kMiB = 1024.0 * 1024.0;
+
+// A kB figure of /proc/self/status ("VmRSS", "VmHWM"); 0 where there is none.
+double StatusKiB(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string prefix = std::string(key) + ":";
+  while (std::getline(status, line))
+    if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size()));
+  return 0;
+}
+
+// Starts the peak of resident memory afresh at the current resident size, where allowed.
+bool ResetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
+
+void SetRate(benchmark::State& state, std::size_t pixels) {
+  state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(pixels) / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_RotateCore(benchmark::State& state) {
+  Program& p = Shared();
+  const PixelSurface* src = GetBitmapPixels(p.main.m_hGraphBitmap);
+  CNoProgress none;
+  std::size_t pixels = 0;
+  RotateSurfaceChecked(*src, kRadians, kWhite, none);  // the first large mapping costs extra
+  for (auto _ : state) {
+    RotateResult r = RotateSurfaceChecked(*src, kRadians, kWhite, none);
+    if (r.status != RotateStatus::Ok) {
+      state.SkipWithError("the target was refused");
+      break;
+    }
+    pixels = r.surface.PixelCount();
+    state.PauseTiming();
+    r.surface = PixelSurface();
+    state.ResumeTiming();
+  }
+  SetRate(state, pixels);
+}
+
+void BM_RotateBitmap(benchmark::State& state) {
+  Program& p = Shared();
+  CGraphDlg& graph = p.main.m_dlgGraph;
+  CProgressCtrl& bar = p.main.m_dlgRotate.m_ctlProgress;
+  if (!bar.IsWindow()) {
+    state.SkipWithError("the rotate dialog's bar is missing");
+    return;
+  }
+  DeleteObject(graph.RotateBitmap(p.main.m_hGraphBitmap, kRadians, kWhite));
+  std::size_t pixels = 0;
+  int paints = 0;
+  for (auto _ : state) {
+    const int before = bar.PaintCount();
+    HBITMAP h = graph.RotateBitmap(p.main.m_hGraphBitmap, kRadians, kWhite);
+    paints = bar.PaintCount() - before;
+    const PixelSurface* out = GetBitmapPixels(h);
+    if (!out) {
+      state.SkipWithError("the target was refused");
+      break;
+    }
+    pixels = out->PixelCount();
+    state.PauseTiming();
+    DeleteObject(h);
+    state.ResumeTiming();
+  }
+  SetRate(state, pixels);
+  state.counters["paints"] = paints;
+}
+
+void BM_RotatePeakMemory(benchmark::State& state) {
+  Program& p = Shared();
+  double growth = 0;
+  for (auto _ : state) {
+    const double before = StatusKiB("VmRSS");
+    if (!ResetPeak())
+      return state.SkipWithError("the peak of resident memory cannot be reset here");
+    HBITMAP h = p.main.m_dlgGraph.RotateBitmap(p.main.m_hGraphBitmap, kRadians, kWhite);
+    growth = (StatusKiB("VmHWM") - before) / 1024.0;
+    if (!h) return state.SkipWithError("the target was refused");
+    DeleteObject(h);
+  }
+  state.counters["MB"] = growth;
+}
+
+void BM_RotatedPictureBytes(benchmark::State& state) {
+  Program& p = Shared();
+  const PixelSurface* src = GetBitmapPixels(p.main.m_hGraphBitmap);
+  const RotationBox box =
+      ComputeRotationBox(src->Width(), src->Height(), std::cos(kRadians), std::sin(kRadians));
+  for (auto _ : state) benchmark::DoNotOptimize(box);
+  state.counters["MB"] =
+      static_cast<double>(box.Width()) * static_cast<double>(box.Height()) * 4 / kMiB;
+}
+
+BENCHMARK(BM_RotatePeakMemory)->Iterations(1);
+BENCHMARK(BM_RotatedPictureBytes)->Iterations(1);
+BENCHMARK(BM_RotateCore)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RotateBitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+PLOTMETER_RATIO("BM_RotateBitmap/real_time", "BM_RotateCore/real_time", "ms");
+PLOTMETER_RATIO("BM_RotatePeakMemory/iterations:1", "BM_RotatedPictureBytes/iterations:1", "MB");
+
+}  // namespace
+}  // namespace plotmeter
