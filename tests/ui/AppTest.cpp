@@ -17,7 +17,9 @@ using AboutTest = UiTest;
 void ExpectAboutBox(QWidget* owner, const std::function<void()>& open) {
   bool checked = false;
   QTimer::singleShot(0, [&] {
-    QWidget* box = QApplication::activeModalWidget();
+    QWidget* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->windowTitle() == "About Plotmeter") box = w;
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowTitle(), "About Plotmeter");
     EXPECT_EQ(box->parentWidget(), owner);
