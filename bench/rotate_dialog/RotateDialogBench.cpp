@@ -14,14 +14,14 @@
 #include <QApplication>
 #include <QWindow>
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <random>
-#include <string>
 
 #include "DigitizerDlg.h"
 #include "RotationBinding.h"
 #include "figures.h"
+#include "memory.h"
+#include "offscreen_app.h"
 
 namespace plotmeter {
 namespace {
@@ -30,17 +30,6 @@ constexpr int kPicW = 8660, kPicH = 5774;
 constexpr double kRadians = 30 * 0.017453292519943295;
 constexpr COLORREF kWhite = 0xFFFFFF;
 
-// The toolkit's application, offscreen unless a platform is named; made before any window.
-struct Toolkit {
-  Toolkit() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "rotate_dialog_bench";
-    static char* argv[] = {name, nullptr};
-    app = std::make_unique<QApplication>(argc, argv);
-  }
-  std::unique_ptr<QApplication> app;
-};
 
 // The main window, its graph window and the rotate dialog open (modeless here, which the
 // binding cannot tell from modal).
@@ -59,7 +48,7 @@ struct Program {
     for (int i = 0; i < 200 && !(w && w->isExposed()); ++i)
       QApplication::processEvents(QEventLoop::AllEvents, 10);
   }
-  Toolkit toolkit;
+  bench::OffscreenApp toolkit;
   CWinApp winApp;
   CDigitizerDlg main;
 };
@@ -71,23 +60,7 @@ Program& Shared() {
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
-// A kB figure of /proc/self/status ("VmRSS", "VmHWM"); 0 where there is none.
-double StatusKiB(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(key) + ":";
-  while (std::getline(status, line))
-    if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size()));
-  return 0;
-}
 
-// Starts the peak of resident memory afresh at the current resident size, where allowed.
-bool ResetPeak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-  clear.flush();
-  return static_cast<bool>(clear);
-}
 
 void SetRate(benchmark::State& state, std::size_t pixels) {
   state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(pixels) / 1e6,
@@ -147,11 +120,11 @@ void BM_RotatePeakMemory(benchmark::State& state) {
   Program& p = Shared();
   double growth = 0;
   for (auto _ : state) {
-    const double before = StatusKiB("VmRSS");
-    if (!ResetPeak())
+    const double before = bench::StatusKiB("VmRSS");
+    if (!bench::ResetPeak())
       return state.SkipWithError("the peak of resident memory cannot be reset here");
     HBITMAP h = p.main.m_dlgGraph.RotateBitmap(p.main.m_hGraphBitmap, kRadians, kWhite);
-    growth = (StatusKiB("VmHWM") - before) / 1024.0;
+    growth = (bench::StatusKiB("VmHWM") - before) / 1024.0;
     if (!h) return state.SkipWithError("the target was refused");
     DeleteObject(h);
   }

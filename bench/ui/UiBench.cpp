@@ -28,6 +28,8 @@
 #include "Stretch.h"
 #include "TextFieldExchange.h"
 #include "figures.h"
+#include "memory.h"
+#include "offscreen_app.h"
 
 namespace plotmeter {
 namespace {
@@ -68,36 +70,8 @@ std::string WriteChart() {
   return out ? path : std::string();
 }
 
-// kB figures of /proc/self/status ("VmRSS", "VmHWM"); 0 where there is none.
-double StatusKiB(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(key) + ":";
-  while (std::getline(status, line))
-    if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size()));
-  return 0;
-}
 
-// Starts the peak of resident memory afresh at the current resident size, where the system
-// allows it.
-bool ResetPeak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-  clear.flush();
-  return static_cast<bool>(clear);
-}
 
-// The toolkit's application, offscreen unless a platform is named.
-struct Toolkit {
-  Toolkit() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "ui_bench";
-    static char* argv[] = {name, nullptr};
-    app = std::make_unique<QApplication>(argc, argv);
-  }
-  std::unique_ptr<QApplication> app;
-};
 
 // The program's windows with a 1200 x 900 graph window, and the chart file to open.
 struct Program {
@@ -125,7 +99,7 @@ struct Program {
     return true;
   }
 
-  Toolkit toolkit;
+  bench::OffscreenApp toolkit;
   CWinApp winApp;
   CDigitizerDlg dlg;
   QWidget* graph = nullptr;
@@ -144,14 +118,14 @@ void BM_OpenAndFirstRepaint(benchmark::State& state) {
   if (p.path.empty()) return state.SkipWithError("cannot write the chart file");
   double growth = 0, resident = 0;
   for (auto _ : state) {
-    const double before = StatusKiB("VmRSS");
-    const bool reset = ResetPeak();
-    const double peakBefore = StatusKiB("VmHWM");
+    const double before = bench::StatusKiB("VmRSS");
+    const bool reset = bench::ResetPeak();
+    const double peakBefore = bench::StatusKiB("VmHWM");
     if (!p.Open()) return state.SkipWithError("the chart did not load");
-    const double peak = StatusKiB("VmHWM");
+    const double peak = bench::StatusKiB("VmHWM");
     // Without a reset the high-water mark is only meaningful when this is the largest peak yet.
     growth = (peak - (reset ? before : std::max(before, peakBefore))) / 1024.0;
-    resident = (StatusKiB("VmRSS") - before) / 1024.0;
+    resident = (bench::StatusKiB("VmRSS") - before) / 1024.0;
   }
   state.counters["MB"] = growth;
   g_residentAfterOpen = resident;
