@@ -57,9 +57,7 @@ struct Layout {
   std::uint64_t stride = 0;            // bytes per row, uncompressed only
 };
 
-std::uint16_t U16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 std::uint32_t U32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
@@ -80,8 +78,18 @@ bool Fail(std::string* why, const std::string& reason) {
 // OS/2 2.x headers may stop after any of their fields; these sizes are not also Windows ones.
 bool IsOs2HeaderSize(std::uint32_t size) {
   switch (size) {
-    case 16: case 20: case 24: case 28: case 32: case 36:
-    case 42: case 44: case 46: case 48: case 60: case 64:
+    case 16:
+    case 20:
+    case 24:
+    case 28:
+    case 32:
+    case 36:
+    case 42:
+    case 44:
+    case 46:
+    case 48:
+    case 60:
+    case 64:
       return true;
     default:
       return false;
@@ -121,17 +129,22 @@ std::uint8_t Scale(std::uint32_t v, std::uint32_t max) {
 // within them.
 bool ReadLayout(const std::uint8_t* data, std::size_t size, Layout* L, std::string* why) {
   if (size < kFileHeaderSize + 4) return Fail(why, "file too short for a bitmap header");
-  if (data[0] != 'B' || data[1] != 'M') return Fail(why, "no \"BM\" signature: not a Windows bitmap");
+  if (data[0] != 'B' || data[1] != 'M')
+    return Fail(why, "no \"BM\" signature: not a Windows bitmap");
   // The file size field is often wrong on the small side; a larger one means the file was cut.
   if (U32(data + 2) > size) return Fail(why, "file is shorter than its header says");
   const std::uint32_t offBits = U32(data + 10);
   const std::uint32_t headerSize = U32(data + 14);
 
   HeaderKind kind;
-  if (headerSize == kCoreHeaderSize) kind = HeaderKind::kCore;
-  else if (IsWindowsHeaderSize(headerSize)) kind = HeaderKind::kWindows;
-  else if (IsOs2HeaderSize(headerSize)) kind = HeaderKind::kOs2;
-  else return Fail(why, "unknown info-header size " + std::to_string(headerSize));
+  if (headerSize == kCoreHeaderSize)
+    kind = HeaderKind::kCore;
+  else if (IsWindowsHeaderSize(headerSize))
+    kind = HeaderKind::kWindows;
+  else if (IsOs2HeaderSize(headerSize))
+    kind = HeaderKind::kOs2;
+  else
+    return Fail(why, "unknown info-header size " + std::to_string(headerSize));
   if (headerSize > size - kFileHeaderSize) return Fail(why, "file ends inside its info header");
   const std::uint8_t* h = data + kFileHeaderSize;
 
@@ -156,35 +169,50 @@ bool ReadLayout(const std::uint8_t* data, std::size_t size, Layout* L, std::stri
     if (headerSize >= 36) colorsUsed = U32(h + 32);
   }
   if (kind == HeaderKind::kOs2) {
-    if (headerSize >= 46 && U16(h + 44) != 0) return Fail(why, "OS/2 rows not recorded bottom to top");
-    if (headerSize >= 60 && U32(h + 56) != 0) return Fail(why, "OS/2 colour encoding other than RGB");
+    if (headerSize >= 46 && U16(h + 44) != 0)
+      return Fail(why, "OS/2 rows not recorded bottom to top");
+    if (headerSize >= 60 && U32(h + 56) != 0)
+      return Fail(why, "OS/2 colour encoding other than RGB");
   }
 
   if (planes != 1) return Fail(why, "planes must be 1, not " + std::to_string(planes));
   if (width <= 0) return Fail(why, "width must be positive");
   if (height == 0) return Fail(why, "height must not be 0");
-  if (height < 0 && kind != HeaderKind::kWindows) return Fail(why, "negative height in an OS/2 header");
+  if (height < 0 && kind != HeaderKind::kWindows)
+    return Fail(why, "negative height in an OS/2 header");
   L->topDown = height < 0;
   L->width = width;
   L->height = height < 0 ? -height : height;
   if (L->width > PixelSurface::kMaxSide || L->height > PixelSurface::kMaxSide)
-    return Fail(why, "picture larger than " + std::to_string(PixelSurface::kMaxSide) + " pixels a side");
+    return Fail(why,
+                "picture larger than " + std::to_string(PixelSurface::kMaxSide) + " pixels a side");
 
   const bool windows = kind == HeaderKind::kWindows;
   switch (bpp) {
-    case 1: case 4: case 8: case 24: break;
-    case 16: case 32:
+    case 1:
+    case 4:
+    case 8:
+    case 24:
+      break;
+    case 16:
+    case 32:
       if (!windows) return Fail(why, std::to_string(bpp) + " bits per pixel in an OS/2 header");
       break;
-    case 0: return Fail(why, "0 bits per pixel: a JPEG or PNG payload, which only printers take");
-    case 2: return Fail(why, "2 bits per pixel is a Windows CE format");
-    case 64: return Fail(why, "64 bits per pixel is not a bitmap Windows loads");
-    default: return Fail(why, "bit count " + std::to_string(bpp) + " is not a bitmap depth");
+    case 0:
+      return Fail(why, "0 bits per pixel: a JPEG or PNG payload, which only printers take");
+    case 2:
+      return Fail(why, "2 bits per pixel is a Windows CE format");
+    case 64:
+      return Fail(why, "64 bits per pixel is not a bitmap Windows loads");
+    default:
+      return Fail(why, "bit count " + std::to_string(bpp) + " is not a bitmap depth");
   }
   L->bpp = static_cast<int>(bpp);
 
   switch (compression) {
-    case 0: L->coding = Coding::kRgb; break;
+    case 0:
+      L->coding = Coding::kRgb;
+      break;
     case 1:
       if (bpp != 8) return Fail(why, "RLE8 needs 8 bits per pixel");
       L->coding = Coding::kRle8;
@@ -201,9 +229,12 @@ bool ReadLayout(const std::uint8_t* data, std::size_t size, Layout* L, std::stri
     case 4:
       if (!windows) return Fail(why, "OS/2 RLE24 compression is not supported");
       return Fail(why, "JPEG payload, which only printers take");
-    case 5: return Fail(why, "PNG payload, which only printers take");
-    case 6: return Fail(why, "alpha bit fields are a Windows CE format");
-    default: return Fail(why, "unknown compression " + std::to_string(compression));
+    case 5:
+      return Fail(why, "PNG payload, which only printers take");
+    case 6:
+      return Fail(why, "alpha bit fields are a Windows CE format");
+    default:
+      return Fail(why, "unknown compression " + std::to_string(compression));
   }
   const bool rle = L->coding == Coding::kRle8 || L->coding == Coding::kRle4;
   if (rle && L->topDown) return Fail(why, "RLE bitmaps cannot be top-down");
@@ -243,7 +274,8 @@ bool ReadLayout(const std::uint8_t* data, std::size_t size, Layout* L, std::stri
   const std::uint64_t fullPalette = bpp <= 8 ? (std::uint64_t{1} << bpp) : 0;
   const bool implied = kind == HeaderKind::kCore || colorsUsed == 0;
   const std::uint64_t declared = implied ? fullPalette : std::uint64_t{colorsUsed};
-  if (!implied && declared * entrySize > size - headersEnd) return Fail(why, "palette larger than the file");
+  if (!implied && declared * entrySize > size - headersEnd)
+    return Fail(why, "palette larger than the file");
   if (offBits < headersEnd) return Fail(why, "pixel data offset points inside the headers");
   if (offBits > size) return Fail(why, "pixel data offset lies past the end of the file");
   if (bpp <= 8) {
@@ -257,7 +289,8 @@ bool ReadLayout(const std::uint8_t* data, std::size_t size, Layout* L, std::stri
 
   L->bitsOffset = offBits;
   const std::size_t available = size - offBits;
-  if (sizeImage > available) return Fail(why, "image size field claims more data than the file holds");
+  if (sizeImage > available)
+    return Fail(why, "image size field claims more data than the file holds");
   if (rle) {
     L->bitsSize = sizeImage != 0 ? sizeImage : available;
     return true;
@@ -265,7 +298,8 @@ bool ReadLayout(const std::uint8_t* data, std::size_t size, Layout* L, std::stri
   // Both factors are at most 2^20 and 32: the products fit easily in 64 bits.
   const std::uint64_t rowBits = static_cast<std::uint64_t>(L->width) * bpp;
   L->stride = (rowBits + 31) / 32 * 4;
-  const std::uint64_t needed = L->stride * static_cast<std::uint64_t>(L->height - 1) + (rowBits + 7) / 8;
+  const std::uint64_t needed =
+      L->stride * static_cast<std::uint64_t>(L->height - 1) + (rowBits + 7) / 8;
   if (needed > available) return Fail(why, "pixel data is cut short");
   L->bitsSize = available;
   return true;
@@ -320,7 +354,8 @@ struct ChannelTables {
   }
 };
 
-void DecodeRgb16Row(const Layout& L, const ChannelTables& t, const std::uint8_t* src, COLORREF* dst) {
+void DecodeRgb16Row(const Layout& L, const ChannelTables& t, const std::uint8_t* src,
+                    COLORREF* dst) {
   const Channel& r = L.channels[0];
   const Channel& g = L.channels[1];
   const Channel& b = L.channels[2];
@@ -364,12 +399,20 @@ bool DecodeRows(const Layout& L, RowBytes&& rowBytes, PixelSurface& out, std::st
     if (!src) return Fail(why, "cannot read the whole file");
     COLORREF* dst = out.Row(L.topDown ? y : h - 1 - y);
     switch (L.bpp) {
-      case 1: case 4: case 8:
+      case 1:
+      case 4:
+      case 8:
         if (!DecodeIndexedRow(L, src, dst, why)) return false;
         break;
-      case 16: DecodeRgb16Row(L, *tables, src, dst); break;
-      case 24: DecodeRgb24Row(src, dst, w); break;
-      default: DecodeRgb32Row(L, src, dst); break;
+      case 16:
+        DecodeRgb16Row(L, *tables, src, dst);
+        break;
+      case 24:
+        DecodeRgb24Row(src, dst, w);
+        break;
+      default:
+        DecodeRgb32Row(L, src, dst);
+        break;
     }
   }
   return true;
@@ -592,8 +635,8 @@ BmpImage LoadBmpFile(const std::string& path, std::string* whyRefused) {
       return {};
     }
     layout.bits = stream.get();
-    return DecodePixels(layout, [](int) { return static_cast<const std::uint8_t*>(nullptr); },
-                        whyRefused);
+    return DecodePixels(
+        layout, [](int) { return static_cast<const std::uint8_t*>(nullptr); }, whyRefused);
   }
   FileRows rows(file.get(), layout, size);
   if (!rows.ok()) {

@@ -24,7 +24,8 @@ void StretchFirstPixel(const PixelSurface& src, int sx, int sy, int sw, int sh, 
   for (int i = 0; i < dh; ++i) {
     const COLORREF* row = src.Row(sy + static_cast<int>(static_cast<std::int64_t>(i) * sh / dh));
     std::uint32_t* out = dst + static_cast<std::ptrdiff_t>(i) * stride;
-    for (int j = 0; j < dw; ++j) out[j] = ColorRefToArgb(row[sx + static_cast<int>(static_cast<std::int64_t>(j) * sw / dw)]);
+    for (int j = 0; j < dw; ++j)
+      out[j] = ColorRefToArgb(row[sx + static_cast<int>(static_cast<std::int64_t>(j) * sw / dw)]);
   }
 }
 
@@ -132,18 +133,20 @@ int CDC::SetStretchBltMode(int nMode) {
   return old;
 }
 
-bool CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, int nSrcWidth,
-                     int nSrcHeight, DWORD dwRop) {
-  if (!m_pSurface || !pSrcDC || !pSrcDC->m_bMemory || !pSrcDC->m_pBitmap || dwRop != SRCCOPY) return false;
+bool CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc,
+                     int nSrcWidth, int nSrcHeight, DWORD dwRop) {
+  if (!m_pSurface || !pSrcDC || !pSrcDC->m_bMemory || !pSrcDC->m_pBitmap || dwRop != SRCCOPY)
+    return false;
   const HBITMAP hBitmap = pSrcDC->m_pBitmap->GetSafeHandle();
   const PixelSurface* pixels = GetBitmapPixels(hBitmap);
   if (!pixels || nWidth <= 0 || nHeight <= 0 || nSrcWidth <= 0 || nSrcHeight <= 0) return false;
-  if (xSrc < 0 || ySrc < 0 || xSrc > pixels->Width() - nSrcWidth || ySrc > pixels->Height() - nSrcHeight)
+  if (xSrc < 0 || ySrc < 0 || xSrc > pixels->Width() - nSrcWidth ||
+      ySrc > pixels->Height() - nSrcHeight)
     return false;
 
   CScreenSurface& s = *m_pSurface;
-  const CScreenSurface::StretchKey key{GetBitmapSerial(hBitmap), xSrc, ySrc, nSrcWidth, nSrcHeight,
-                                       nWidth, nHeight, m_nStretchMode};
+  const CScreenSurface::StretchKey key{
+      GetBitmapSerial(hBitmap), xSrc, ySrc, nSrcWidth, nSrcHeight, nWidth, nHeight, m_nStretchMode};
   if (!(key == s.stretchKey) || s.stretched.isNull()) {
     if (s.stretched.width() != nWidth || s.stretched.height() != nHeight) {
       s.stretched = QImage();  // give the old copy back before taking the new one
@@ -169,8 +172,10 @@ bool CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
   const int x1 = std::min(x + nWidth, img.width()), y1 = std::min(y + nHeight, img.height());
   if (x0 < x1 && y0 < y1) {
     for (int row = y0; row < y1; ++row) {
-      const auto* from = reinterpret_cast<const QRgb*>(s.stretched.constScanLine(row - y)) + (x0 - x);
-      std::memcpy(reinterpret_cast<QRgb*>(img.scanLine(row)) + x0, from, static_cast<std::size_t>(x1 - x0) * 4);
+      const auto* from =
+          reinterpret_cast<const QRgb*>(s.stretched.constScanLine(row - y)) + (x0 - x);
+      std::memcpy(reinterpret_cast<QRgb*>(img.scanLine(row)) + x0, from,
+                  static_cast<std::size_t>(x1 - x0) * 4);
     }
     m_bDrew = true;
   }

@@ -24,9 +24,9 @@ constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 // copy of a picture, kept while neither the picture, the rectangles nor the mode change.
 class CScreenSurface {
  public:
-  QImage image;               // Format_RGB32, the client area's size
-  bool paintPending = true;   // OnPaint is due
-  bool erasePending = true;   // the background is to be cleared before it
+  QImage image;              // Format_RGB32, the client area's size
+  bool paintPending = true;  // OnPaint is due
+  bool erasePending = true;  // the background is to be cleared before it
   QRgb background = 0xFFFFFFFF;
 
   // Gives the surface a new size; kept pixels stay where they are, new ones get the background.
@@ -37,8 +37,8 @@ class CScreenSurface {
     std::uint64_t serial = 0;
     int sx = 0, sy = 0, sw = 0, sh = 0, dw = 0, dh = 0, mode = 0;
     bool operator==(const StretchKey& o) const {
-      return serial == o.serial && sx == o.sx && sy == o.sy && sw == o.sw && sh == o.sh && dw == o.dw &&
-             dh == o.dh && mode == o.mode;
+      return serial == o.serial && sx == o.sx && sy == o.sy && sw == o.sw && sh == o.sh &&
+             dw == o.dw && dh == o.dh && mode == o.mode;
     }
   };
   StretchKey stretchKey;
@@ -88,8 +88,8 @@ class CDC {
   // Stretches the source rectangle of a memory DC's picture onto the destination rectangle of
   // this window DC, in the stretch mode (SRCCOPY only). False when there is nothing to draw: no
   // picture, a size that is not positive, a source outside the picture.
-  bool StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, int nSrcWidth,
-                  int nSrcHeight, DWORD dwRop);
+  bool StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc,
+                  int nSrcWidth, int nSrcHeight, DWORD dwRop);
 
   COLORREF GetPixel(int x, int y) const;
   COLORREF SetPixel(int x, int y, COLORREF color);
@@ -100,7 +100,7 @@ class CDC {
   CWnd* m_pWnd = nullptr;
   CScreenSurface* m_pSurface = nullptr;  // window DCs
   bool m_bMemory = false;
-  CBitmap* m_pBitmap = nullptr;          // memory DCs
+  CBitmap* m_pBitmap = nullptr;  // memory DCs
   CPen* m_pPen = nullptr;
   CPoint m_pos;
   int m_nStretchMode = BLACKONWHITE;

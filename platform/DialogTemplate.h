@@ -16,21 +16,21 @@ namespace plotmeter {
 enum class ControlKind {
   DefPushButton,  // push button that is the dialog's default (Enter)
   PushButton,
-  GroupBox,       // frame with a title; takes no input
-  LText,          // left-aligned static text
-  EditText,       // single-line edit
-  Icon,           // static picture showing an icon resource at its own size
+  GroupBox,         // frame with a title; takes no input
+  LText,            // left-aligned static text
+  EditText,         // single-line edit
+  Icon,             // static picture showing an icon resource at its own size
   AutoRadioButton,  // radio button that checks itself and unchecks the rest of its group
-  UpDown,         // up-down arrows stepping a position, shown in a buddy edit
-  Progress,       // progress bar
+  UpDown,           // up-down arrows stepping a position, shown in a buddy edit
+  Progress,         // progress bar
 };
 
 struct ControlTemplate {
   ControlKind kind = ControlKind::LText;
-  int id = -1;          // -1: a control no code addresses
-  std::string text;     // caption (none for Icon)
+  int id = -1;                       // -1: a control no code addresses
+  std::string text;                  // caption (none for Icon)
   int x = 0, y = 0, cx = 0, cy = 0;  // dialog units, relative to the client area
-  DWORD style = 0;      // WS_* and the kind's own style bits
+  DWORD style = 0;                   // WS_* and the kind's own style bits
   const QIcon* (*icon)() = nullptr;  // for Icon: the icon resource shown
   // The widest text the program will put into the control, when wider than `text`; the dialog
   // is made wide enough for it (see DialogUnitsFor).
@@ -61,7 +61,7 @@ struct DialogTemplate {
   std::string caption;
   std::string fontName;
   int fontPoints = 8;
-  const MenuTemplate* menu = nullptr;  // menu bar, or none
+  const MenuTemplate* menu = nullptr;     // menu bar, or none
   std::vector<ControlTemplate> controls;  // template order, which is also the tab order
 
   const ControlTemplate* FindControl(int controlId) const {

@@ -22,7 +22,8 @@ int MulDiv(int n, int numerator, int denominator) {
 
 BaseUnits DialogBaseUnits(const QFont& font) {
   const QFontMetrics fm(font);
-  const int width = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  const int width =
+      fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
   return BaseUnits{(width / 26 + 1) / 2, fm.height()};
 }
 
@@ -55,12 +56,21 @@ BaseUnits DialogUnitsFor(const DialogTemplate& tpl, const QFont& font) {
     int padding = 0;
     bool prefix = true;
     switch (c.kind) {
-      case ControlKind::LText: prefix = !(c.style & SS_NOPREFIX); break;
-      case ControlKind::GroupBox: padding = 2 * fm.averageCharWidth(); break;
+      case ControlKind::LText:
+        prefix = !(c.style & SS_NOPREFIX);
+        break;
+      case ControlKind::GroupBox:
+        padding = 2 * fm.averageCharWidth();
+        break;
       case ControlKind::DefPushButton:
-      case ControlKind::PushButton: padding = 2 * fm.averageCharWidth(); break;
-      case ControlKind::AutoRadioButton: padding = fm.height() + fm.averageCharWidth(); break;  // the round box
-      default: continue;
+      case ControlKind::PushButton:
+        padding = 2 * fm.averageCharWidth();
+        break;
+      case ControlKind::AutoRadioButton:
+        padding = fm.height() + fm.averageCharWidth();
+        break;  // the round box
+      default:
+        continue;
     }
     for (const std::string* text : {&c.text, &c.widestText}) {
       if (text->empty() || c.cx <= 0) continue;

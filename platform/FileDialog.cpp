@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QPointer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 
 #include "WinApp.h"
 #include "Wnd.h"
@@ -32,7 +32,8 @@ std::string ToolkitNameFilters(const std::string& filter) {
       if (ch == ';') ch = ' ';
     const std::string tail = "(" + patterns + ")";
     std::string entry = description;
-    if (entry.size() < tail.size() || entry.compare(entry.size() - tail.size(), tail.size(), tail) != 0)
+    if (entry.size() < tail.size() ||
+        entry.compare(entry.size() - tail.size(), tail.size(), tail) != 0)
       entry += " " + tail;
     if (!out.empty()) out += ";;";
     out += entry;
@@ -40,8 +41,9 @@ std::string ToolkitNameFilters(const std::string& filter) {
   return out;
 }
 
-CFileDialog::CFileDialog(bool bOpenFileDialog, const char* lpszDefExt, const std::string& lpszFileName,
-                         DWORD dwFlags, const char* lpszFilter, CWnd* pParentWnd)
+CFileDialog::CFileDialog(bool bOpenFileDialog, const char* lpszDefExt,
+                         const std::string& lpszFileName, DWORD dwFlags, const char* lpszFilter,
+                         CWnd* pParentWnd)
     : m_bOpen(bOpenFileDialog),
       m_strDefExt(lpszDefExt ? lpszDefExt : ""),
       m_strFileName(lpszFileName),
@@ -54,9 +56,11 @@ int CFileDialog::DoModal() {
   QFileDialog dialog(owner ? owner->GetSafeHwnd() : nullptr);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(m_bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-  dialog.setFileMode(m_bOpen && (m_dwFlags & (OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST)) ? QFileDialog::ExistingFile
-                                                                                     : QFileDialog::AnyFile);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, m_bOpen || !(m_dwFlags & OFN_OVERWRITEPROMPT));
+  dialog.setFileMode(m_bOpen && (m_dwFlags & (OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST))
+                         ? QFileDialog::ExistingFile
+                         : QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite,
+                   m_bOpen || !(m_dwFlags & OFN_OVERWRITEPROMPT));
   dialog.setWindowModality(Qt::ApplicationModal);
   std::string ext = m_strDefExt;
   if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
@@ -74,7 +78,8 @@ int CFileDialog::DoModal() {
   if (result != QDialog::Accepted) return IDCANCEL;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return IDCANCEL;
-  m_strPathName = QDir::toNativeSeparators(QFileInfo(files.front()).absoluteFilePath()).toStdString();
+  m_strPathName =
+      QDir::toNativeSeparators(QFileInfo(files.front()).absoluteFilePath()).toStdString();
   return IDOK;
 }
 

@@ -21,8 +21,8 @@ class CFileDialog {
   // pairs, patterns separated by ';'. Unless OFN_FILEMUSTEXIST (or OFN_PATHMUSTEXIST) is given,
   // a typed name of a file that does not exist is accepted. The owner is pParentWnd, else the
   // application's main window.
-  CFileDialog(bool bOpenFileDialog, const char* lpszDefExt, const std::string& lpszFileName, DWORD dwFlags,
-              const char* lpszFilter, CWnd* pParentWnd = nullptr);
+  CFileDialog(bool bOpenFileDialog, const char* lpszDefExt, const std::string& lpszFileName,
+              DWORD dwFlags, const char* lpszFilter, CWnd* pParentWnd = nullptr);
 
   // IDOK when a name was chosen, IDCANCEL otherwise.
   int DoModal();

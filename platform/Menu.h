@@ -16,7 +16,8 @@ constexpr UINT MF_SEPARATOR = 0x0800;
 class CMenu {
  public:
   // A menu whose items send their command id to onCommand.
-  CMenu(QMenu* menu, std::function<void(UINT)> onCommand) : m_pMenu(menu), m_onCommand(std::move(onCommand)) {}
+  CMenu(QMenu* menu, std::function<void(UINT)> onCommand)
+      : m_pMenu(menu), m_onCommand(std::move(onCommand)) {}
   // Appends a separator (MF_SEPARATOR) or an item with command nIDNewItem and the given text.
   bool AppendMenu(UINT nFlags, UINT nIDNewItem = 0, const std::string& text = std::string());
   QMenu* GetSafeHmenu() const { return m_pMenu; }

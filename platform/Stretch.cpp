@@ -12,13 +12,20 @@ namespace {
 // each short length gets its own straight-line code.
 inline COLORREF AndOf(const COLORREF* q, int n) {
   switch (n) {
-    case 1: return q[0];
-    case 2: return q[0] & q[1];
-    case 3: return q[0] & q[1] & q[2];
-    case 4: return q[0] & q[1] & q[2] & q[3];
-    case 5: return q[0] & q[1] & q[2] & q[3] & q[4];
-    case 6: return q[0] & q[1] & q[2] & q[3] & q[4] & q[5];
-    case 7: return q[0] & q[1] & q[2] & q[3] & q[4] & q[5] & q[6];
+    case 1:
+      return q[0];
+    case 2:
+      return q[0] & q[1];
+    case 3:
+      return q[0] & q[1] & q[2];
+    case 4:
+      return q[0] & q[1] & q[2] & q[3];
+    case 5:
+      return q[0] & q[1] & q[2] & q[3] & q[4];
+    case 6:
+      return q[0] & q[1] & q[2] & q[3] & q[4] & q[5];
+    case 7:
+      return q[0] & q[1] & q[2] & q[3] & q[4] & q[5] & q[6];
     default: {
       COLORREF v = q[0] & q[1] & q[2] & q[3] & q[4] & q[5] & q[6] & q[7];
       for (int c = 8; c < n; ++c) v &= q[c];
@@ -48,8 +55,8 @@ Spans MakeSpans(int s0, int s, int t) {
 
 }  // namespace
 
-bool StretchBlackOnWhite(const PixelSurface& src, int sx, int sy, int sw, int sh, std::uint32_t* dst,
-                         std::ptrdiff_t dstStride, int dw, int dh) {
+bool StretchBlackOnWhite(const PixelSurface& src, int sx, int sy, int sw, int sh,
+                         std::uint32_t* dst, std::ptrdiff_t dstStride, int dw, int dh) {
   if (src.IsNull() || !dst || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return false;
   if (sx < 0 || sy < 0 || sx > src.Width() - sw || sy > src.Height() - sh) return false;
 
@@ -112,7 +119,8 @@ bool StretchBlackOnWhite(const PixelSurface& src, int sx, int sy, int sw, int sh
         out[j] = ColorRefToArgb(AndOf(line + c0, c1 - c0));
       }
     } else {
-      for (int j = 0; j < dw; ++j) out[j] = ColorRefToArgb(line[cols.begin[static_cast<std::size_t>(j)] - sx]);
+      for (int j = 0; j < dw; ++j)
+        out[j] = ColorRefToArgb(line[cols.begin[static_cast<std::size_t>(j)] - sx]);
     }
     prevBegin = r0;
     prevEnd = r1;

@@ -28,7 +28,7 @@ constexpr COLORREF ArgbToColorRef(std::uint32_t argb) {
 // Stretches the source rectangle (sx, sy, sw, sh) of `src` onto the dw x dh pixels at `dst`,
 // whose rows are `dstStride` pixels apart. Returns false, writing nothing, when a size is not
 // positive or the source rectangle does not lie inside the picture.
-bool StretchBlackOnWhite(const PixelSurface& src, int sx, int sy, int sw, int sh, std::uint32_t* dst,
-                         std::ptrdiff_t dstStride, int dw, int dh);
+bool StretchBlackOnWhite(const PixelSurface& src, int sx, int sy, int sw, int sh,
+                         std::uint32_t* dst, std::ptrdiff_t dstStride, int dw, int dh);
 
 }  // namespace plotmeter

@@ -30,17 +30,22 @@ CWinApp* g_app = nullptr;
 
 HCURSOR LoadStandardCursor(int nIDCursor) {
   switch (nIDCursor) {
-    case IDC_ARROW: return &kArrow;
-    case IDC_CROSS: return &kCross;
-    case IDC_WAIT: return &kWait;
-    default: return nullptr;
+    case IDC_ARROW:
+      return &kArrow;
+    case IDC_CROSS:
+      return &kCross;
+    case IDC_WAIT:
+      return &kWait;
+    default:
+      return nullptr;
   }
 }
 
 HCURSOR SetCursor(HCURSOR hCursor) {
   QWidget* w = detail::MouseWindow();
   HCURSOR old = GetCursor();
-  if (hCursor && w && (!w->testAttribute(Qt::WA_SetCursor) || w->cursor().shape() != hCursor->shape))
+  if (hCursor && w &&
+      (!w->testAttribute(Qt::WA_SetCursor) || w->cursor().shape() != hCursor->shape))
     w->setCursor(hCursor->shape);
   return old;
 }
@@ -49,9 +54,12 @@ HCURSOR GetCursor() {
   QWidget* w = detail::MouseWindow();
   if (!w) return nullptr;
   switch (w->cursor().shape()) {
-    case Qt::CrossCursor: return &kCross;
-    case Qt::WaitCursor: return &kWait;
-    default: return &kArrow;
+    case Qt::CrossCursor:
+      return &kCross;
+    case Qt::WaitCursor:
+      return &kWait;
+    default:
+      return &kArrow;
   }
 }
 
@@ -68,7 +76,8 @@ int ShowMessageBox(QWidget* owner, const std::string& text, const std::string& c
   const QPointer<QWidget> active(QApplication::activeWindow());
   const QMessageBox::Icon icon =
       (type & 0xF0) == MB_ICONEXCLAMATION ? QMessageBox::Warning : QMessageBox::NoIcon;
-  QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok, owner);
+  QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text),
+                  QMessageBox::Ok, owner);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   ++g_messageBoxes;

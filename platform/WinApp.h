@@ -71,7 +71,9 @@ class CWinApp {
   // The standard help command. The program ships no help content, so it shows nothing.
   void OnHelp();
 
-  HCURSOR LoadStandardCursor(int nIDCursor) const { return ::plotmeter::LoadStandardCursor(nIDCursor); }
+  HCURSOR LoadStandardCursor(int nIDCursor) const {
+    return ::plotmeter::LoadStandardCursor(nIDCursor);
+  }
   void BeginWaitCursor();
   void EndWaitCursor();
 

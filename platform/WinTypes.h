@@ -32,8 +32,16 @@ struct CRect {
   constexpr int Height() const { return bottom - top; }
   // Swaps the edges where needed so that left <= right and top <= bottom.
   constexpr void NormalizeRect() {
-    if (left > right) { int t = left; left = right; right = t; }
-    if (top > bottom) { int t = top; top = bottom; bottom = t; }
+    if (left > right) {
+      int t = left;
+      left = right;
+      right = t;
+    }
+    if (top > bottom) {
+      int t = top;
+      top = bottom;
+      bottom = t;
+    }
   }
   friend constexpr bool operator==(const CRect& a, const CRect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;

@@ -3,15 +3,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QTimer>
-#include <QIcon>
 #include <QWindow>
 #include <climits>
 
@@ -34,7 +34,8 @@ void SetMouseWindow(QWidget* w) { g_mouseWindow = w; }
 // Marks the event being dispatched for the time of one handler call.
 class DialogWindow::Current {
  public:
-  Current(DialogWindow* w, QEvent* e, Dispatch kind) : m_w(w), m_event(w->m_pEvent), m_kind(w->m_kind) {
+  Current(DialogWindow* w, QEvent* e, Dispatch kind)
+      : m_w(w), m_event(w->m_pEvent), m_kind(w->m_kind) {
     w->m_pEvent = e;
     w->m_kind = kind;
   }
@@ -60,15 +61,24 @@ DialogWindow::~DialogWindow() {
 
 bool DialogWindow::CallDefault() {
   switch (m_kind) {
-    case Dispatch::Press: QDialog::mousePressEvent(static_cast<QMouseEvent*>(m_pEvent)); return true;
-    case Dispatch::DoubleClick: QDialog::mouseDoubleClickEvent(static_cast<QMouseEvent*>(m_pEvent)); return true;
-    case Dispatch::Move: QDialog::mouseMoveEvent(static_cast<QMouseEvent*>(m_pEvent)); return true;
-    case Dispatch::Resize: QDialog::resizeEvent(static_cast<QResizeEvent*>(m_pEvent)); return true;
+    case Dispatch::Press:
+      QDialog::mousePressEvent(static_cast<QMouseEvent*>(m_pEvent));
+      return true;
+    case Dispatch::DoubleClick:
+      QDialog::mouseDoubleClickEvent(static_cast<QMouseEvent*>(m_pEvent));
+      return true;
+    case Dispatch::Move:
+      QDialog::mouseMoveEvent(static_cast<QMouseEvent*>(m_pEvent));
+      return true;
+    case Dispatch::Resize:
+      QDialog::resizeEvent(static_cast<QResizeEvent*>(m_pEvent));
+      return true;
     case Dispatch::SetCursor:
       // The class cursor: the arrow over the client area.
       if (testAttribute(Qt::WA_SetCursor)) unsetCursor();
       return true;
-    case Dispatch::None: return false;
+    case Dispatch::None:
+      return false;
   }
   return false;
 }
@@ -91,7 +101,8 @@ void DialogWindow::keyPressEvent(QKeyEvent* e) {
       if (!plain) break;
       if (CWinApp* app = AfxGetApp()) app->OnCommand(ID_HELP);
       return;
-    default: break;
+    default:
+      break;
   }
   QWidget::keyPressEvent(e);
 }
@@ -117,7 +128,9 @@ void DialogWindow::paintEvent(QPaintEvent* e) {
 
 void DialogWindow::Press(QMouseEvent* e, Dispatch kind) {
   SetMouseWindow(this);
-  if (!m_pOwner) return kind == Dispatch::Press ? QDialog::mousePressEvent(e) : QDialog::mouseDoubleClickEvent(e);
+  if (!m_pOwner)
+    return kind == Dispatch::Press ? QDialog::mousePressEvent(e)
+                                   : QDialog::mouseDoubleClickEvent(e);
   Current current(this, e, kind);
   const CPoint point(e->position().toPoint().x(), e->position().toPoint().y());
   CDialog* owner = m_pOwner;
@@ -172,7 +185,8 @@ void EditControl::focusOutEvent(QFocusEvent* e) {
   }
 }
 
-GroupBoxControl::GroupBoxControl(const QString& title, QWidget* parent) : QWidget(parent), m_title(title) {
+GroupBoxControl::GroupBoxControl(const QString& title, QWidget* parent)
+    : QWidget(parent), m_title(title) {
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -193,12 +207,14 @@ void GroupBoxControl::paintEvent(QPaintEvent*) {
   const int w = fm.horizontalAdvance(m_title);
   p.fillRect(QRect(x - 2, 0, w + 4, fm.height()), pal.color(QPalette::Window));
   p.setPen(pal.color(QPalette::WindowText));
-  p.drawText(QRect(x, 0, w, fm.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_title);
+  p.drawText(QRect(x, 0, w, fm.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+             m_title);
 }
 
 ButtonControl::ButtonControl(CDialog* dialog, int id, const QString& text, QWidget* parent)
     : QPushButton(text, parent) {
-  connect(this, &QPushButton::clicked, this, [dialog, id] { dialog->DispatchControlNotify(id, BN_CLICKED); });
+  connect(this, &QPushButton::clicked, this,
+          [dialog, id] { dialog->DispatchControlNotify(id, BN_CLICKED); });
 }
 
 void ButtonControl::mousePressEvent(QMouseEvent* e) {
@@ -280,7 +296,8 @@ void CWnd::GetWindowRect(CRect* rect) const {
   if (w->isWindow()) {
     const QMargins m = FrameMargins(w);
     const QRect g = w->geometry();
-    *rect = CRect(g.x() - m.left(), g.y() - m.top(), g.x() + g.width() + m.right(), g.y() + g.height() + m.bottom());
+    *rect = CRect(g.x() - m.left(), g.y() - m.top(), g.x() + g.width() + m.right(),
+                  g.y() + g.height() + m.bottom());
   } else {
     const QPoint p = w->mapToGlobal(QPoint(0, 0));
     *rect = CRect(p.x(), p.y(), p.x() + w->width(), p.y() + w->height());
@@ -318,7 +335,8 @@ std::string CWnd::GetWindowText() const {
   if (auto* edit = qobject_cast<const QLineEdit*>(w)) return edit->text().toStdString();
   if (auto* label = qobject_cast<const QLabel*>(w)) return label->text().toStdString();
   if (auto* button = qobject_cast<const QAbstractButton*>(w)) return button->text().toStdString();
-  if (auto* group = dynamic_cast<const detail::GroupBoxControl*>(w)) return group->Title().toStdString();
+  if (auto* group = dynamic_cast<const detail::GroupBoxControl*>(w))
+    return group->Title().toStdString();
   return w ? w->windowTitle().toStdString() : std::string();
 }
 
@@ -385,7 +403,8 @@ QWidget* MakeControl(CDialog* dialog, const ControlTemplate& c, QWidget* parent)
       b->setFocusPolicy((c.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
       return b;
     }
-    case ControlKind::GroupBox: return new detail::GroupBoxControl(text, parent);
+    case ControlKind::GroupBox:
+      return new detail::GroupBoxControl(text, parent);
     case ControlKind::LText: {
       auto* l = new QLabel(parent);
       l->setTextFormat(Qt::PlainText);
@@ -410,7 +429,8 @@ QWidget* MakeControl(CDialog* dialog, const ControlTemplate& c, QWidget* parent)
     }
     case ControlKind::AutoRadioButton:
     case ControlKind::UpDown:
-    case ControlKind::Progress: return detail::MakeCommonControl(c, parent);
+    case ControlKind::Progress:
+      return detail::MakeCommonControl(c, parent);
   }
   return nullptr;
 }
@@ -452,8 +472,10 @@ class OwnerInputBlock : public QObject {
       case QEvent::TabletMove:
       case QEvent::TabletRelease:
         return true;
-      case QEvent::Close: return e->spontaneous() && w == m_pOwner.data();  // the frame's close box
-      default: return false;
+      case QEvent::Close:
+        return e->spontaneous() && w == m_pOwner.data();  // the frame's close box
+      default:
+        return false;
     }
   }
 
@@ -476,7 +498,8 @@ int RunWithoutModality(QDialog* dw) {
 
 }  // namespace
 
-CDialog::CDialog(const DialogTemplate& tpl, CWnd* pParentWnd) : m_pTemplate(&tpl), m_pInitialParent(pParentWnd) {}
+CDialog::CDialog(const DialogTemplate& tpl, CWnd* pParentWnd)
+    : m_pTemplate(&tpl), m_pInitialParent(pParentWnd) {}
 
 CDialog::~CDialog() { DestroyWindowNow(); }
 
@@ -523,7 +546,8 @@ bool CDialog::CreateWindowFromTemplate(QWidget* ownerWindow, bool modal) {
         }
         QAction* action = menu->addAction(QString::fromStdString(item.text));
         const int id = item.id;
-        QObject::connect(action, &QAction::triggered, window, [this, id] { OnCommand(id, 0, false); });
+        QObject::connect(action, &QAction::triggered, window,
+                         [this, id] { OnCommand(id, 0, false); });
       }
     }
     menuHeight = bar->sizeHint().height();
@@ -543,7 +567,8 @@ bool CDialog::CreateWindowFromTemplate(QWidget* ownerWindow, bool modal) {
     const CRect pos = MapDialogRect(tpl.x, tpl.y, 0, 0, m_units);
     window->move(pos.left, pos.top);
   }
-  m_bCenterOnShow = !(tpl.style & (DS_ABSALIGN | DS_CENTER | DS_CENTERMOUSE)) && tpl.x == 0 && tpl.y == 0;
+  m_bCenterOnShow =
+      !(tpl.style & (DS_ABSALIGN | DS_CENTER | DS_CENTERMOUSE)) && tpl.x == 0 && tpl.y == 0;
 
   QWidget* previousTabStop = nullptr;
   m_pFirstTabStop = nullptr;
@@ -598,7 +623,8 @@ int CDialog::DoModal() {
   std::unique_ptr<OwnerInputBlock> block;
   if (owner && m_bBlockOwnerOnly)
     block = std::make_unique<OwnerInputBlock>(owner->GetSafeHwnd(), window);
-  else  // a box owned by a window holds back that window and its other windows; one without owner, the program
+  else  // a box owned by a window holds back that window and its other windows; one without owner,
+        // the program
     window->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
   if (OnInitDialog() && m_pFirstTabStop) m_pFirstTabStop->setFocus(Qt::TabFocusReason);
   if (m_bCenterOnShow && owner) CenterOver(owner);
@@ -621,7 +647,8 @@ int CDialog::DoModal() {
 bool CDialog::Create(CWnd* pParentWnd) {
   if (IsWindow()) return false;
   m_pParentWnd = pParentWnd;
-  if (!CreateWindowFromTemplate(pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr, false)) return false;
+  if (!CreateWindowFromTemplate(pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr, false))
+    return false;
   if (OnInitDialog() && m_pFirstTabStop) m_pFirstTabStop->setFocus(Qt::TabFocusReason);
   if (GetSafeHwnd() && (m_pTemplate->style & WS_VISIBLE)) GetSafeHwnd()->show();
   return true;
@@ -697,12 +724,17 @@ void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 bool CDialog::OnCommand(int nID, int, bool) {
   switch (nID) {
-    case IDOK: OnOK(); return true;
-    case IDCANCEL: OnCancel(); return true;
+    case IDOK:
+      OnOK();
+      return true;
+    case IDCANCEL:
+      OnCancel();
+      return true;
     case ID_HELP:
       if (CWinApp* app = AfxGetApp()) return app->OnCommand(ID_HELP);
       return false;
-    default: return false;
+    default:
+      return false;
   }
 }
 

@@ -202,7 +202,7 @@ class CDialog : public CWnd {
   BaseUnits m_units;
   int m_nExchangeDepth = 0;
   bool m_bModal = false;
-  bool m_bEnding = false;  // the window is being ended or destroyed
+  bool m_bEnding = false;        // the window is being ended or destroyed
   bool m_bCenterOnShow = false;  // a template at 0,0 without a placing style: centred on its owner
   bool m_bBlockOwnerOnly = false;
 };

@@ -53,7 +53,8 @@ class DialogWindow : public QDialog {
 // the keyboard.
 class EditControl : public QLineEdit {
  public:
-  EditControl(CDialog* dialog, int id, QWidget* parent) : QLineEdit(parent), m_pDialog(dialog), m_nID(id) {}
+  EditControl(CDialog* dialog, int id, QWidget* parent)
+      : QLineEdit(parent), m_pDialog(dialog), m_nID(id) {}
 
  protected:
   void focusOutEvent(QFocusEvent* e) override;

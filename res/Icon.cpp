@@ -11,7 +11,8 @@ QImage MainIconImage(int size) {
   for (std::uint32_t rgb : kIconPalette) colours.push_back(0xFF000000u | rgb);
   image.setColorTable(colours);
   for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) image.scanLine(y)[x] = pixels[static_cast<std::size_t>(y * size + x)];
+    for (int x = 0; x < size; ++x)
+      image.scanLine(y)[x] = pixels[static_cast<std::size_t>(y * size + x)];
   return image;
 }
 

@@ -39,8 +39,8 @@ constexpr int IDC_X_VALUE = 1014;
 constexpr int IDC_Y_VALUE = 1015;
 constexpr int IDC_MESSAGE1 = 1017;
 constexpr int IDC_MESSAGE2 = 1018;
-constexpr int ID_APP_ABOUT = 100;      // menu "&About"
-constexpr int ID_GRAPH_ROTATE = 32771;  // menu "&Rotate"
+constexpr int ID_APP_ABOUT = 100;          // menu "&About"
+constexpr int ID_GRAPH_ROTATE = 32771;     // menu "&Rotate"
 constexpr unsigned IDM_ABOUTBOX = 0x0010;  // the About item of the system menu
 
 // Controls of the rotate dialog (its Exit button is IDOK).

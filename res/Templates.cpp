@@ -16,7 +16,8 @@ ControlTemplate Button(int id, const char* text, int x, int y, int cx, int cy) {
   return {ControlKind::PushButton, id, text, x, y, cx, cy, kButton, nullptr, ""};
 }
 ControlTemplate DefButton(int id, const char* text, int x, int y, int cx, int cy, DWORD extra = 0) {
-  return {ControlKind::DefPushButton, id, text, x, y, cx, cy, kButton | BS_DEFPUSHBUTTON | extra, nullptr, ""};
+  return {ControlKind::DefPushButton,         id,      text, x, y, cx, cy,
+          kButton | BS_DEFPUSHBUTTON | extra, nullptr, ""};
 }
 ControlTemplate Edit(int id, int x, int y, int cx, int cy) {
   return {ControlKind::EditText, id, "", x, y, cx, cy, kEdit, nullptr, ""};
@@ -32,19 +33,29 @@ ControlTemplate Group(const char* text, int x, int y, int cx, int cy) {
 }  // namespace
 
 const MenuTemplate& MainMenu() {
-  static const MenuTemplate menu{IDR_MENU,
-                                 {
-                                     {"&File", {{"Open &Graph", IDC_OPEN_GRAPH}, {"", 0}, {"E&xit", IDC_EXIT}}},
-                                     {"&Graph", {{"&Rotate", ID_GRAPH_ROTATE}}},
-                                     {"&Help", {{"&About", ID_APP_ABOUT}}},
-                                 }};
+  static const MenuTemplate menu{
+      IDR_MENU,
+      {
+          {"&File", {{"Open &Graph", IDC_OPEN_GRAPH}, {"", 0}, {"E&xit", IDC_EXIT}}},
+          {"&Graph", {{"&Rotate", ID_GRAPH_ROTATE}}},
+          {"&Help", {{"&About", ID_APP_ABOUT}}},
+      }};
   return menu;
 }
 
 const DialogTemplate& AboutDialog() {
   static const DialogTemplate tpl{
-      IDD_ABOUTBOX, 0, 0, 235, 55, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0,
-      "About Plotmeter", "MS Sans Serif", 8, nullptr,
+      IDD_ABOUTBOX,
+      0,
+      0,
+      235,
+      55,
+      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+      0,
+      "About Plotmeter",
+      "MS Sans Serif",
+      8,
+      nullptr,
       {
           {ControlKind::Icon, -1, "", 11, 17, 20, 20, kChild | SS_ICON, &MainIcon, ""},
           Text(-1, "Plotmeter Version 1.0", 40, 10, 119, 8, SS_NOPREFIX),
@@ -55,9 +66,18 @@ const DialogTemplate& AboutDialog() {
 
 const DialogTemplate& MainDialog() {
   static const DialogTemplate tpl{
-      IDD_DIGITIZER_DIALOG, 0, 0, 196, 217,
-      WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_SETFONT | DS_ABSALIGN,
-      WS_EX_APPWINDOW, "Plotmeter", "MS Sans Serif", 8, &MainMenu(),
+      IDD_DIGITIZER_DIALOG,
+      0,
+      0,
+      196,
+      217,
+      WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME |
+          DS_SETFONT | DS_ABSALIGN,
+      WS_EX_APPWINDOW,
+      "Plotmeter",
+      "MS Sans Serif",
+      8,
+      &MainMenu(),
       {
           DefButton(IDC_OPEN_GRAPH, "&Open Graph", 7, 7, 50, 14),
           Group("X values", 7, 27, 49, 68),
@@ -102,16 +122,27 @@ const DialogTemplate& MainDialog() {
 
 const DialogTemplate& GraphDialog() {
   static const DialogTemplate tpl{
-      IDD_GRAPH, 0, 0, 372, 300, WS_POPUP | WS_CAPTION | WS_THICKFRAME | DS_SETFONT, 0, "Graph", "MS Sans Serif", 8,
-      nullptr, {}};
+      IDD_GRAPH, 0,       0,
+      372,       300,     WS_POPUP | WS_CAPTION | WS_THICKFRAME | DS_SETFONT,
+      0,         "Graph", "MS Sans Serif",
+      8,         nullptr, {}};
   return tpl;
 }
 
 const DialogTemplate& RotateDialog() {
   // Placed at 0, 0 without a centring style: the dialog opens centred over its owner.
   static const DialogTemplate tpl{
-      IDD_ROTATE, 0, 0, 130, 141, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0,
-      "Rotate Graph", "MS Sans Serif", 8, nullptr,
+      IDD_ROTATE,
+      0,
+      0,
+      130,
+      141,
+      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+      0,
+      "Rotate Graph",
+      "MS Sans Serif",
+      8,
+      nullptr,
       {
           DefButton(IDOK, "E&xit", 73, 120, 50, 14),
           Edit(IDC_ANGLE, 7, 17, 40, 14),
@@ -124,19 +155,24 @@ const DialogTemplate& RotateDialog() {
            kChild | BS_AUTORADIOBUTTON, nullptr, ""},
           Button(IDC_ROTATE, "&Rotate", 7, 57, 53, 14),
           Button(IDC_RESTORE_GRAPH, "R&estore Graph", 7, 74, 53, 14),
-          {ControlKind::Progress, IDC_PROGRESS, "Progress1", 7, 91, 76, 11, WS_CHILD | WS_BORDER | PBS_SMOOTH,
-           nullptr, ""},
+          {ControlKind::Progress, IDC_PROGRESS, "Progress1", 7, 91, 76, 11,
+           WS_CHILD | WS_BORDER | PBS_SMOOTH, nullptr, ""},
       }};
   return tpl;
 }
 
 const DialogTemplate* FindDialog(int id) {
   switch (id) {
-    case IDD_ABOUTBOX: return &AboutDialog();
-    case IDD_DIGITIZER_DIALOG: return &MainDialog();
-    case IDD_GRAPH: return &GraphDialog();
-    case IDD_ROTATE: return &RotateDialog();
-    default: return nullptr;
+    case IDD_ABOUTBOX:
+      return &AboutDialog();
+    case IDD_DIGITIZER_DIALOG:
+      return &MainDialog();
+    case IDD_GRAPH:
+      return &GraphDialog();
+    case IDD_ROTATE:
+      return &RotateDialog();
+    default:
+      return nullptr;
   }
 }
 

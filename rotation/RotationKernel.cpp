@@ -202,8 +202,9 @@ int PlanPrefetch(const Frame& f, double X0, double X1, double Y0, double Y1, Pre
   const double v01 = Y1 * f.c - X0 * f.s;
   const double v11 = Y1 * f.c - X1 * f.s;
   const int r0 = std::max(0, static_cast<int>(std::floor(std::min({v00, v10, v01, v11}))) - 1);
-  const int r1 = std::min({f.height - 1, static_cast<int>(std::ceil(std::max({v00, v10, v01, v11}))) + 1,
-                           r0 + kMaxPrefetchRows - 1});
+  const int r1 =
+      std::min({f.height - 1, static_cast<int>(std::ceil(std::max({v00, v10, v01, v11}))) + 1,
+                r0 + kMaxPrefetchRows - 1});
   int n = 0;
   for (int v = r0; v <= r1; ++v) {
     double ulo = 0;
@@ -259,8 +260,8 @@ inline void WriteBandImpl(const Band& band, const Frame& f) {
     const int x1 = std::min(band.newW, x0 + kTileCols);
     const int ax0 = x0 + kAhead * kTileCols;
     const int ax1 = std::min(band.newW, ax0 + kTileCols);
-    const int nahead = ax0 < band.newW ? PlanPrefetch(f, band.xmin + ax0, band.xmin + ax1, band.ymin,
-                                                      band.ymin + band.count, ahead)
+    const int nahead = ax0 < band.newW ? PlanPrefetch(f, band.xmin + ax0, band.xmin + ax1,
+                                                      band.ymin, band.ymin + band.count, ahead)
                                        : 0;
     for (int r = 0; r < band.count; ++r) {
       COLORREF* out = band.scratch ? band.scratch + r * band.sstride : band.rows[r].out;
@@ -300,7 +301,8 @@ bool CpuHasAvx2() {
 WriteBandFn ChooseWriter(RotationKernel kernel, const PixelSurface& src) {
 #ifdef PLOTMETER_ROTATION_X86
   // The AVX2 loop uses 32-bit offsets from the bottom row; larger sources take the plain loop.
-  const bool fits = static_cast<std::int64_t>(src.Height() - 1) * src.Width() < (std::int64_t{1} << 31);
+  const bool fits =
+      static_cast<std::int64_t>(src.Height() - 1) * src.Width() < (std::int64_t{1} << 31);
   if ((kernel == RotationKernel::Auto || kernel == RotationKernel::Avx2) && CpuHasAvx2() && fits)
     return WriteBandAvx2;
 #endif
@@ -332,8 +334,10 @@ RotationBox ComputeRotationBox(int width, int height, double c, double s) {
 bool RotationKernelAvailable(RotationKernel kernel) {
   switch (kernel) {
     case RotationKernel::Auto:
-    case RotationKernel::Plain: return true;
-    case RotationKernel::Avx2: return CpuHasAvx2();
+    case RotationKernel::Plain:
+      return true;
+    case RotationKernel::Avx2:
+      return CpuHasAvx2();
   }
   return false;
 }

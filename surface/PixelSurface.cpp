@@ -30,7 +30,8 @@ std::uint64_t PhysicalBytes() {
 #if defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long page = sysconf(_SC_PAGESIZE);
-  if (pages > 0 && page > 0) return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page);
+  if (pages > 0 && page > 0)
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page);
 #endif
   return 0;
 }
@@ -47,7 +48,8 @@ COLORREF* MapPixels(std::size_t bytes) {
   void* m = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (m == MAP_FAILED) return nullptr;
   const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(m);
-  const std::uintptr_t aligned = (start + kHugePage - 1) & ~static_cast<std::uintptr_t>(kHugePage - 1);
+  const std::uintptr_t aligned =
+      (start + kHugePage - 1) & ~static_cast<std::uintptr_t>(kHugePage - 1);
   const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   const std::uintptr_t end = (aligned + bytes + page - 1) / page * page;  // the kept part's end
   if (aligned > start) munmap(m, aligned - start);
@@ -77,9 +79,11 @@ PixelSurface PixelSurface::Allocate(std::int64_t width, std::int64_t height) noe
   if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return surface;
   // Both sides are at most 2^20, so the pixel count fits in 64 bits; check it fits the
   // address range too (it does not on 32-bit targets for the largest sizes).
-  const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  const std::uint64_t pixels =
+      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
   if (pixels > std::numeric_limits<std::size_t>::max() / sizeof(COLORREF) ||
-      pixels > static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(COLORREF))
+      pixels >
+          static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(COLORREF))
     return surface;
   const std::size_t bytes = static_cast<std::size_t>(pixels) * sizeof(COLORREF);
 
@@ -98,7 +102,8 @@ PixelSurface PixelSurface::Allocate(std::int64_t width, std::int64_t height) noe
     p = static_cast<COLORREF*>(std::malloc(bytes));
     if (!p) return surface;
   }
-  surface.pixels_ = std::unique_ptr<COLORREF[], detail::ReleasePixels>(p, detail::ReleasePixels{bytes, mapped});
+  surface.pixels_ =
+      std::unique_ptr<COLORREF[], detail::ReleasePixels>(p, detail::ReleasePixels{bytes, mapped});
   surface.width_ = static_cast<int>(width);
   surface.height_ = static_cast<int>(height);
   return surface;

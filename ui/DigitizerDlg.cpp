@@ -27,7 +27,8 @@ CRect PlaceGraphWindow(const CRect& mainWindow, const CRect& workArea) {
   return CRect(mainWindow.right, mainWindow.top, workArea.right, mainWindow.top + workArea.bottom);
 }
 
-CDigitizerDlg::CDigitizerDlg(CWnd* pParent) : CDialog(res::MainDialog(), pParent), m_hIcon(res::MainIcon()) {}
+CDigitizerDlg::CDigitizerDlg(CWnd* pParent)
+    : CDialog(res::MainDialog(), pParent), m_hIcon(res::MainIcon()) {}
 
 CDigitizerDlg::~CDigitizerDlg() = default;
 
@@ -107,10 +108,12 @@ void CDigitizerDlg::OnAbout() {
 }
 
 void CDigitizerDlg::OnOpenGraph() {
-  CFileDialog dlg(true, ".bmp", m_strFileName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "Bitmap Files (*.bmp)|*.bmp||");
+  CFileDialog dlg(true, ".bmp", m_strFileName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                  "Bitmap Files (*.bmp)|*.bmp||");
   if (dlg.DoModal() != IDOK) return;
   m_strFileName = dlg.GetPathName();
-  m_hGraphBitmap = LoadImage(m_strFileName, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE);
+  m_hGraphBitmap =
+      LoadImage(m_strFileName, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE);
   if (m_hGraphBitmap) {
     m_bmpGraph.DeleteObject();
     m_bmpGraph.Attach(m_hGraphBitmap);

@@ -13,7 +13,8 @@ CCalibration* CGraphDlg::GetOwner() { return Owner(); }
 
 void CGraphDlg::DrawGraph(CDC* pDC, CDigitizerDlg* pOwner) {
   BITMAP bm;
-  if (!pOwner->m_bmpGraph.GetObject(&bm)) return;  // a file name but no picture: the background stays
+  if (!pOwner->m_bmpGraph.GetObject(&bm))
+    return;  // a file name but no picture: the background stays
   CDC memDC;
   memDC.CreateCompatibleDC(pDC);
   memDC.SelectObject(&pOwner->m_bmpGraph);
@@ -21,7 +22,8 @@ void CGraphDlg::DrawGraph(CDC* pDC, CDigitizerDlg* pOwner) {
   GetClientRect(&rect);
   rect.NormalizeRect();
   const int w = rect.right - rect.left, h = rect.bottom - rect.top;
-  pDC->StretchBlt(10, 10, w - 2 * m_nMargin, h - 2 * m_nMargin, &memDC, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+  pDC->StretchBlt(10, 10, w - 2 * m_nMargin, h - 2 * m_nMargin, &memDC, 0, 0, bm.bmWidth,
+                  bm.bmHeight, SRCCOPY);
 }
 
 void CGraphDlg::DrawMarker(int x, int y, int nStyle) {
@@ -65,7 +67,8 @@ void CGraphDlg::OnMouseMove(UINT, CPoint point) {
   CRect rect;
   GetClientRect(&rect);
   rect.NormalizeRect();
-  CGraphCore::OnMouseMove(point.x, point.y, IsInPlotArea(point.x, point.y, rect.right, rect.bottom));
+  CGraphCore::OnMouseMove(point.x, point.y,
+                          IsInPlotArea(point.x, point.y, rect.right, rect.bottom));
   Default();
 }
 

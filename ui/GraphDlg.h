@@ -36,7 +36,8 @@ class CGraphDlg : public CDialog, public CGraphCore {
   // turned by dRadians (positive anticlockwise) onto crFill, driving the open rotate dialog's
   // progress bar under the wait cursor; null when hSrc is no picture or the result cannot be
   // made, *pStatus (when given) telling which. hSrc stays as it is, and the caller's.
-  HBITMAP RotateBitmap(HBITMAP hSrc, double dRadians, COLORREF crFill, RotateStatus* pStatus = nullptr);
+  HBITMAP RotateBitmap(HBITMAP hSrc, double dRadians, COLORREF crFill,
+                       RotateStatus* pStatus = nullptr);
 
   // --- Handlers
   void OnPaint() override;

@@ -59,7 +59,8 @@ class BenchFile {
     std::mt19937 rng(7);
     for (std::size_t i = 54; i + 4 <= bytes.size(); i += 4) Put32(bytes, i, rng());
     std::ofstream(path_, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     bytes_ = std::move(bytes);
   }
   ~BenchFile() {

@@ -30,7 +30,6 @@ constexpr int kPicW = 8660, kPicH = 5774;
 constexpr double kRadians = 30 * 0.017453292519943295;
 constexpr COLORREF kWhite = 0xFFFFFF;
 
-
 // The main window, its graph window and the rotate dialog open (modeless here, which the
 // binding cannot tell from modal).
 struct Program {
@@ -59,8 +58,6 @@ Program& Shared() {
 }
 
 constexpr double kMiB = 1024.0 * 1024.0;
-
-
 
 void SetRate(benchmark::State& state, std::size_t pixels) {
   state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(pixels) / 1e6,

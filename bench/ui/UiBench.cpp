@@ -40,12 +40,14 @@ constexpr double kMiB = 1024.0 * 1024.0;
 
 // A white chart with one-pixel black grid lines every 40 pixels, as a 24-bit bitmap file.
 std::string WriteChart() {
-  const std::string path = (std::filesystem::temp_directory_path() / "plotmeter_bench_chart.bmp").string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "plotmeter_bench_chart.bmp").string();
   const int rowBytes = (kPicW * 3 + 3) / 4 * 4;
   const std::uint32_t image = static_cast<std::uint32_t>(rowBytes) * kPicH;
   std::vector<unsigned char> header(54, 0);
   auto put32 = [&](int at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) header[static_cast<std::size_t>(at + i)] = static_cast<unsigned char>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      header[static_cast<std::size_t>(at + i)] = static_cast<unsigned char>(v >> (8 * i));
   };
   header[0] = 'B';
   header[1] = 'M';
@@ -58,7 +60,8 @@ std::string WriteChart() {
   header[28] = 24;
   put32(34, image);
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+  out.write(reinterpret_cast<const char*>(header.data()),
+            static_cast<std::streamsize>(header.size()));
   std::vector<unsigned char> row(static_cast<std::size_t>(rowBytes), 0);
   for (int y = kPicH - 1; y >= 0; --y) {
     for (int x = 0; x < kPicW; ++x) {
@@ -69,9 +72,6 @@ std::string WriteChart() {
   }
   return out ? path : std::string();
 }
-
-
-
 
 // The program's windows with a 1200 x 900 graph window, and the chart file to open.
 struct Program {
@@ -92,7 +92,8 @@ struct Program {
   // Opening as Open Graph does it once the name is chosen, then the first repaint.
   bool Open() {
     dlg.m_strFileName = path;
-    const HBITMAP picture = LoadImage(path, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE);
+    const HBITMAP picture =
+        LoadImage(path, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE);
     if (!picture) return false;
     dlg.InstallGraphBitmap(picture);
     dlg.m_dlgGraph.UpdateWindow();
@@ -168,7 +169,8 @@ void BM_Stretch(benchmark::State& state) {
   if (!pixels) return state.SkipWithError("no picture");
   std::vector<std::uint32_t> out(static_cast<std::size_t>(kClientW - 20) * (kClientH - 20));
   for (auto _ : state) {
-    StretchBlackOnWhite(*pixels, 0, 0, kPicW, kPicH, out.data(), kClientW - 20, kClientW - 20, kClientH - 20);
+    StretchBlackOnWhite(*pixels, 0, 0, kPicW, kPicH, out.data(), kClientW - 20, kClientW - 20,
+                        kClientH - 20);
     benchmark::DoNotOptimize(out.data());
   }
 }
@@ -223,10 +225,12 @@ void BM_PointerMove(benchmark::State& state) {
   for (auto _ : state) {
     x = x == 300 ? 301 : 300;
     const QPointF at(x, 400);
-    QMouseEvent move(QEvent::MouseMove, at, p.graph->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, at, p.graph->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(p.graph, &move);
   }
-  if (p.dlg.m_strCurrentX != "300" && p.dlg.m_strCurrentX != "301") state.SkipWithError("the move did not measure");
+  if (p.dlg.m_strCurrentX != "300" && p.dlg.m_strCurrentX != "301")
+    state.SkipWithError("the move did not measure");
 }
 BENCHMARK(BM_PointerMove)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
@@ -261,7 +265,8 @@ BENCHMARK(BM_MeasurePointTextFields)->UseRealTime()->Unit(benchmark::kMicrosecon
 PLOTMETER_RATIO("BM_FirstRepaint/real_time", "BM_ReadPass/real_time", "ms");
 PLOTMETER_RATIO("BM_LaterRepaint/real_time", "BM_ReadPass/real_time", "ms");
 PLOTMETER_RATIO("BM_PointerMove/real_time", "BM_MeasurePointTextFields/real_time", "ms");
-PLOTMETER_RATIO("BM_OpenAndFirstRepaint/iterations:1", "BM_PictureAndStretchedCopy/iterations:1", "MB");
+PLOTMETER_RATIO("BM_OpenAndFirstRepaint/iterations:1", "BM_PictureAndStretchedCopy/iterations:1",
+                "MB");
 PLOTMETER_RATIO("BM_OpenResident/iterations:1", "BM_PictureAndStretchedCopy/iterations:1", "MB");
 
 }  // namespace

@@ -21,8 +21,18 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Offsets of the fields of the file header and of the 40-byte info header.
 enum : std::size_t {
-  kBfSize = 2, kOffBits = 10, kHeaderSize = 14, kWidth = 18, kHeight = 22, kPlanes = 26,
-  kBitCount = 28, kCompression = 30, kSizeImage = 34, kXDensity = 38, kYDensity = 42, kClrUsed = 46
+  kBfSize = 2,
+  kOffBits = 10,
+  kHeaderSize = 14,
+  kWidth = 18,
+  kHeight = 22,
+  kPlanes = 26,
+  kBitCount = 28,
+  kCompression = 30,
+  kSizeImage = 34,
+  kXDensity = 38,
+  kYDensity = 42,
+  kClrUsed = 46
 };
 
 void Put16(Bytes& b, std::size_t at, std::uint32_t v) {
@@ -86,7 +96,9 @@ Bytes MakeBmp(const Spec& s) {
   return b;
 }
 
-BmpImage Decode(const Bytes& b, std::string* why = nullptr) { return DecodeBmp(b.data(), b.size(), why); }
+BmpImage Decode(const Bytes& b, std::string* why = nullptr) {
+  return DecodeBmp(b.data(), b.size(), why);
+}
 
 std::vector<COLORREF> TopRow(const BmpImage& image) {
   return std::vector<COLORREF>(image.pixels.Row(0), image.pixels.Row(0) + image.pixels.Width());
@@ -106,20 +118,51 @@ TEST(BmpDecode, PixelFormats) {
     Bytes row;  // padded to 4 bytes
     std::vector<COLORREF> want;
   } cases[] = {
-      {"1 bpp, most significant bit first", 1, 0, {}, {kA, kB}, {0xA0, 0x80, 0, 0},
+      {"1 bpp, most significant bit first",
+       1,
+       0,
+       {},
+       {kA, kB},
+       {0xA0, 0x80, 0, 0},
        {kB, kA, kB, kA, kA, kA, kA, kA, kB}},
       {"4 bpp, high nibble first", 4, 0, {}, {kA, kB, kC, kD}, {0x12, 0x30, 0, 0}, {kB, kC, kD}},
       {"8 bpp", 8, 0, {}, {kA, kB, kC}, {2, 0, 1, 0}, {kC, kA, kB}},
-      {"16 bpp 5-5-5, top bit unused", 16, 0, {}, {}, {0xFF, 0x7F, 0x01, 0x00, 0x00, 0x80, 0, 0},
+      {"16 bpp 5-5-5, top bit unused",
+       16,
+       0,
+       {},
+       {},
+       {0xFF, 0x7F, 0x01, 0x00, 0x00, 0x80, 0, 0},
        {0xFFFFFF, MakeColor(0, 0, 8), 0}},
-      {"16 bpp 5-6-5", 16, 3, {0xF800, 0x07E0, 0x001F}, {}, {0xFF, 0xFF, 0xE0, 0x07, 0x20, 0x00, 0, 0},
+      {"16 bpp 5-6-5",
+       16,
+       3,
+       {0xF800, 0x07E0, 0x001F},
+       {},
+       {0xFF, 0xFF, 0xE0, 0x07, 0x20, 0x00, 0, 0},
        {0xFFFFFF, MakeColor(0, 255, 0), MakeColor(0, 4, 0)}},
-      {"16 bpp one bit a channel", 16, 3, {0x1, 0x2, 0x4}, {}, {0x05, 0x00, 0x02, 0x00},
+      {"16 bpp one bit a channel",
+       16,
+       3,
+       {0x1, 0x2, 0x4},
+       {},
+       {0x05, 0x00, 0x02, 0x00},
        {MakeColor(255, 0, 255), MakeColor(0, 255, 0)}},
-      {"24 bpp, blue green red", 24, 0, {}, {}, {1, 2, 3, 4, 5, 6, 0, 0}, {MakeColor(3, 2, 1), MakeColor(6, 5, 4)}},
+      {"24 bpp, blue green red",
+       24,
+       0,
+       {},
+       {},
+       {1, 2, 3, 4, 5, 6, 0, 0},
+       {MakeColor(3, 2, 1), MakeColor(6, 5, 4)}},
       {"32 bpp, top byte unused", 32, 0, {}, {}, {1, 2, 3, 0xFF}, {MakeColor(3, 2, 1)}},
-      {"32 bpp 10-10-10 scaled with rounding", 32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF}, {},
-       {0x01, 0x00, 0xF8, 0x3F}, {MakeColor(255, 128, 0)}},
+      {"32 bpp 10-10-10 scaled with rounding",
+       32,
+       3,
+       {0x3FF00000, 0x000FFC00, 0x000003FF},
+       {},
+       {0x01, 0x00, 0xF8, 0x3F},
+       {MakeColor(255, 128, 0)}},
   };
   for (const Case& c : cases) {
     Spec s;
@@ -179,9 +222,17 @@ TEST(BmpDecode, RleStreams) {
     Bytes stream;
     std::vector<std::string> want;  // empty: refused
   } cases[] = {
-      {"runs, absolute run, end of line", 8, 4, 3,
-       {4, 1, 0, 0, 2, 2, 2, 3, 0, 0, 0, 3, 0, 1, 2, 0, 1, 3, 0, 1}, {"0123", "2233", "1111"}},
-      {"delta skips pixels, which show entry 0", 8, 4, 3, {1, 3, 0, 2, 2, 1, 1, 2, 0, 1},
+      {"runs, absolute run, end of line",
+       8,
+       4,
+       3,
+       {4, 1, 0, 0, 2, 2, 2, 3, 0, 0, 0, 3, 0, 1, 2, 0, 1, 3, 0, 1},
+       {"0123", "2233", "1111"}},
+      {"delta skips pixels, which show entry 0",
+       8,
+       4,
+       3,
+       {1, 3, 0, 2, 2, 1, 1, 2, 0, 1},
        {"0000", "0002", "3000"}},
       {"end of bitmap at once", 8, 4, 3, {0, 1}, {"0000", "0000", "0000"}},
       {"early end of line", 8, 4, 2, {1, 1, 0, 0, 2, 2, 0, 1}, {"2200", "1000"}},
@@ -198,8 +249,12 @@ TEST(BmpDecode, RleStreams) {
       {"absolute index beyond the palette", 8, 4, 3, {0, 3, 0, 1, 9, 0, 0, 1}, {}},
       {"data ends inside a delta", 8, 4, 3, {0, 2, 1}, {}},
       {"data ends inside an absolute run", 8, 4, 3, {0, 4, 1, 2}, {}},
-      {"RLE4 alternating run, odd absolute run padded", 4, 5, 2,
-       {5, 0x12, 0, 0, 0, 5, 0x01, 0x23, 0x00, 0x00, 0, 1}, {"01230", "12121"}},
+      {"RLE4 alternating run, odd absolute run padded",
+       4,
+       5,
+       2,
+       {5, 0x12, 0, 0, 0, 5, 0x01, 0x23, 0x00, 0x00, 0, 1},
+       {"01230", "12121"}},
       {"RLE4 unused second nibble is not checked", 4, 5, 1, {1, 0x1F, 0, 1}, {"10000"}},
       {"RLE4 used second nibble beyond the palette", 4, 5, 1, {2, 0x1F, 0, 1}, {}},
   };
@@ -221,7 +276,8 @@ TEST(BmpDecode, RleStreams) {
     ASSERT_FALSE(image.IsNull()) << c.name << ": " << why;
     for (int y = 0; y < c.height; ++y)
       for (int x = 0; x < c.width; ++x)
-        EXPECT_EQ(image.pixels.GetPixel(x, y), palette[c.want[y][x] - '0']) << c.name << " at " << x << ", " << y;
+        EXPECT_EQ(image.pixels.GetPixel(x, y), palette[c.want[y][x] - '0'])
+            << c.name << " at " << x << ", " << y;
   }
 }
 
@@ -266,44 +322,91 @@ TEST(BmpDecode, RefusesDamagedHeaders) {
       {"OS/2 bitmap array", Base8, [](Bytes& b) { b[1] = 'A'; }, "signature"},
       {"planes 2", Base8, [](Bytes& b) { Put16(b, kPlanes, 2); }, "planes"},
       {"width 0", Base8, [](Bytes& b) { Put32(b, kWidth, 0); }, "width"},
-      {"negative width", Base8, [](Bytes& b) { Put32(b, kWidth, static_cast<std::uint32_t>(-4)); }, "width"},
+      {"negative width", Base8, [](Bytes& b) { Put32(b, kWidth, static_cast<std::uint32_t>(-4)); },
+       "width"},
       {"height 0", Base8, [](Bytes& b) { Put32(b, kHeight, 0); }, "height"},
-      {"width beyond the side limit", Base8, [](Bytes& b) { Put32(b, kWidth, (1u << 20) + 1); }, "larger than"},
-      {"most negative height", Base8, [](Bytes& b) { Put32(b, kHeight, 0x80000000u); }, "larger than"},
+      {"width beyond the side limit", Base8, [](Bytes& b) { Put32(b, kWidth, (1u << 20) + 1); },
+       "larger than"},
+      {"most negative height", Base8, [](Bytes& b) { Put32(b, kHeight, 0x80000000u); },
+       "larger than"},
       {"bit count 30000", Base8, [](Bytes& b) { Put16(b, kBitCount, 30000); }, "bit count"},
       {"2 bpp", Base8, [](Bytes& b) { Put16(b, kBitCount, 2); }, "Windows CE"},
       {"64 bpp", Base8, [](Bytes& b) { Put16(b, kBitCount, 64); }, "64 bits"},
-      {"unknown compression", Base8, [](Bytes& b) { Put32(b, kCompression, 7); }, "unknown compression"},
+      {"unknown compression", Base8, [](Bytes& b) { Put32(b, kCompression, 7); },
+       "unknown compression"},
       {"BI_JPEG", Base8, [](Bytes& b) { Put32(b, kCompression, 4); }, "JPEG"},
       {"BI_PNG", Base8, [](Bytes& b) { Put32(b, kCompression, 5); }, "PNG"},
       {"BI_ALPHABITFIELDS", Base8, [](Bytes& b) { Put32(b, kCompression, 6); }, "alpha bit fields"},
       {"RLE4 at 8 bpp", Base8, [](Bytes& b) { Put32(b, kCompression, 2); }, "RLE4 needs"},
-      {"bit fields at 8 bpp", Base8, [](Bytes& b) { Put32(b, kCompression, 3); }, "bit fields need"},
-      {"top-down RLE", Base8, [](Bytes& b) { Put32(b, kCompression, 1); Put32(b, kHeight, static_cast<std::uint32_t>(-2)); }, "top-down"},
+      {"bit fields at 8 bpp", Base8, [](Bytes& b) { Put32(b, kCompression, 3); },
+       "bit fields need"},
+      {"top-down RLE", Base8,
+       [](Bytes& b) {
+         Put32(b, kCompression, 1);
+         Put32(b, kHeight, static_cast<std::uint32_t>(-2));
+       },
+       "top-down"},
       {"header size 66", Base8, [](Bytes& b) { Put32(b, kHeaderSize, 66); }, "info-header size"},
-      {"header size 2^32-1", Base8, [](Bytes& b) { Put32(b, kHeaderSize, 0xFFFFFFFFu); }, "info-header size"},
-      {"V5 header longer than the file", Base8, [](Bytes& b) { Put32(b, kHeaderSize, 124); }, "inside its info header"},
-      {"palette larger than the file", Base8, [](Bytes& b) { Put32(b, kClrUsed, 0x40000000u); }, "palette larger"},
-      {"pixel offset inside the headers", Base8, [](Bytes& b) { Put32(b, kOffBits, 20); }, "inside the headers"},
-      {"pixel offset past the end", Base8, [](Bytes& b) { Put32(b, kOffBits, static_cast<std::uint32_t>(b.size() + 1)); }, "past the end"},
-      {"no room for a palette", Base8, [](Bytes& b) { Put32(b, kOffBits, 54); }, "palette is empty"},
-      {"image size beyond the file", Base8, [](Bytes& b) { Put32(b, kSizeImage, 0x7F000000u); }, "image size field"},
-      {"file size beyond the file", Base8, [](Bytes& b) { Put32(b, kBfSize, static_cast<std::uint32_t>(b.size() + 1)); }, "shorter than its header"},
-      {"absurd density", Base8, [](Bytes& b) { Put32(b, kXDensity, 30000000); Put32(b, kYDensity, 3); }, "density"},
+      {"header size 2^32-1", Base8, [](Bytes& b) { Put32(b, kHeaderSize, 0xFFFFFFFFu); },
+       "info-header size"},
+      {"V5 header longer than the file", Base8, [](Bytes& b) { Put32(b, kHeaderSize, 124); },
+       "inside its info header"},
+      {"palette larger than the file", Base8, [](Bytes& b) { Put32(b, kClrUsed, 0x40000000u); },
+       "palette larger"},
+      {"pixel offset inside the headers", Base8, [](Bytes& b) { Put32(b, kOffBits, 20); },
+       "inside the headers"},
+      {"pixel offset past the end", Base8,
+       [](Bytes& b) { Put32(b, kOffBits, static_cast<std::uint32_t>(b.size() + 1)); },
+       "past the end"},
+      {"no room for a palette", Base8, [](Bytes& b) { Put32(b, kOffBits, 54); },
+       "palette is empty"},
+      {"image size beyond the file", Base8, [](Bytes& b) { Put32(b, kSizeImage, 0x7F000000u); },
+       "image size field"},
+      {"file size beyond the file", Base8,
+       [](Bytes& b) { Put32(b, kBfSize, static_cast<std::uint32_t>(b.size() + 1)); },
+       "shorter than its header"},
+      {"absurd density", Base8,
+       [](Bytes& b) {
+         Put32(b, kXDensity, 30000000);
+         Put32(b, kYDensity, 3);
+       },
+       "density"},
       {"one row more than stored", Base8, [](Bytes& b) { Put32(b, kHeight, 3); }, "cut short"},
       {"2^20 x 2^20 at 32 bpp in a small file", Base8,
-       [](Bytes& b) { Put32(b, kWidth, 1u << 20); Put32(b, kHeight, 1u << 20); Put16(b, kBitCount, 32); }, "cut short"},
+       [](Bytes& b) {
+         Put32(b, kWidth, 1u << 20);
+         Put32(b, kHeight, 1u << 20);
+         Put16(b, kBitCount, 32);
+       },
+       "cut short"},
       {"index beyond the palette", Base8, [](Bytes& b) { b.back() = 2; }, "beyond the palette"},
       {"empty mask", Base16Bitfields, [](Bytes& b) { Put32(b, 62, 0); }, "empty"},
       {"mask with a gap", Base16Bitfields, [](Bytes& b) { Put32(b, 62, 0x5); }, "not contiguous"},
       {"overlapping masks", Base16Bitfields, [](Bytes& b) { Put32(b, 62, 0x0030); }, "overlap"},
       {"mask beyond 16 bits", Base16Bitfields, [](Bytes& b) { Put32(b, 54, 0x10000); }, "outside"},
-      {"file ends inside the masks", Base16Bitfields, [](Bytes& b) { b.resize(60); Put32(b, kBfSize, 0); }, "inside its colour masks"},
-      {"OS/2 Huffman", Os2Base, [](Bytes& b) { Put16(b, kBitCount, 1); Put32(b, kCompression, 3); }, "Huffman"},
-      {"OS/2 RLE24", Os2Base, [](Bytes& b) { Put16(b, kBitCount, 24); Put32(b, kCompression, 4); }, "RLE24"},
-      {"OS/2 negative height", Os2Base, [](Bytes& b) { Put32(b, kHeight, static_cast<std::uint32_t>(-1)); }, "negative height"},
+      {"file ends inside the masks", Base16Bitfields,
+       [](Bytes& b) {
+         b.resize(60);
+         Put32(b, kBfSize, 0);
+       },
+       "inside its colour masks"},
+      {"OS/2 Huffman", Os2Base,
+       [](Bytes& b) {
+         Put16(b, kBitCount, 1);
+         Put32(b, kCompression, 3);
+       },
+       "Huffman"},
+      {"OS/2 RLE24", Os2Base,
+       [](Bytes& b) {
+         Put16(b, kBitCount, 24);
+         Put32(b, kCompression, 4);
+       },
+       "RLE24"},
+      {"OS/2 negative height", Os2Base,
+       [](Bytes& b) { Put32(b, kHeight, static_cast<std::uint32_t>(-1)); }, "negative height"},
       {"OS/2 16 bpp", Os2Base, [](Bytes& b) { Put16(b, kBitCount, 16); }, "OS/2 header"},
-      {"OS/2 rows recorded top to bottom", Os2Base, [](Bytes& b) { Put16(b, 14 + 44, 1); }, "bottom to top"},
+      {"OS/2 rows recorded top to bottom", Os2Base, [](Bytes& b) { Put16(b, 14 + 44, 1); },
+       "bottom to top"},
   };
   for (const Case& c : cases) {
     Bytes good = c.base();
@@ -313,7 +416,8 @@ TEST(BmpDecode, RefusesDamagedHeaders) {
     const BmpImage image = Decode(good, &why);
     EXPECT_TRUE(image.IsNull()) << c.name;
     EXPECT_EQ(image.bitsPerPixel, 0) << c.name;
-    EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": refused with \"" << why << "\"";
+    EXPECT_NE(why.find(c.reason), std::string::npos)
+        << c.name << ": refused with \"" << why << "\"";
   }
 }
 
@@ -342,7 +446,8 @@ TEST(BmpDecode, RefusesEveryTruncation) {
     const std::size_t last = s == &rle ? file.size() - 2 : file.size();
     for (std::size_t n = 0; n < last; ++n) {
       std::string why;
-      EXPECT_TRUE(DecodeBmp(file.data(), n, &why).IsNull()) << s->headerSize << " bpp " << s->bpp << " cut at " << n;
+      EXPECT_TRUE(DecodeBmp(file.data(), n, &why).IsNull())
+          << s->headerSize << " bpp " << s->bpp << " cut at " << n;
       EXPECT_FALSE(why.empty());
     }
   }
@@ -350,7 +455,8 @@ TEST(BmpDecode, RefusesEveryTruncation) {
 }
 
 TEST(BmpDecode, LargePictureLoads) {
-  constexpr std::int32_t kSide = 20000;  // 1 bpp: 2500 bytes a row, 50 MB of file, 1.6 GB of picture
+  constexpr std::int32_t kSide =
+      20000;  // 1 bpp: 2500 bytes a row, 50 MB of file, 1.6 GB of picture
   Spec s;
   s.width = kSide;
   s.height = kSide;
@@ -375,14 +481,17 @@ class BmpFile : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("plotmeter_bmp_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+           ("plotmeter_bmp_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
             std::to_string(std::random_device{}()));
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string Write(const std::string& name, const Bytes& bytes) {
     const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return p.string();
   }
   fs::path dir_;
@@ -434,8 +543,8 @@ TEST_F(BmpFile, ReadsRowsInChunksAsTheDecoderDoes) {
 }
 
 TEST_F(BmpFile, RefusesWhatIsNoReadableFile) {
-  const std::string paths[] = {(dir_ / "missing.bmp").string(), dir_.string(), Write("empty.bmp", {}),
-                               Write("short.bmp", {'B', 'M', 0})};
+  const std::string paths[] = {(dir_ / "missing.bmp").string(), dir_.string(),
+                               Write("empty.bmp", {}), Write("short.bmp", {'B', 'M', 0})};
   for (const std::string& path : paths) {
     std::string why;
     EXPECT_TRUE(LoadBmpFile(path, &why).IsNull()) << path;

@@ -1,8 +1,8 @@
 // Every file of the public BMP corpus against the decision table beside this file, and the
 // pictures that load against the corpus's reference renderings (PNG, read with Qt).
+#include <gtest/gtest.h>
 #include <QColor>
 #include <QImage>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
@@ -64,7 +64,8 @@ TEST(BmpSuite, TableListsEveryCorpusFileOnce) {
       listed.erase(name);
     }
   }
-  for (const auto& [name, count] : listed) ADD_FAILURE() << name << " is listed but not in the corpus";
+  for (const auto& [name, count] : listed)
+    ADD_FAILURE() << name << " is listed but not in the corpus";
 }
 
 class BmpSuiteFile : public ::testing::TestWithParam<Row> {};
@@ -81,8 +82,9 @@ TEST_P(BmpSuiteFile, DecodesAsTheTableSays) {
     return;
   }
   ASSERT_FALSE(image.IsNull()) << row.file << " refused: " << why;
-  const QImage ref = QImage(QString::fromStdString(std::string(PLOTMETER_BMPSUITE_DIR) + "/ref/" + row.reference))
-                         .convertToFormat(QImage::Format_ARGB32);
+  const QImage ref =
+      QImage(QString::fromStdString(std::string(PLOTMETER_BMPSUITE_DIR) + "/ref/" + row.reference))
+          .convertToFormat(QImage::Format_ARGB32);
   ASSERT_FALSE(ref.isNull()) << row.reference;
   ASSERT_EQ(image.pixels.Width(), ref.width());
   ASSERT_EQ(image.pixels.Height(), ref.height());
@@ -119,11 +121,12 @@ INSTANTIATE_TEST_SUITE_P(Corpus, BmpSuiteFile, ::testing::ValuesIn(Table()), Row
 
 // The file's own depth is reported, whatever the colour format of the pixels.
 TEST(BmpSuite, ReportsTheFilesOwnDepth) {
-  const std::pair<const char*, int> cases[] = {
-      {"g/pal1.bmp", 1}, {"g/pal4rle.bmp", 4}, {"g/pal8os2.bmp", 8}, {"g/rgb16-565.bmp", 16},
-      {"g/rgb24.bmp", 24}, {"g/rgb32bf.bmp", 32}};
+  const std::pair<const char*, int> cases[] = {{"g/pal1.bmp", 1},    {"g/pal4rle.bmp", 4},
+                                               {"g/pal8os2.bmp", 8}, {"g/rgb16-565.bmp", 16},
+                                               {"g/rgb24.bmp", 24},  {"g/rgb32bf.bmp", 32}};
   for (const auto& [file, bpp] : cases)
-    EXPECT_EQ(LoadBmpFile(std::string(PLOTMETER_BMPSUITE_DIR) + "/" + file).bitsPerPixel, bpp) << file;
+    EXPECT_EQ(LoadBmpFile(std::string(PLOTMETER_BMPSUITE_DIR) + "/" + file).bitsPerPixel, bpp)
+        << file;
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ class QtEnvironment : public ::testing::Environment {
   QApplication* m_app = nullptr;
 };
 
-[[maybe_unused]] ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] ::testing::Environment* const g_env =
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 }  // namespace
 
@@ -114,9 +115,11 @@ void ModalAnswerer::Poll() {
     modal->close();
 }
 
-bool WriteBmp24(const QString& path, int width, int height, const std::function<std::uint32_t(int, int)>& pixel) {
+bool WriteBmp24(const QString& path, int width, int height,
+                const std::function<std::uint32_t(int, int)>& pixel) {
   const int rowBytes = (width * 3 + 3) / 4 * 4;
-  const std::uint32_t imageBytes = static_cast<std::uint32_t>(rowBytes) * static_cast<std::uint32_t>(height);
+  const std::uint32_t imageBytes =
+      static_cast<std::uint32_t>(rowBytes) * static_cast<std::uint32_t>(height);
   QByteArray out;
   auto put16 = [&](unsigned v) {
     out.append(static_cast<char>(v & 0xFF));
@@ -161,6 +164,8 @@ int VisibleTopLevelCount() {
   return n;
 }
 
-QString ExecutableBaseName() { return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(); }
+QString ExecutableBaseName() {
+  return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
 
 }  // namespace plotmeter::test

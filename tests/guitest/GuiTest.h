@@ -48,7 +48,8 @@ class ModalAnswerer {
 
 // Writes a 24-bit Windows bitmap file of width x height pixels whose colour at (x, y), from the
 // top-left, is pixel(x, y) as 0x00BBGGRR. Returns false when the file cannot be written.
-bool WriteBmp24(const QString& path, int width, int height, const std::function<std::uint32_t(int, int)>& pixel);
+bool WriteBmp24(const QString& path, int width, int height,
+                const std::function<std::uint32_t(int, int)>& pixel);
 
 // The number of top-level widgets that are visible.
 int VisibleTopLevelCount();

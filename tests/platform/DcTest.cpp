@@ -14,8 +14,9 @@ namespace plotmeter {
 namespace {
 
 const DialogTemplate& CanvasTemplate() {
-  static const DialogTemplate tpl{950, 0, 0, 100, 80, WS_POPUP | WS_CAPTION | WS_THICKFRAME, 0, "Canvas",
-                                  "MS Sans Serif", 8, nullptr, {}};
+  static const DialogTemplate tpl{
+      950, 0,       0, 100, 80, WS_POPUP | WS_CAPTION | WS_THICKFRAME, 0, "Canvas", "MS Sans Serif",
+      8,   nullptr, {}};
   return tpl;
 }
 
@@ -36,7 +37,8 @@ class Canvas : public CDialog {
     mem.SelectObject(picture);
     CRect r;
     GetClientRect(&r);
-    dc.StretchBlt(10, 10, r.Width() - 20, r.Height() - 20, &mem, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+    dc.StretchBlt(10, 10, r.Width() - 20, r.Height() - 20, &mem, 0, 0, bm.bmWidth, bm.bmHeight,
+                  SRCCOPY);
   }
 };
 
@@ -204,7 +206,8 @@ TEST(Bitmap, LoadImageMakesAPictureOfABitmapFileOnly) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const std::string path = dir.filePath("p.bmp").toStdString();
-  ASSERT_TRUE(test::WriteBmp24(QString::fromStdString(path), 5, 3, [](int x, int y) { return MakeColor(x, y, 7); }));
+  ASSERT_TRUE(test::WriteBmp24(QString::fromStdString(path), 5, 3,
+                               [](int x, int y) { return MakeColor(x, y, 7); }));
   const UINT flags = LR_CREATEDIBSECTION | LR_LOADFROMFILE;
   CBitmap picture;
   ASSERT_TRUE(picture.Attach(LoadImage(path, IMAGE_BITMAP, 0, 0, flags)));

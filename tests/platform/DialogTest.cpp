@@ -17,10 +17,14 @@ namespace plotmeter {
 namespace {
 
 TEST(DialogUnits, MulDivRoundsHalfAwayFromZero) {
-  struct Row { int n, num, den, want; };
-  const Row rows[] = {{7, 6, 4, 11}, {5, 6, 4, 8}, {1, 6, 4, 2}, {3, 13, 8, 5}, {-7, 6, 4, -11},
-                      {-5, 6, 4, -8}, {0, 6, 4, 0}, {196, 7, 4, 343}, {9, 1, 0, 0}, {5, 3, -2, -8}};
-  for (const Row& r : rows) EXPECT_EQ(MulDiv(r.n, r.num, r.den), r.want) << r.n << "*" << r.num << "/" << r.den;
+  struct Row {
+    int n, num, den, want;
+  };
+  const Row rows[] = {{7, 6, 4, 11},   {5, 6, 4, 8},   {1, 6, 4, 2}, {3, 13, 8, 5},
+                      {-7, 6, 4, -11}, {-5, 6, 4, -8}, {0, 6, 4, 0}, {196, 7, 4, 343},
+                      {9, 1, 0, 0},    {5, 3, -2, -8}};
+  for (const Row& r : rows)
+    EXPECT_EQ(MulDiv(r.n, r.num, r.den), r.want) << r.n << "*" << r.num << "/" << r.den;
 }
 
 TEST(DialogUnits, EdgesAreConvertedOnTheirOwnSoNeighboursStayAdjacent) {
@@ -45,7 +49,8 @@ TEST(DialogUnits, TheHorizontalUnitGrowsUntilEveryTextFits) {
   const BaseUnits fitted = DialogUnitsFor(tpl, font);
   EXPECT_EQ(fitted.cy, plain.cy);
   const QFontMetrics fm(font);
-  EXPECT_GE(MapDialogRect(10, 0, 20, 8, fitted).Width(), fm.horizontalAdvance(QString::fromStdString(wide)));
+  EXPECT_GE(MapDialogRect(10, 0, 20, 8, fitted).Width(),
+            fm.horizontalAdvance(QString::fromStdString(wide)));
   EXPECT_LT(MapDialogRect(10, 0, 20, 8, BaseUnits{fitted.cx - 1, fitted.cy}).Width(),
             fm.horizontalAdvance(QString::fromStdString(wide)))
       << "no wider than needed";
@@ -53,14 +58,28 @@ TEST(DialogUnits, TheHorizontalUnitGrowsUntilEveryTextFits) {
 
 const DialogTemplate& TestTemplate() {
   static const DialogTemplate tpl{
-      900, 0, 0, 120, 80, WS_POPUP | WS_CAPTION | WS_THICKFRAME | DS_SETFONT, 0, "Test box", "MS Sans Serif", 8, nullptr,
+      900,
+      0,
+      0,
+      120,
+      80,
+      WS_POPUP | WS_CAPTION | WS_THICKFRAME | DS_SETFONT,
+      0,
+      "Test box",
+      "MS Sans Serif",
+      8,
+      nullptr,
       {
           {ControlKind::LText, -1, "Label", 4, 4, 40, 8, WS_CHILD | WS_VISIBLE, nullptr, ""},
-          {ControlKind::EditText, 11, "", 4, 14, 40, 14, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, nullptr, ""},
+          {ControlKind::EditText, 11, "", 4, 14, 40, 14,
+           WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, nullptr, ""},
           {ControlKind::GroupBox, -1, "Frame", 50, 2, 66, 40, WS_CHILD | WS_VISIBLE, nullptr, ""},
-          {ControlKind::PushButton, 12, "&Second", 56, 12, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP, nullptr, ""},
-          {ControlKind::EditText, 13, "", 4, 32, 40, 14, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, nullptr, ""},
-          {ControlKind::DefPushButton, 14, "&Go", 4, 56, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP, nullptr, ""},
+          {ControlKind::PushButton, 12, "&Second", 56, 12, 50, 14,
+           WS_CHILD | WS_VISIBLE | WS_TABSTOP, nullptr, ""},
+          {ControlKind::EditText, 13, "", 4, 32, 40, 14,
+           WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, nullptr, ""},
+          {ControlKind::DefPushButton, 14, "&Go", 4, 56, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+           nullptr, ""},
           {ControlKind::LText, 15, "Read-out", 60, 56, 50, 8, WS_CHILD | WS_VISIBLE, nullptr, ""},
       }};
   return tpl;
@@ -74,7 +93,8 @@ const MenuTemplate& TestMenu() {
 // Records what reaches its handlers, in order.
 class Recorder : public CDialog {
  public:
-  explicit Recorder(const DialogTemplate& tpl = TestTemplate(), CWnd* parent = nullptr) : CDialog(tpl, parent) {}
+  explicit Recorder(const DialogTemplate& tpl = TestTemplate(), CWnd* parent = nullptr)
+      : CDialog(tpl, parent) {}
   std::vector<std::string> log;
 
   bool OnCommand(int nID, int nCode, bool bFromControl) override {
@@ -129,12 +149,15 @@ TEST_F(DialogTest, BuildsTheControlsOfTheTemplateInDialogUnits) {
     if (c->focusPolicy() & Qt::TabFocus) chain.push_back(c);
     if (c->nextInFocusChain() == first) break;
   }
-  const std::vector<QWidget*> want = {first, dlg.GetDlgItem(12)->GetSafeHwnd(), dlg.GetDlgItem(13)->GetSafeHwnd(),
-                                      go};
+  const std::vector<QWidget*> want = {first, dlg.GetDlgItem(12)->GetSafeHwnd(),
+                                      dlg.GetDlgItem(13)->GetSafeHwnd(), go};
   EXPECT_EQ(chain, want);
   QWidget* frame = nullptr;
   for (QWidget* c : w->findChildren<QWidget*>())
-    if (c->geometry() == [&] { const CRect g = MapDialogRect(50, 2, 66, 40, u); return QRect(g.left, g.top, g.Width(), g.Height()); }())
+    if (c->geometry() == [&] {
+          const CRect g = MapDialogRect(50, 2, 66, 40, u);
+          return QRect(g.left, g.top, g.Width(), g.Height());
+        }())
       frame = c;
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(w->children().indexOf(frame), 0) << "the group box should be lowest";
@@ -154,10 +177,12 @@ TEST_F(DialogTest, EnterEscapeAndTheFrameSendTheirCommands) {
   QWidget* second = dlg.GetDlgItem(12)->GetSafeHwnd();
   second->setFocus();
   QTest::keyClick(second, Qt::Key_Return);  // a focused button: that button
-  QTest::keyClick(w->windowHandle(), Qt::Key_S, Qt::AltModifier);  // its mnemonic, which clicks a moment later
+  QTest::keyClick(w->windowHandle(), Qt::Key_S,
+                  Qt::AltModifier);  // its mnemonic, which clicks a moment later
   EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.log.size() == 5; }));
   const std::vector<std::string> want = {"command 11 control killfocus", "command 14",
-                                         "command 13 control killfocus", "command 12 control", "command 12 control"};
+                                         "command 13 control killfocus", "command 12 control",
+                                         "command 12 control"};
   EXPECT_EQ(dlg.log, want);
 
   dlg.log.clear();
@@ -169,7 +194,8 @@ TEST_F(DialogTest, EnterEscapeAndTheFrameSendTheirCommands) {
   w->close();
   EXPECT_FALSE(w->isVisible());
   // Hiding the window took the focus from the edit, which notified nothing: the window was ending.
-  const std::vector<std::string> want2 = {"command 2", "syscommand " + std::to_string(SC_CLOSE), "command 2"};
+  const std::vector<std::string> want2 = {"command 2", "syscommand " + std::to_string(SC_CLOSE),
+                                          "command 2"};
   EXPECT_EQ(dlg.log, want2);
 }
 
@@ -212,8 +238,9 @@ TEST_F(DialogTest, MenuItemsSendCommandsThatAreNotControlNotifications) {
 
 // Handlers run in the order of the window's messages; Default() is the toolkit's handling.
 const DialogTemplate& EmptyTemplate() {
-  static const DialogTemplate tpl{902, 0, 0, 100, 80, WS_POPUP | WS_CAPTION | WS_THICKFRAME, 0, "Empty",
-                                  "MS Sans Serif", 8, nullptr, {}};
+  static const DialogTemplate tpl{
+      902, 0,       0, 100, 80, WS_POPUP | WS_CAPTION | WS_THICKFRAME, 0, "Empty", "MS Sans Serif",
+      8,   nullptr, {}};
   return tpl;
 }
 
@@ -222,7 +249,9 @@ class Pointer : public CDialog {
   Pointer() : CDialog(EmptyTemplate()) { UseScreenSurface(); }
   std::vector<std::string> log;
   bool keepCursor = false;
-  void OnLButtonDown(UINT, CPoint p) override { log.push_back("L " + std::to_string(p.x) + "," + std::to_string(p.y)); }
+  void OnLButtonDown(UINT, CPoint p) override {
+    log.push_back("L " + std::to_string(p.x) + "," + std::to_string(p.y));
+  }
   void OnRButtonDown(UINT, CPoint) override { log.push_back("R"); }
   void OnMouseMove(UINT, CPoint p) override {
     log.push_back("move " + std::to_string(p.x) + "," + std::to_string(p.y));
@@ -256,8 +285,9 @@ TEST_F(DialogTest, PointerMessagesReachTheirHandlersInOrder) {
   QTest::mouseMove(w, QPoint(31, 42));
   EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor) << "the default sets the class cursor";
   w->resize(300, 200);
-  const std::vector<std::string> want = {"L 20,30", "L 21,31", "L 21,31", "R", "setcursor", "move 60,40",
-                                         "setcursor", "move 30,41", "setcursor", "move 31,42", "size 300x200"};
+  const std::vector<std::string> want = {"L 20,30",   "L 21,31",    "L 21,31",     "R",
+                                         "setcursor", "move 60,40", "setcursor",   "move 30,41",
+                                         "setcursor", "move 31,42", "size 300x200"};
   EXPECT_EQ(dlg.log, want);
   w->hide();
 }

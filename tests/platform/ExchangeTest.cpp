@@ -16,11 +16,24 @@ namespace {
 
 const DialogTemplate& Form() {
   static const DialogTemplate tpl{
-      960, 0, 0, 160, 80, WS_POPUP | WS_CAPTION | DS_SETFONT, 0, "Form", "MS Sans Serif", 8, nullptr,
+      960,
+      0,
+      0,
+      160,
+      80,
+      WS_POPUP | WS_CAPTION | DS_SETFONT,
+      0,
+      "Form",
+      "MS Sans Serif",
+      8,
+      nullptr,
       {
-          {ControlKind::EditText, 31, "", 4, 4, 40, 14, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, nullptr, ""},
-          {ControlKind::EditText, 32, "", 4, 24, 40, 14, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, nullptr, ""},
-          {ControlKind::PushButton, 33, "&Leave", 60, 4, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP, nullptr, ""},
+          {ControlKind::EditText, 31, "", 4, 4, 40, 14,
+           WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, nullptr, ""},
+          {ControlKind::EditText, 32, "", 4, 24, 40, 14,
+           WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, nullptr, ""},
+          {ControlKind::PushButton, 33, "&Leave", 60, 4, 50, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+           nullptr, ""},
           {ControlKind::LText, 34, "", 60, 24, 60, 8, WS_CHILD | WS_VISIBLE, nullptr, ""},
       }};
   return tpl;
@@ -124,8 +137,8 @@ TEST_F(ExchangeTest, EveryWayOfLeavingAnEditNotifiesOnce) {
   other.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
   other.hide();
-  const std::vector<std::string> want = {"killfocus 31", "exchanged", "killfocus 32", "exchanged", "killfocus 31",
-                                         "exchanged"};
+  const std::vector<std::string> want = {"killfocus 31", "exchanged",    "killfocus 32",
+                                         "exchanged",    "killfocus 31", "exchanged"};
   EXPECT_EQ(dlg.log, want);
 }
 
@@ -146,7 +159,8 @@ TEST_F(ExchangeTest, AClickWhoseFocusChangeRaisedANoticeIsDropped) {
   Edit(31)->setText("good");
   QTest::mouseClick(dlg.GetDlgItem(33)->GetSafeHwnd(), Qt::LeftButton);
   QTest::mouseClick(dlg.GetDlgItem(33)->GetSafeHwnd(), Qt::LeftButton);
-  const std::vector<std::string> want2 = {"killfocus 31", "refused", "killfocus 31", "exchanged", "leave", "leave"};
+  const std::vector<std::string> want2 = {"killfocus 31", "refused", "killfocus 31",
+                                          "exchanged",    "leave",   "leave"};
   EXPECT_EQ(dlg.log, want2);
   EXPECT_EQ(answers.Count(), 1u);
 }

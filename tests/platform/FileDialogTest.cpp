@@ -26,7 +26,8 @@ class FileDialogTest : public ::testing::Test {
   void TearDown() override { EXPECT_EQ(test::VisibleTopLevelCount(), 0); }
   QString Path(const char* name) const { return QDir::toNativeSeparators(dir.filePath(name)); }
   static CFileDialog Open(const std::string& initial) {
-    return CFileDialog(true, ".bmp", initial, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "Bitmap Files (*.bmp)|*.bmp||");
+    return CFileDialog(true, ".bmp", initial, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       "Bitmap Files (*.bmp)|*.bmp||");
   }
   QTemporaryDir dir;
 };

@@ -18,7 +18,8 @@ PixelSurface Filled(int w, int h, COLORREF c) {
 }
 
 // Straight from the mapping's definition, one target pixel at a time.
-std::vector<std::uint32_t> Reference(const PixelSurface& src, int sx, int sy, int sw, int sh, int dw, int dh) {
+std::vector<std::uint32_t> Reference(const PixelSurface& src, int sx, int sy, int sw, int sh,
+                                     int dw, int dh) {
   std::vector<std::uint32_t> out(static_cast<std::size_t>(dw) * dh);
   auto range = [](int s0, int s, int t, int j, int& a, int& b) {
     const int lo = static_cast<int>(static_cast<std::int64_t>(j) * s / t);
@@ -48,7 +49,9 @@ TEST(Stretch, ConvertsColorRefToScreenPixels) {
 }
 
 TEST(Stretch, MatchesTheMappingForShrinkingEnlargingAndMixedSizes) {
-  struct Case { int w, h, sx, sy, sw, sh, dw, dh; };
+  struct Case {
+    int w, h, sx, sy, sw, sh, dw, dh;
+  };
   const Case cases[] = {
       {4, 4, 0, 0, 4, 4, 4, 4},      // same size: a copy
       {8, 6, 0, 0, 8, 6, 3, 2},      // shrink, uneven spans
@@ -69,10 +72,13 @@ TEST(Stretch, MatchesTheMappingForShrinkingEnlargingAndMixedSizes) {
     const auto want = Reference(src, c.sx, c.sy, c.sw, c.sh, c.dw, c.dh);
     for (int i = 0; i < c.dh; ++i) {
       for (int j = 0; j < c.dw; ++j)
-        ASSERT_EQ(out[static_cast<std::size_t>(i) * stride + j], want[static_cast<std::size_t>(i) * c.dw + j])
-            << "case " << c.w << "x" << c.h << " -> " << c.dw << "x" << c.dh << " at " << j << "," << i;
+        ASSERT_EQ(out[static_cast<std::size_t>(i) * stride + j],
+                  want[static_cast<std::size_t>(i) * c.dw + j])
+            << "case " << c.w << "x" << c.h << " -> " << c.dw << "x" << c.dh << " at " << j << ","
+            << i;
       for (int j = c.dw; j < stride; ++j)
-        ASSERT_EQ(out[static_cast<std::size_t>(i) * stride + j], 0xDEADBEEFu) << "wrote past the row";
+        ASSERT_EQ(out[static_cast<std::size_t>(i) * stride + j], 0xDEADBEEFu)
+            << "wrote past the row";
     }
   }
 }
@@ -98,12 +104,14 @@ TEST(Stretch, ShrinkingKeepsEveryOnePixelGridLine) {
   };
   for (int x : lines) {
     const int j = target(x, w, dw);
-    EXPECT_EQ(out[static_cast<std::size_t>(dh / 2) * dw + j] & 0xFFFFFF, 0u) << "vertical line at " << x;
+    EXPECT_EQ(out[static_cast<std::size_t>(dh / 2) * dw + j] & 0xFFFFFF, 0u)
+        << "vertical line at " << x;
   }
   for (int y : lines) {
     if (y >= h) continue;
     const int i = target(y, h, dh);
-    EXPECT_EQ(out[static_cast<std::size_t>(i) * dw + dw / 2] & 0xFFFFFF, 0u) << "horizontal line at " << y;
+    EXPECT_EQ(out[static_cast<std::size_t>(i) * dw + dw / 2] & 0xFFFFFF, 0u)
+        << "horizontal line at " << y;
   }
 }
 

@@ -47,7 +47,8 @@ PixelSurface ReferenceRotate(const PixelSurface& src, double dRadians, COLORREF 
 
 // A picture given as rows of letters from the top; '.' is the fill colour.
 PixelSurface FromRows(const std::vector<std::string>& rows) {
-  PixelSurface s = PixelSurface::Allocate(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
+  PixelSurface s =
+      PixelSurface::Allocate(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
   for (int y = 0; y < s.Height(); ++y)
     for (int x = 0; x < s.Width(); ++x)
       s.SetPixel(x, y, rows[y][x] == '.' ? kFill : static_cast<COLORREF>(rows[y][x]));
@@ -75,7 +76,9 @@ bool SamePixels(const PixelSurface& a, const PixelSurface& b) {
 }
 
 struct Recorder final : IRotationProgress {
-  void SetRange(int lower, int upper) override { calls.push_back("range " + std::to_string(lower) + " " + std::to_string(upper)); }
+  void SetRange(int lower, int upper) override {
+    calls.push_back("range " + std::to_string(lower) + " " + std::to_string(upper));
+  }
   void Show() override { calls.push_back("show"); }
   void SetPos(int pos) override { calls.push_back("pos " + std::to_string(pos)); }
   void Hide() override { calls.push_back("hide"); }
@@ -97,9 +100,12 @@ std::vector<RotationKernel> Kernels() {
 
 const char* KernelName(RotationKernel k) {
   switch (k) {
-    case RotationKernel::Auto: return "auto";
-    case RotationKernel::Plain: return "plain";
-    case RotationKernel::Avx2: return "avx2";
+    case RotationKernel::Auto:
+      return "auto";
+    case RotationKernel::Plain:
+      return "plain";
+    case RotationKernel::Avx2:
+      return "avx2";
   }
   return "?";
 }
@@ -162,11 +168,14 @@ TEST(RotateSurface, BoxComesFromCornersTruncatedOneByOne) {
       {1, 1, 45 * kDegree, {0, 0, 0, 1}},  // zero width
       {0, 0, 1.0, {0, 0, 0, 0}},
       // The largest int sides do not overflow the corner arithmetic.
-      {std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), 45 * kDegree,
+      {std::numeric_limits<int>::max(),
+       std::numeric_limits<int>::max(),
+       45 * kDegree,
        {-1518500249, 1518500249, 0, 3037000498}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " at " + std::to_string(c.radians));
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " at " +
+                 std::to_string(c.radians));
     const RotationBox box = ComputeRotationBox(c.w, c.h, std::cos(c.radians), std::sin(c.radians));
     EXPECT_EQ(box.xmin, c.box.xmin);
     EXPECT_EQ(box.xmax, c.box.xmax);
@@ -198,13 +207,15 @@ TEST(RotateSurface, RefusesWhatItCannotTurn) {
       // 741455 x 741455 pixels, some 2 TB: memory no machine here gives.
       {"target beyond memory", &huge_target_src, 45 * kDegree, RotateStatus::TargetTooLarge},
       {"NaN angle", &huge_target_src, std::nan(""), RotateStatus::BadAngle},
-      {"infinite angle", &huge_target_src, -std::numeric_limits<double>::infinity(), RotateStatus::BadAngle},
+      {"infinite angle", &huge_target_src, -std::numeric_limits<double>::infinity(),
+       RotateStatus::BadAngle},
   };
   const PixelSurface null_surface;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Recorder progress;
-    const RotateResult result = RotateSurfaceChecked(c.src ? *c.src : null_surface, c.radians, kFill, progress);
+    const RotateResult result =
+        RotateSurfaceChecked(c.src ? *c.src : null_surface, c.radians, kFill, progress);
     EXPECT_EQ(result.status, c.status);
     EXPECT_TRUE(result.surface.IsNull());
     EXPECT_TRUE(progress.calls.empty());
@@ -240,7 +251,8 @@ TEST(RotateSurface, ReportsEachRowBeforeWritingIt) {
     const PixelSurface expected = ReferenceRotate(src, a, kFill);
     const RotationBox box = ComputeRotationBox(w, h, c, s);
     for (RotationKernel kernel : Kernels()) {
-      SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", kernel " + KernelName(kernel));
+      SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", kernel " +
+                   KernelName(kernel));
       PixelSurface dst = PixelSurface::Allocate(box.Width(), box.Height());
       std::fill(dst.Data(), dst.Data() + dst.PixelCount(), kUnwritten);
       Watcher watcher;
@@ -269,7 +281,8 @@ TEST(RotateSurface, MatchesReferenceBitForBit) {
   // Sizes: single pixels, single rows and columns, small pictures, pictures whose targets
   // span several bands and tiles, and one whose target (over 4 MB at most angles) is
   // streamed through the scratch band.
-  std::vector<std::pair<int, int>> sizes{{1, 1}, {1, 2}, {2, 1}, {1, 37}, {53, 1}, {2, 2}, {300, 170}, {1100, 800}};
+  std::vector<std::pair<int, int>> sizes{{1, 1},  {1, 2}, {2, 1},     {1, 37},
+                                         {53, 1}, {2, 2}, {300, 170}, {1100, 800}};
   std::uniform_int_distribution<int> side(1, 70);
   for (int i = 0; i < 12; ++i) sizes.emplace_back(side(rng), side(rng));
 

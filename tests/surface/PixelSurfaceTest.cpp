@@ -16,11 +16,17 @@ TEST(PixelSurface, AllocatesRowsFromTheTop) {
 }
 
 TEST(PixelSurface, RefusesSizesItCannotHold) {
-  struct Case { std::int64_t w, h; } cases[] = {
-      {0, 1}, {1, 0}, {-1, 5}, {5, -1}, {PixelSurface::kMaxSide + 1, 1},
-      {1, PixelSurface::kMaxSide + 1}, {INT64_MIN, INT64_MIN},
-      // 2^40 pixels: within the sides' limit, beyond any memory this machine has.
-      {PixelSurface::kMaxSide, PixelSurface::kMaxSide}};
+  struct Case {
+    std::int64_t w, h;
+  } cases[] = {{0, 1},
+               {1, 0},
+               {-1, 5},
+               {5, -1},
+               {PixelSurface::kMaxSide + 1, 1},
+               {1, PixelSurface::kMaxSide + 1},
+               {INT64_MIN, INT64_MIN},
+               // 2^40 pixels: within the sides' limit, beyond any memory this machine has.
+               {PixelSurface::kMaxSide, PixelSurface::kMaxSide}};
   for (const Case& c : cases) {
     EXPECT_TRUE(PixelSurface::Allocate(c.w, c.h).IsNull()) << c.w << " x " << c.h;
   }

@@ -1,8 +1,8 @@
 // Start and end of the program, and the About box from both of its places.
 #include <QLabel>
-#include <cstdlib>
 #include <QMenuBar>
 #include <QPushButton>
+#include <cstdlib>
 
 #include "AboutDlg.h"
 #include "DigitizerApp.h"
@@ -74,9 +74,10 @@ TEST(Startup, InitInstanceRunsTheMainWindowUntilItClosesEveryWay) {
       ASSERT_NE(dlg, nullptr);
       QWidget* w = dlg->GetSafeHwnd();
       ASSERT_NE(w, nullptr);
-      sawWindows = w->isVisible() && dlg->m_dlgGraph.IsWindowVisible() && dlg->m_strFileName.empty() &&
-                   QApplication::activeModalWidget() == w;
-      if (way == 0) qobject_cast<QPushButton*>(dlg->GetDlgItem(res::IDC_EXIT)->GetSafeHwnd())->click();
+      sawWindows = w->isVisible() && dlg->m_dlgGraph.IsWindowVisible() &&
+                   dlg->m_strFileName.empty() && QApplication::activeModalWidget() == w;
+      if (way == 0)
+        qobject_cast<QPushButton*>(dlg->GetDlgItem(res::IDC_EXIT)->GetSafeHwnd())->click();
       if (way == 1) QTest::keyClick(w, Qt::Key_Escape);
       if (way == 2) w->close();
     });

@@ -17,7 +17,8 @@ TEST_F(GraphWindowTest, BeforeAnyPictureAClickIsRefusedAndNothingElseHappens) {
   EXPECT_EQ(answers.Seen()[0].icon, QMessageBox::NoIcon);
   Click(300, 200, Qt::RightButton);
   Move(300, 200);
-  EXPECT_EQ(graph->cursor().shape(), Qt::CrossCursor) << "the cross shows over the plot area all the same";
+  EXPECT_EQ(graph->cursor().shape(), Qt::CrossCursor)
+      << "the cross shows over the plot area all the same";
   EXPECT_EQ(answers.Count(), 1u);
   EXPECT_EQ(dlg.m_nStep, 0);
   EXPECT_EQ(Prompts(), std::vector<std::string>(2, ""));
@@ -28,14 +29,19 @@ TEST_F(GraphWindowTest, AFullPassCalibratesAndMeasuresLive) {
   Open(picture);
   ModalAnswerer answers;
   Click(100, 300);
-  EXPECT_EQ(Prompts(), (std::vector<std::string>{"Click on X axis maximum.", "Right click to reset origin."}));
+  EXPECT_EQ(Prompts(),
+            (std::vector<std::string>{"Click on X axis maximum.", "Right click to reset origin."}));
   Click(400, 300);
-  EXPECT_EQ(Prompts(), (std::vector<std::string>{"Click on Y axis maximum.", "Right click to reset X axis maximum."}));
+  EXPECT_EQ(Prompts(), (std::vector<std::string>{"Click on Y axis maximum.",
+                                                 "Right click to reset X axis maximum."}));
   Click(100, 50);
-  EXPECT_EQ(Prompts(), (std::vector<std::string>{"Click to set point", "Right click to reset Y axis maximum."}));
-  EXPECT_EQ(ReadOuts(), (std::vector<std::string>{"100", "300", "400", "300", "100", "550", "-", "-", "-", "-"}));
+  EXPECT_EQ(Prompts(), (std::vector<std::string>{"Click to set point",
+                                                 "Right click to reset Y axis maximum."}));
+  EXPECT_EQ(ReadOuts(), (std::vector<std::string>{"100", "300", "400", "300", "100", "550", "-",
+                                                  "-", "-", "-"}));
   Move(250, 175);
-  EXPECT_EQ(ReadOuts(), (std::vector<std::string>{"100", "300", "400", "300", "100", "550", "250", "425", "50.00", "50.00"}));
+  EXPECT_EQ(ReadOuts(), (std::vector<std::string>{"100", "300", "400", "300", "100", "550", "250",
+                                                  "425", "50.00", "50.00"}));
   Move(300, 400);
   EXPECT_EQ(Text(res::IDC_CURRENT_Y), "200");
   EXPECT_EQ(Text(res::IDC_X_VALUE), "66.67");
@@ -80,8 +86,10 @@ TEST_F(GraphWindowTest, RightClicksStepBackOneStepEach) {
   Move(250, 175);
   Click(250, 175);  // frozen
   Click(5, 5, Qt::RightButton);
-  EXPECT_EQ(Prompts(), (std::vector<std::string>{"Click on Y axis maximum.", "Right click to reset X axis maximum."}));
-  EXPECT_EQ(ReadOuts(), (std::vector<std::string>{"100", "300", "400", "300", "-", "-", "-", "-", "-", "-"}));
+  EXPECT_EQ(Prompts(), (std::vector<std::string>{"Click on Y axis maximum.",
+                                                 "Right click to reset X axis maximum."}));
+  EXPECT_EQ(ReadOuts(),
+            (std::vector<std::string>{"100", "300", "400", "300", "-", "-", "-", "-", "-", "-"}));
   EXPECT_FALSE(CrossAt(250, 175, kRed));
   EXPECT_FALSE(CrossAt(100, 50, kBlue));
   EXPECT_TRUE(CrossAt(400, 300, kBlue));
@@ -90,8 +98,10 @@ TEST_F(GraphWindowTest, RightClicksStepBackOneStepEach) {
   EXPECT_EQ(Text(res::IDC_YMAX_Y), "540");
   Click(5, 5, Qt::RightButton);
   Click(5, 5, Qt::RightButton);
-  EXPECT_EQ(Prompts(), (std::vector<std::string>{"Click on X axis maximum.", "Right click to reset origin."}));
-  EXPECT_EQ(ReadOuts(), (std::vector<std::string>{"100", "300", "-", "-", "-", "-", "-", "-", "-", "-"}));
+  EXPECT_EQ(Prompts(),
+            (std::vector<std::string>{"Click on X axis maximum.", "Right click to reset origin."}));
+  EXPECT_EQ(ReadOuts(),
+            (std::vector<std::string>{"100", "300", "-", "-", "-", "-", "-", "-", "-", "-"}));
   Click(5, 5, Qt::RightButton);
   EXPECT_EQ(Prompts(), (std::vector<std::string>{"Click on origin.", ""}));
   EXPECT_EQ(ReadOuts(), kAllUnset);
@@ -116,7 +126,9 @@ TEST_F(GraphWindowTest, AResizeRestartsAtOnceAndItsNoticeComesOnceWithTheNextMov
   EXPECT_FALSE(CrossAt(100, 300, kBlue));
   EXPECT_EQ(Pixel(629, 449), kPictureColour) << "repainted at the new size";
   Move(2, 2);  // outside the plot area
-  EXPECT_EQ(answers.Messages(), std::vector<std::string>{"Graph Resized|Graph has been resized!. Please re-enter coordinates."});
+  EXPECT_EQ(answers.Messages(),
+            std::vector<std::string>{
+                "Graph Resized|Graph has been resized!. Please re-enter coordinates."});
   EXPECT_EQ(dlg.m_dlgGraph.m_bResized, 0);
   Move(200, 200);
   graph->resize(600, 450);  // in step 1: only a repaint
@@ -132,14 +144,15 @@ TEST_F(GraphWindowTest, ThePlotAreaExcludesTheMarginAndThePicturesFirstRowAndCol
     bool inside;
   };
   // Client area 600 x 450, margin 10: inside from 11 to 589 across and 11 to 439 down.
-  const Row rows[] = {{11, 11, true},  {10, 200, false}, {200, 10, false}, {589, 439, true},
+  const Row rows[] = {{11, 11, true},    {10, 200, false},  {200, 10, false}, {589, 439, true},
                       {590, 200, false}, {200, 440, false}, {300, 200, true}};
   for (const Row& r : rows) {
     Move(300, 200);  // a known inside position first
     const std::string before = Text(res::IDC_CURRENT_X);
     Move(r.x, r.y);
     EXPECT_EQ(dlg.m_dlgGraph.m_bCrossCursor, r.inside ? 1 : 0) << r.x << "," << r.y;
-    EXPECT_EQ(Text(res::IDC_CURRENT_X), r.inside ? std::to_string(r.x) : before) << r.x << "," << r.y;
+    EXPECT_EQ(Text(res::IDC_CURRENT_X), r.inside ? std::to_string(r.x) : before)
+        << r.x << "," << r.y;
   }
   // The cross stays up to the first move after the one that left the plot area.
   Move(300, 200);

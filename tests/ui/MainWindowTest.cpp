@@ -12,9 +12,11 @@ using MainWindowTest = UiTest;
 const std::vector<std::string> kAllUnset(10, "-");
 
 TEST(GraphPlacement, FromTheMainWindowsRightEdgeDownToTheWorkAreasBottomCoordinate) {
-  EXPECT_EQ(PlaceGraphWindow(CRect(0, 0, 400, 450), CRect(0, 0, 1024, 738)), CRect(400, 0, 1024, 738));
+  EXPECT_EQ(PlaceGraphWindow(CRect(0, 0, 400, 450), CRect(0, 0, 1024, 738)),
+            CRect(400, 0, 1024, 738));
   // A main window 30 pixels lower: same height, so the bottom lies 30 pixels below the work area.
-  EXPECT_EQ(PlaceGraphWindow(CRect(0, 30, 400, 480), CRect(0, 0, 1024, 738)), CRect(400, 30, 1024, 768));
+  EXPECT_EQ(PlaceGraphWindow(CRect(0, 30, 400, 480), CRect(0, 0, 1024, 738)),
+            CRect(400, 30, 1024, 768));
 }
 
 TEST_F(MainWindowTest, StartsEmptyWithTheGraphWindowBesideIt) {
@@ -38,7 +40,8 @@ TEST_F(MainWindowTest, StartsEmptyWithTheGraphWindowBesideIt) {
 }
 
 TEST_F(MainWindowTest, EnterOpensTheOpenDialogAndCancellingChangesNothing) {
-  for (QWidget* target : {static_cast<QWidget*>(Button(res::IDC_OPEN_GRAPH)), static_cast<QWidget*>(Edit(res::IDC_XMIN))}) {
+  for (QWidget* target : {static_cast<QWidget*>(Button(res::IDC_OPEN_GRAPH)),
+                          static_cast<QWidget*>(Edit(res::IDC_XMIN))}) {
     target->setFocus();
     ModalAnswerer answers;  // cancels the Open dialog
     QTest::keyClick(target, Qt::Key_Return);
@@ -81,7 +84,8 @@ TEST_F(MainWindowTest, ReopeningResetsTypedAxisValuesAndStartsAtTheLastPath) {
   {
     ModalAnswerer answers({picture});
     QTimer::singleShot(0, [&] {
-      if (auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) initial = fd->selectedFiles().value(0);
+      if (auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+        initial = fd->selectedFiles().value(0);
     });
     QTest::mouseClick(Button(res::IDC_OPEN_GRAPH), Qt::LeftButton);
   }
@@ -175,7 +179,8 @@ TEST_F(MainWindowTest, ARefusedAxisTextIsNoticedOnceBeforeMeasuringAndStaysUntil
   xmax->setText("12abc");
   ModalAnswerer answers;
   QTest::keyClick(xmax, Qt::Key_Tab);
-  ASSERT_EQ(answers.Messages(), std::vector<std::string>{ExecutableBaseName().toStdString() + "|Please enter a number."});
+  ASSERT_EQ(answers.Messages(), std::vector<std::string>{ExecutableBaseName().toStdString() +
+                                                         "|Please enter a number."});
   EXPECT_EQ(answers.Seen()[0].icon, QMessageBox::Warning);
   EXPECT_EQ(main->focusWidget(), xmax) << "the focus is back in the refused edit";
   EXPECT_EQ(xmax->selectedText(), "12abc");
@@ -242,7 +247,8 @@ TEST_F(MainWindowTest, ExitIsRefusedWhileATextIsRefusedButEscapeCloses) {
   Activate(main);
   {
     ModalAnswerer answers;
-    QTest::mouseClick(Button(res::IDC_EXIT), Qt::LeftButton);  // leaving the edit speaks; the click is lost
+    QTest::mouseClick(Button(res::IDC_EXIT),
+                      Qt::LeftButton);  // leaving the edit speaks; the click is lost
     EXPECT_EQ(answers.Count(), 1u);
   }
   EXPECT_TRUE(main->isVisible());

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <algorithm>
-#include <map>
 #include <QImage>
 #include <QImageReader>
+#include <algorithm>
+#include <map>
 
 #include "IconArt.h"
 #include "Resources.h"
@@ -51,8 +51,9 @@ TEST(Resources, IconHasBothSizesInTheSixteenColoursWithDarkLettersOnYellow) {
         ++counts[c];
         if (qGray(c) <= 128) ++dark;
       }
-    const auto most = std::max_element(counts.begin(), counts.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    const auto most =
+        std::max_element(counts.begin(), counts.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
     EXPECT_EQ(most->first, qRgb(255, 255, 0)) << "a yellow ground, size " << size;
     EXPECT_GT(dark, size) << "dark letters, size " << size;
   }
@@ -62,7 +63,8 @@ TEST(Resources, IconHasBothSizesInTheSixteenColoursWithDarkLettersOnYellow) {
 
 TEST(Resources, TheIcoFileHoldsTheSameTwoImages) {
   const std::vector<std::uint8_t> bytes = IconFileBytes();
-  const QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
+  const QByteArray data(reinterpret_cast<const char*>(bytes.data()),
+                        static_cast<int>(bytes.size()));
   for (int index = 0; index < 2; ++index) {
     // The .ico reader gives the images in file order.
     QImage read;
@@ -75,7 +77,8 @@ TEST(Resources, TheIcoFileHoldsTheSameTwoImages) {
     const QImage art = MainIconImage(size);
     ASSERT_EQ(read.size(), art.size());
     for (int y = 0; y < size; ++y)
-      for (int x = 0; x < size; ++x) ASSERT_EQ(read.pixel(x, y) | 0xFF000000u, art.pixel(x, y)) << x << "," << y;
+      for (int x = 0; x < size; ++x)
+        ASSERT_EQ(read.pixel(x, y) | 0xFF000000u, art.pixel(x, y)) << x << "," << y;
   }
 }
 

@@ -61,18 +61,25 @@ class UiTest : public ::testing::Test {
   }
 
   std::string Text(int id) const { return dlg.GetDlgItem(id)->GetWindowText(); }
-  QLineEdit* Edit(int id) const { return qobject_cast<QLineEdit*>(dlg.GetDlgItem(id)->GetSafeHwnd()); }
-  QPushButton* Button(int id) const { return qobject_cast<QPushButton*>(dlg.GetDlgItem(id)->GetSafeHwnd()); }
+  QLineEdit* Edit(int id) const {
+    return qobject_cast<QLineEdit*>(dlg.GetDlgItem(id)->GetSafeHwnd());
+  }
+  QPushButton* Button(int id) const {
+    return qobject_cast<QPushButton*>(dlg.GetDlgItem(id)->GetSafeHwnd());
+  }
 
   // The ten read-outs, in table order: origin, X maximum, Y maximum, current, values.
   std::vector<std::string> ReadOuts() const {
     std::vector<std::string> out;
-    for (int id : {res::IDC_ORIGIN_X, res::IDC_ORIGIN_Y, res::IDC_XMAX_X, res::IDC_XMAX_Y, res::IDC_YMAX_X,
-                   res::IDC_YMAX_Y, res::IDC_CURRENT_X, res::IDC_CURRENT_Y, res::IDC_X_VALUE, res::IDC_Y_VALUE})
+    for (int id : {res::IDC_ORIGIN_X, res::IDC_ORIGIN_Y, res::IDC_XMAX_X, res::IDC_XMAX_Y,
+                   res::IDC_YMAX_X, res::IDC_YMAX_Y, res::IDC_CURRENT_X, res::IDC_CURRENT_Y,
+                   res::IDC_X_VALUE, res::IDC_Y_VALUE})
       out.push_back(Text(id));
     return out;
   }
-  std::vector<std::string> Prompts() const { return {Text(res::IDC_MESSAGE1), Text(res::IDC_MESSAGE2)}; }
+  std::vector<std::string> Prompts() const {
+    return {Text(res::IDC_MESSAGE1), Text(res::IDC_MESSAGE2)};
+  }
 
   // Clicks "Open Graph" and answers the Open dialog with `path`. Returns the modal windows seen.
   std::vector<ModalSeen> Open(const QString& path) {
@@ -95,7 +102,8 @@ class UiTest : public ::testing::Test {
   // Whether the 17-pixel cross of `colour` centred on (x, y) is on the surface.
   bool CrossAt(int x, int y, COLORREF colour) {
     for (int i = 0; i < 16; ++i)
-      if (Pixel(x - 8 + i, y - 8 + i) != colour || Pixel(x + 8 - i, y - 8 + i) != colour) return false;
+      if (Pixel(x - 8 + i, y - 8 + i) != colour || Pixel(x + 8 - i, y - 8 + i) != colour)
+        return false;
     return true;
   }
 
