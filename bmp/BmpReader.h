@@ -19,20 +19,14 @@
 #include <cstdint>
 #include <string>
 
-#include "PixelSurface.h"
+#include "DecodedPicture.h"
 
 namespace plotmeter {
 
-struct BmpImage {
-  // Width x height COLORREF colours (0x00BBGGRR), rows from the top; null when refused.
-  // Channels are scaled to the full 8-bit range (the largest value of a mask becomes 255);
-  // alpha channels are not part of a COLORREF and are left out.
-  PixelSurface pixels;
-  // The file's own bits per pixel (1, 4, 8, 16, 24 or 32); 0 when refused.
-  int bitsPerPixel = 0;
-
-  bool IsNull() const { return pixels.IsNull(); }
-};
+// The decoded bitmap; bitsPerPixel is the file's own (1, 4, 8, 16, 24 or 32). Channels are
+// scaled to the full 8-bit range (the largest value of a mask becomes 255); alpha channels are
+// not part of a COLORREF and are left out.
+using BmpImage = DecodedPicture;
 
 // Decodes the whole file held in data[0, size). On refusal returns a null image and, when
 // whyRefused is given, stores a one-line reason in it (left alone on success).

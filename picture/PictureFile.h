@@ -1,0 +1,16 @@
+// Opens a picture file in any format Plotmeter reads. The file's content decides the reader,
+// never its name. Standard library and the readers only.
+#pragma once
+
+#include <string>
+
+#include "DecodedPicture.h"
+
+namespace plotmeter {
+
+// The picture in the file at path, or a refusal: PictureError::Missing when there is no
+// readable file there, NotAPicture when its first bytes match no reader, and otherwise what
+// the reader that matched decided.
+DecodedPicture LoadPictureFile(const std::string& path);
+
+}  // namespace plotmeter

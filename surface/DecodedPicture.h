@@ -1,0 +1,32 @@
+// What a picture file reader gives back: the picture at the file's own size, or a refusal with
+// its kind and a one-line reason. Standard library only.
+#pragma once
+
+#include <string>
+
+#include "PixelSurface.h"
+
+namespace plotmeter {
+
+// Why a file gave no picture, in the words a user is told.
+enum class PictureError {
+  None,         // the picture loaded
+  Missing,      // no file by that name, or it cannot be opened
+  NotAPicture,  // not in a format Plotmeter reads (or a variant of one that it does not read)
+  Truncated,    // the file ends before its picture does, or shrank while it was read
+  Damaged,      // the data contradicts itself or the format
+  TooLarge,     // the picture is larger than the limits or than the memory there is
+};
+
+struct DecodedPicture {
+  // Width x height COLORREF colours (0x00BBGGRR), rows from the top; null when refused.
+  PixelSurface pixels;
+  // The file's own bits per pixel (for a bitmap 1, 4, 8, 16, 24 or 32); 0 when refused.
+  int bitsPerPixel = 0;
+  PictureError error = PictureError::None;  // None exactly when pixels is not null
+  std::string reason;                       // one line, for tests and diagnostics
+
+  bool IsNull() const { return pixels.IsNull(); }
+};
+
+}  // namespace plotmeter
