@@ -22,7 +22,9 @@ namespace {
 
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
-std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) { return a > kMax - b ? kMax : a + b; }
+std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
+  return a > kMax - b ? kMax : a + b;
+}
 
 std::uint64_t SaturatingMul(std::uint64_t a, std::uint64_t b) {
   return b != 0 && a > kMax / b ? kMax : a * b;
@@ -43,7 +45,8 @@ std::optional<std::uint64_t> MemInfoField(std::string_view text, std::string_vie
     if (line.empty() || line.front() < '0' || line.front() > '9') return std::nullopt;
     std::uint64_t value = 0;
     while (!line.empty() && line.front() >= '0' && line.front() <= '9') {
-      value = SaturatingAdd(SaturatingMul(value, 10), static_cast<std::uint64_t>(line.front() - '0'));
+      value =
+          SaturatingAdd(SaturatingMul(value, 10), static_cast<std::uint64_t>(line.front() - '0'));
       line.remove_prefix(1);
     }
     while (!line.empty() && line.front() == ' ') line.remove_prefix(1);

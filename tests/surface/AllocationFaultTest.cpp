@@ -110,7 +110,8 @@ TEST(AllocationFaults, RotationRefusesAsTargetTooLargeAndLeavesTheSource) {
   const PixelSurface one = PixelSurface::Allocate(1, 1);  // a 1 x 1 target box has no width
   // 30 degrees: a target of the box's size; 45 degrees on one pixel: the 1 x 1 stand-in.
   for (const auto& [source, radians] :
-       {std::pair<const PixelSurface*, double>{&src, 0.5235987755982988}, std::pair<const PixelSurface*, double>{&one, 0.7853981633974483}}) {
+       {std::pair<const PixelSurface*, double>{&src, 0.5235987755982988},
+        std::pair<const PixelSurface*, double>{&one, 0.7853981633974483}}) {
     test::ScopedSurfaceHooks hooks;
     Recorder clean;
     ASSERT_EQ(RotateSurfaceChecked(*source, radians, 0xFFFFFF, clean).status, RotateStatus::Ok);
@@ -135,8 +136,7 @@ TEST(AllocationFaults, RotationRefusesAsTargetTooLargeAndLeavesTheSource) {
 // bytes, less than 24 GiB. The physical check lets it through; the available memory refuses it.
 TEST(AllocationFaults, RotationRefusesWhatTheAvailableMemoryCannotHold) {
   const double radians = 0.0055;
-  const RotationBox box =
-      ComputeRotationBox(1, 1 << 20, std::cos(radians), std::sin(radians));
+  const RotationBox box = ComputeRotationBox(1, 1 << 20, std::cos(radians), std::sin(radians));
   ASSERT_EQ(box.Width(), 5767);
   ASSERT_EQ(box.Height(), 1048560);
   EXPECT_EQ(static_cast<std::uint64_t>(box.Width() * box.Height()) * 4, 24188182080u);

@@ -53,12 +53,9 @@ TEST(MemoryLimits, LargestSquaresThatTurnOn24GiB) {
     int largest;  // side of the largest square that turns; one more does not
   } cases[] = {
       // Target 62707 x 62708: source and target 2.87 times the source.
-      {30, 45906},
-      {-30, 45906},
-      {45, 44870},  // target 63454 x 63455
-      {90, 54953},  // target as large as the source
-      {180, 54953},
-      {360, 54953},
+      {30, 45906},  {-30, 45906}, {45, 44870},  // target 63454 x 63455
+      {90, 54953},                              // target as large as the source
+      {180, 54953}, {360, 54953},
   };
   test::ScopedSurfaceHooks hooks;
   for (const Case& c : cases) {
