@@ -112,23 +112,20 @@ std::uint64_t MemoryMargin(std::optional<std::uint64_t> physical) noexcept {
   return std::max(256 * kMiB, physical.value_or(0) / 16);
 }
 
-MemoryFigures ReadMemoryFigures(bool withAvailable) noexcept {
+MemoryFigures ReadMemoryFigures() noexcept {
 #ifdef PLOTMETER_FAULT_INJECTION
   if (g_figuresSet.load()) return {Unpack(g_physical.load()), Unpack(g_available.load())};
 #endif
-  MemoryFigures figures;
-  figures.physical = SystemPhysicalBytes();
-  if (withAvailable) figures.available = SystemAvailableBytes();
-  return figures;
+  return {SystemPhysicalBytes(), SystemAvailableBytes()};
 }
 
 bool FitsInMemory(std::uint64_t bytes) noexcept {
-  const bool large = bytes >= kAvailabilityCheckBytes;
-  const MemoryFigures figures = ReadMemoryFigures(large);
+  if (bytes < kMemoryCheckBytes) return true;
+  const MemoryFigures figures = ReadMemoryFigures();
   // Where the system overcommits memory, an allocation beyond these figures may well be
   // granted; the first touch of its pages then ends the process instead of refusing it.
   if (figures.physical && bytes > *figures.physical) return false;
-  if (!large || !figures.available) return true;
+  if (!figures.available) return true;
   const std::uint64_t margin = MemoryMargin(figures.physical);
   return *figures.available >= margin && bytes <= *figures.available - margin;
 }

@@ -12,9 +12,9 @@ namespace plotmeter {
 inline constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
 inline constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
 
-// Allocations of at least this many bytes are checked against the available memory; smaller
-// ones only against the physical memory, so that they cost no read of the system's figures.
-inline constexpr std::uint64_t kAvailabilityCheckBytes = 64 * kMiB;
+// Allocations of at least this many bytes are checked against the memory figures; smaller
+// ones fit any machine the program runs on and cost no read of the figures.
+inline constexpr std::uint64_t kMemoryCheckBytes = 64 * kMiB;
 
 // The system's memory figures, in bytes; empty where the system does not tell.
 struct MemoryFigures {
@@ -27,17 +27,17 @@ struct MemoryFigures {
 // 256 MiB when the physical memory is unknown.
 std::uint64_t MemoryMargin(std::optional<std::uint64_t> physical) noexcept;
 
-// Whether a new allocation of `bytes` is to be tried: it is refused when it exceeds the
-// physical memory, or when it is of at least kAvailabilityCheckBytes and exceeds the available
-// memory less MemoryMargin. Where the available memory is unknown, only the physical check
-// applies. Reads the figures as ReadMemoryFigures does.
+// Whether a new allocation of `bytes` is to be tried. One of at least kMemoryCheckBytes is
+// refused when it exceeds the physical memory or the available memory less MemoryMargin;
+// where a figure is unknown, its check is left out. Reads the figures as ReadMemoryFigures
+// does, and only for such allocations.
 bool FitsInMemory(std::uint64_t bytes) noexcept;
 
 // The figures as they are now. Physical memory from the system's page count; available
 // memory, on Linux only, is MemAvailable plus SwapFree from /proc/meminfo (see
-// ParseAvailableMemory). Reads the file only when `withAvailable` is true. In builds with the
-// test hooks, figures set by test::SetMemoryFigures stand in for the system's.
-MemoryFigures ReadMemoryFigures(bool withAvailable) noexcept;
+// ParseAvailableMemory): some 20 microseconds. In builds with the test hooks, figures set by
+// test::SetMemoryFigures stand in for the system's.
+MemoryFigures ReadMemoryFigures() noexcept;
 
 // MemAvailable plus SwapFree, in bytes, from the text of /proc/meminfo ("MemAvailable:  123
 // kB" lines); empty when there is no MemAvailable line (kernels before 3.14). A missing

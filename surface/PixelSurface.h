@@ -43,7 +43,7 @@ class PixelSurface {
 
   // Whether Allocate would try to get the memory of a width x height surface now: both sides in
   // 1..kMaxSide, the byte count (4 per pixel) within memory's address range, and within the
-  // memory there is (FitsInMemory, MemoryProbe.h: the physical memory; from 64 MiB up also the
+  // memory there is (FitsInMemory, MemoryProbe.h: from 64 MiB up, the physical memory and the
   // available memory less a margin). Allocates nothing.
   static bool CanAllocate(std::int64_t width, std::int64_t height) noexcept;
 

@@ -1,5 +1,5 @@
-// The memory rule of the pixel surface: physical memory for every surface, the available
-// memory less a margin from 64 MiB up, with the figures set by the test hook.
+// The memory rule of the pixel surface: from 64 MiB up, the physical memory and the available
+// memory less a margin, with the figures set by the test hook.
 #include "MemoryProbe.h"
 
 #include <gtest/gtest.h>
@@ -48,14 +48,13 @@ TEST(MemoryProbe, ReadsMemAvailableAndSwapFree) {
 }
 
 TEST(MemoryProbe, ReadsThisMachinesFigures) {
-  const MemoryFigures figures = ReadMemoryFigures(true);
+  const MemoryFigures figures = ReadMemoryFigures();
   ASSERT_TRUE(figures.physical.has_value());
   EXPECT_GT(*figures.physical, 64 * kMiB);
 #ifdef __linux__
   ASSERT_TRUE(figures.available.has_value());
   EXPECT_GT(*figures.available, 0u);
 #endif
-  EXPECT_FALSE(ReadMemoryFigures(false).available.has_value());
 }
 
 TEST(MemoryProbe, MarginIsASixteenthOfPhysicalMemoryAndAtLeast256MiB) {
@@ -66,7 +65,7 @@ TEST(MemoryProbe, MarginIsASixteenthOfPhysicalMemoryAndAtLeast256MiB) {
 }
 
 // Just below and just above each bound: the physical memory, the available memory less the
-// margin, and the size from which the available memory counts.
+// margin, and the size from which the figures count.
 TEST(MemoryProbe, SurfacesFitBelowEachBoundAndNotAbove) {
   struct Case {
     const char* what;
@@ -81,7 +80,7 @@ TEST(MemoryProbe, SurfacesFitBelowEachBoundAndNotAbove) {
       {"available less margin, all of it", 4 * kGiB, 1 * kGiB, 16384, 12288, true},
       {"available less margin, a row more", 4 * kGiB, 1 * kGiB, 16384, 12289, false},
       // A 64 GiB machine keeps 4 GiB back: with 1 GiB available nothing large fits, but
-      // surfaces below 64 MiB (4096 x 4096) are not checked against the available memory.
+      // surfaces below 64 MiB (4096 x 4096) are not checked.
       {"margin above what is available, small", 64 * kGiB, 1 * kGiB, 4096, 4095, true},
       {"margin above what is available, 64 MiB", 64 * kGiB, 1 * kGiB, 4096, 4096, false},
       {"nothing available, small", 4 * kGiB, 0, 1, 1, true},
