@@ -107,8 +107,9 @@ std::optional<std::uint64_t> ParseAvailableMemory(std::string_view meminfo) noex
 
 std::uint64_t MemoryMargin(std::optional<std::uint64_t> physical) noexcept {
   // 256 MiB holds the program's own working set with room to spare (a full-screen window
-  // surface is some 33 MB at 3840 x 2160); the sixteenth keeps the system's reclaim
-  // reserves and other programs' growth on large machines from being squeezed to nothing.
+  // surface and its stretched picture are some 33 MB each at 3840 x 2160); the sixteenth keeps the
+  // system's reclaim reserves and other programs' growth on large machines from being squeezed to
+  // nothing.
   return std::max(256 * kMiB, physical.value_or(0) / 16);
 }
 
