@@ -488,6 +488,7 @@ BmpImage DecodePixels(const Layout& layout, RowBytes&& rowBytes, std::string* wh
   BmpImage image;
   PixelSurface pixels = PixelSurface::Allocate(layout.width, layout.height);
   if (pixels.IsNull()) {
+    image.error = PictureError::TooLarge;
     Fail(whyRefused, "not enough memory for a " + std::to_string(layout.width) + " x " +
                          std::to_string(layout.height) + " picture");
     return image;

@@ -3,11 +3,20 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <optional>
+
+#include "MemoryProbe.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/mman.h>
 #include <unistd.h>
 #define PLOTMETER_HAVE_MMAP 1
+#endif
+
+#ifdef PLOTMETER_FAULT_INJECTION
+#include <atomic>
+
+#include "SurfaceTestHooks.h"
 #endif
 
 namespace plotmeter {
@@ -22,19 +31,6 @@ constexpr std::size_t kMapThreshold = std::size_t{1} << 20;
 // huge pages from its first byte: a fresh large picture then costs a few hundred page faults
 // instead of one per 4 KiB, which makes the first touch of its memory several times cheaper.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-// Bytes of physical memory, or 0 when unknown. Asking for more than this cannot succeed
-// without the system thrashing or ending the process; where it overcommits memory, mmap
-// would still agree, and the first touch would fail instead.
-std::uint64_t PhysicalBytes() {
-#if defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long page = sysconf(_SC_PAGESIZE);
-  if (pages > 0 && page > 0)
-    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page);
-#endif
-  return 0;
-}
 
 // Anonymous memory of `bytes`, starting on a huge page
 // boundary when it is at least one huge page long; null when refused.
@@ -62,6 +58,35 @@ COLORREF* MapPixels(std::size_t bytes) {
 }
 #endif
 
+// The byte count of a width x height surface, or empty when a side is not in 1..kMaxSide or
+// the count does not fit in memory's address range (as on 32-bit targets for the largest
+// sizes). Both sides are at most 2^20, so the pixel count fits in 64 bits.
+std::optional<std::size_t> SurfaceBytes(std::int64_t width, std::int64_t height) {
+  if (width < 1 || height < 1 || width > PixelSurface::kMaxSide || height > PixelSurface::kMaxSide)
+    return std::nullopt;
+  const std::uint64_t pixels =
+      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  if (pixels > std::numeric_limits<std::size_t>::max() / sizeof(COLORREF) ||
+      pixels >
+          static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(COLORREF))
+    return std::nullopt;
+  return static_cast<std::size_t>(pixels) * sizeof(COLORREF);
+}
+
+#ifdef PLOTMETER_FAULT_INJECTION
+std::atomic<int> g_calls{0};
+std::atomic<int> g_failAt{-1};  // the call number to refuse; -1: none
+std::atomic<bool> g_faultInjected{false};
+
+// Counts the call; true when it is the one to refuse.
+bool InjectFault() {
+  const int call = g_calls.fetch_add(1);
+  if (call != g_failAt.load()) return false;
+  g_faultInjected.store(true);
+  return true;
+}
+#endif
+
 }  // namespace
 
 void detail::ReleasePixels::operator()(COLORREF* p) const noexcept {
@@ -74,39 +99,54 @@ void detail::ReleasePixels::operator()(COLORREF* p) const noexcept {
   std::free(p);
 }
 
+bool PixelSurface::CanAllocate(std::int64_t width, std::int64_t height) noexcept {
+  const std::optional<std::size_t> bytes = SurfaceBytes(width, height);
+  return bytes && FitsInMemory(*bytes);
+}
+
 PixelSurface PixelSurface::Allocate(std::int64_t width, std::int64_t height) noexcept {
   PixelSurface surface;
-  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return surface;
-  // Both sides are at most 2^20, so the pixel count fits in 64 bits; check it fits the
-  // address range too (it does not on 32-bit targets for the largest sizes).
-  const std::uint64_t pixels =
-      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-  if (pixels > std::numeric_limits<std::size_t>::max() / sizeof(COLORREF) ||
-      pixels >
-          static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(COLORREF))
-    return surface;
-  const std::size_t bytes = static_cast<std::size_t>(pixels) * sizeof(COLORREF);
+#ifdef PLOTMETER_FAULT_INJECTION
+  if (InjectFault()) return surface;
+#endif
+  const std::optional<std::size_t> bytes = SurfaceBytes(width, height);
+  if (!bytes || !FitsInMemory(*bytes)) return surface;
 
   COLORREF* p = nullptr;
   bool mapped = false;
 #ifdef PLOTMETER_HAVE_MMAP
-  const std::uint64_t physical = PhysicalBytes();
-  if (physical != 0 && bytes > physical) return surface;
-  if (bytes >= kMapThreshold) {
-    p = MapPixels(bytes);
+  if (*bytes >= kMapThreshold) {
+    p = MapPixels(*bytes);
     if (!p) return surface;
     mapped = true;
   }
 #endif
   if (!p) {
-    p = static_cast<COLORREF*>(std::malloc(bytes));
+    p = static_cast<COLORREF*>(std::malloc(*bytes));
     if (!p) return surface;
   }
   surface.pixels_ =
-      std::unique_ptr<COLORREF[], detail::ReleasePixels>(p, detail::ReleasePixels{bytes, mapped});
+      std::unique_ptr<COLORREF[], detail::ReleasePixels>(p, detail::ReleasePixels{*bytes, mapped});
   surface.width_ = static_cast<int>(width);
   surface.height_ = static_cast<int>(height);
   return surface;
 }
+
+#ifdef PLOTMETER_FAULT_INJECTION
+void test::FailAllocationAfter(int n) {
+  g_failAt.store(n < 0 ? -1 : g_calls.load() + n);
+  g_faultInjected.store(false);
+}
+
+int test::AllocationCount() { return g_calls.load(); }
+
+bool test::AllocationFaultInjected() { return g_faultInjected.load(); }
+
+void test::ClearAllocationFaults() {
+  g_failAt.store(-1);
+  g_calls.store(0);
+  g_faultInjected.store(false);
+}
+#endif
 
 }  // namespace plotmeter

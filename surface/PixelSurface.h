@@ -36,10 +36,16 @@ class PixelSurface {
   PixelSurface& operator=(const PixelSurface&) = delete;
 
   // A surface of width x height pixels whose contents are unspecified, or the null surface when
-  // a side is not in 1..kMaxSide, the byte count does not fit in memory's address range or
-  // exceeds the machine's physical memory, or the memory is refused. Never throws. Large
-  // surfaces start on a huge page boundary and are offered to the system as huge pages.
+  // CanAllocate refuses the sides or the memory is refused. Never throws. Large surfaces start
+  // on a huge page boundary and are offered to the system as huge pages. A null surface from
+  // valid sides means "too large for the memory there is now".
   static PixelSurface Allocate(std::int64_t width, std::int64_t height) noexcept;
+
+  // Whether Allocate would try to get the memory of a width x height surface now: both sides in
+  // 1..kMaxSide, the byte count (4 per pixel) within memory's address range, and within the
+  // memory there is (FitsInMemory, MemoryProbe.h: from 64 MiB up, the physical memory and the
+  // available memory less a margin). Allocates nothing.
+  static bool CanAllocate(std::int64_t width, std::int64_t height) noexcept;
 
   bool IsNull() const { return pixels_ == nullptr; }
   int Width() const { return width_; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Calibration.h"
+#include "NumberText.h"
 #include "TextFieldExchange.h"
 
 namespace plotmeter {
@@ -218,6 +219,117 @@ TEST(CalibrationGeometry, DegenerateCalibrationsShowNonFiniteValues) {
   cal.MeasurePoint(250, 175);
   EXPECT_EQ(cal.m_strXValue, "inf");
   EXPECT_EQ(cal.m_fields.Text(kIdEditXMax), "inf");
+}
+
+// "%.2f" of a finite value ("-12.34", the 309 digits of a huge one), or the C library's words
+// for the others; nothing else (no "-nan", no cut-off buffer, no exponent).
+bool IsReadOut(const std::string& s) {
+  if (s.empty()) return false;
+  if (s == "inf" || s == "-inf" || s == "nan") return true;
+  const std::size_t digits = s.size() - (s[0] == '-' ? 1 : 0);
+  if (digits < 4 || s[s.size() - 3] != '.') return false;
+  for (std::size_t i = s[0] == '-' ? 1 : 0; i < s.size(); ++i)
+    if (i != s.size() - 3 && (s[i] < '0' || s[i] > '9')) return false;
+  return true;
+}
+
+// Axis values at and beyond the ends of the doubles, and calibrations that leave no frame:
+// the read-outs show what the arithmetic gives, in well-formed text, and so do the edits.
+TEST(CalibrationGeometry, ExtremeAxisValuesAndCollinearPointsGiveWellFormedReadOuts) {
+  const Point origin{100, 300}, xMax{400, 300}, yMax{100, 50};
+  const Point middle{250, 175};  // halfway along both axes
+  struct Case {
+    const char* name;
+    AxisTexts axes;
+    Point origin, xMax, yMax, point;
+    const char* xValue;  // nullptr: only checked to be well-formed
+    const char* yValue;
+  } cases[] = {
+      {"infinite X maximum", {"0", "inf", "0", "100"}, origin, xMax, yMax, middle, "inf", "50.00"},
+      {"infinite X maximum, at the origin: 0 times infinity",
+       {"0", "inf", "0", "100"},
+       origin,
+       xMax,
+       yMax,
+       origin,
+       "nan",
+       "0.00"},
+      {"X from minus to plus infinity",
+       {"-inf", "inf"},
+       origin,
+       xMax,
+       yMax,
+       middle,
+       "nan",
+       "50.00"},
+      {"negative infinite X maximum", {"0", "-inf"}, origin, xMax, yMax, middle, "-inf", "50.00"},
+      {"both X values infinite", {"inf", "inf"}, origin, xMax, yMax, middle, "nan", "50.00"},
+      {"NaN Y minimum", {"0", "100", "nan", "100"}, origin, xMax, yMax, middle, "50.00", "nan"},
+      {"negative NaN Y maximum",
+       {"0", "100", "0", "-nan"},
+       origin,
+       xMax,
+       yMax,
+       middle,
+       "50.00",
+       "nan"},
+      {"finite X values whose difference overflows",
+       {"-1e308", "1e308"},
+       origin,
+       xMax,
+       yMax,
+       middle,
+       "inf",
+       "50.00"},
+      {"huge X maximum: all 300 digits",
+       {"0", "1e300"},
+       origin,
+       xMax,
+       yMax,
+       middle,
+       nullptr,
+       "50.00"},
+      {"tiny X maximum", {"0", "1e-300"}, origin, xMax, yMax, middle, "0.00", "50.00"},
+      {"tiny negative X maximum", {"0", "-1e-300"}, origin, xMax, yMax, middle, "-0.00", "50.00"},
+      {"all three points on one pixel", {}, origin, origin, origin, middle, "nan", "nan"},
+      // The tilted frame's Y length is not quite 0 (cos and sin of atan(1) differ in their last
+      // bit): a huge finite value, not an infinite one.
+      {"three points on a tilted line",
+       {},
+       origin,
+       {200, 200},
+       {300, 100},
+       middle,
+       "137.50",
+       "-62197770239509448.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTextCalibration cal;
+    TypeAxisValues(cal, c.axes);
+    Calibrate(cal, c.origin, c.xMax, c.yMax);
+    cal.MeasurePoint(c.point.x, c.point.y);
+    EXPECT_TRUE(cal.m_fields.m_notices.empty());
+    if (c.xValue) {
+      EXPECT_EQ(cal.m_strXValue, c.xValue);
+    }
+    if (c.yValue) {
+      EXPECT_EQ(cal.m_strYValue, c.yValue);
+    }
+    for (int id : {kIdXValue, kIdYValue})
+      EXPECT_TRUE(IsReadOut(cal.m_fields.Text(id))) << cal.m_fields.Text(id);
+    for (int id : {kIdEditXMin, kIdEditXMax, kIdEditYMin, kIdEditYMax}) {
+      double back = 0.0;
+      EXPECT_TRUE(ReadAxisNumber(cal.m_fields.Text(id), back)) << cal.m_fields.Text(id);
+    }
+  }
+  CTextCalibration cal;
+  TypeAxisValues(cal, {"0", "1e300"});
+  Calibrate(cal, origin, xMax, yMax);
+  cal.MeasurePoint(middle.x, middle.y);
+  EXPECT_EQ(cal.m_strXValue.size(), 300u + 3u);
+  EXPECT_EQ(cal.m_strXValue.substr(0, 3), "500");
+  EXPECT_EQ(cal.m_fields.Text(kIdEditXMax), "1e+300");
 }
 
 TEST(CalibrationGeometry, ExtremeCoordinatesSaturateInsteadOfOverflowing) {

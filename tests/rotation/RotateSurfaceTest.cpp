@@ -314,5 +314,47 @@ TEST(RotateSurface, MatchesReferenceBitForBit) {
   EXPECT_GT(compared, 1000);
 }
 
+// The longest lines a surface holds, one pixel wide, at every right angle either way and at
+// angles too small to move a corner: the sides swap or stay, and every pixel is the
+// reference's.
+TEST(RotateSurface, LongestLinesAtRightAndTinyAngles) {
+  struct RowCounter final : IRotationProgress {
+    void SetRange(int, int upper) override { range = upper; }
+    void Show() override {}
+    void SetPos(int pos) override { in_order = in_order && pos == rows++; }
+    void Hide() override {}
+    int range = -1, rows = 0;
+    bool in_order = true;
+  };
+  // Right angles as the dialog converts them (an odd number of quarters swaps the sides), and
+  // angles whose turn moves no corner by a pixel.
+  std::vector<std::pair<double, bool>> angles;
+  for (int quarter = -4; quarter <= 4; ++quarter)
+    angles.emplace_back(quarter * 90 * kDegree, quarter % 2 != 0);
+  for (double tiny : {5e-324, 1e-300, 1e-9, -1e-9}) angles.emplace_back(tiny, false);
+  const int n = static_cast<int>(PixelSurface::kMaxSide);
+  std::mt19937 rng(7);
+  for (const auto& [w, h] : {std::pair{1, n}, std::pair{n, 1}}) {
+    PixelSurface src = PixelSurface::Allocate(w, h);
+    ASSERT_FALSE(src.IsNull());
+    for (std::size_t i = 0; i < src.PixelCount(); ++i) src.Data()[i] = rng() & 0xFFFFFF;
+    for (const auto& [radians, swapped] : angles) {
+      SCOPED_TRACE(::testing::Message() << w << " x " << h << " at " << radians << " radians");
+      const PixelSurface expected = ReferenceRotate(src, radians, kFill);
+      ASSERT_EQ(expected.Width(), swapped ? h : w);
+      ASSERT_EQ(expected.Height(), swapped ? w : h);
+      for (RotationKernel kernel : Kernels()) {
+        RowCounter progress;
+        const RotateResult result = RotateSurfaceChecked(src, radians, kFill, progress, kernel);
+        ASSERT_EQ(result.status, RotateStatus::Ok);
+        ASSERT_TRUE(SamePixels(result.surface, expected)) << KernelName(kernel);
+        EXPECT_EQ(progress.range, expected.Height());
+        EXPECT_EQ(progress.rows, expected.Height());
+        EXPECT_TRUE(progress.in_order);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace plotmeter

@@ -15,6 +15,17 @@ TEST(PixelSurface, AllocatesRowsFromTheTop) {
   EXPECT_EQ(s.Row(1)[2], s.GetPixel(2, 1));
 }
 
+TEST(PixelSurface, TakesSidesUpToTheLimit) {
+  for (const auto& [w, h] : {std::pair<std::int64_t, std::int64_t>{1, 1},
+                             {PixelSurface::kMaxSide, 1},
+                             {1, PixelSurface::kMaxSide}}) {
+    EXPECT_TRUE(PixelSurface::CanAllocate(w, h)) << w << " x " << h;
+    const PixelSurface s = PixelSurface::Allocate(w, h);
+    ASSERT_FALSE(s.IsNull()) << w << " x " << h;
+    EXPECT_EQ(s.PixelCount(), static_cast<std::size_t>(w * h));
+  }
+}
+
 TEST(PixelSurface, RefusesSizesItCannotHold) {
   struct Case {
     std::int64_t w, h;
@@ -28,6 +39,7 @@ TEST(PixelSurface, RefusesSizesItCannotHold) {
                // 2^40 pixels: within the sides' limit, beyond any memory this machine has.
                {PixelSurface::kMaxSide, PixelSurface::kMaxSide}};
   for (const Case& c : cases) {
+    EXPECT_FALSE(PixelSurface::CanAllocate(c.w, c.h)) << c.w << " x " << c.h;
     EXPECT_TRUE(PixelSurface::Allocate(c.w, c.h).IsNull()) << c.w << " x " << c.h;
   }
 }

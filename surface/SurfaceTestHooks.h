@@ -1,0 +1,64 @@
+// Test hooks of the pixel surface's allocator: refuse one chosen PixelSurface::Allocate call
+// as if its memory were refused, and make the memory figures whatever a test needs. Compiled
+// in only where PLOTMETER_FAULT_INJECTION is defined (builds with tests); release builds have
+// neither the hooks nor their cost. The state is process-wide and safe to use from any thread.
+//
+// A fault sweep over a scenario:
+//   test::ScopedSurfaceHooks hooks;
+//   run();                                       // once, clean
+//   const int n = test::AllocationCount();
+//   for (int k = 0; k < n; ++k) {
+//     reset();
+//     test::FailAllocationAfter(k);              // calls 0 .. k-1 succeed, call k is refused
+//     run();
+//     ASSERT_TRUE(test::AllocationFaultInjected());
+//     check that the refusal was reported and nothing was lost;
+//   }
+//
+// Only PixelSurface allocations are counted and refused: the other allocations on the paths of
+// opening and rotating (file read buffers, the rotation's scratch band) are made with
+// new (std::nothrow) and each has its own fallback or refusal.
+#pragma once
+
+#ifdef PLOTMETER_FAULT_INJECTION
+
+#include "MemoryProbe.h"
+
+namespace plotmeter::test {
+
+// Arms one fault: the next `n` Allocate calls go on as usual and the one after them (n = 0:
+// the very next) gives the null surface. Later calls go on as usual again. A negative n
+// disarms. Every call counts, whatever its sides.
+void FailAllocationAfter(int n);
+
+// Allocate calls since the last ClearAllocationFaults (or the start of the process).
+int AllocationCount();
+
+// Whether the armed fault has refused a call since it was armed.
+bool AllocationFaultInjected();
+
+// Disarms the fault and sets the count back to 0.
+void ClearAllocationFaults();
+
+// Makes ReadMemoryFigures give `figures` instead of the system's until ClearMemoryFigures.
+void SetMemoryFigures(const MemoryFigures& figures);
+void ClearMemoryFigures();
+
+// Clears both hooks when built and again when gone, so that no test leaves them set.
+class ScopedSurfaceHooks {
+ public:
+  ScopedSurfaceHooks() { Clear(); }
+  ~ScopedSurfaceHooks() { Clear(); }
+  ScopedSurfaceHooks(const ScopedSurfaceHooks&) = delete;
+  ScopedSurfaceHooks& operator=(const ScopedSurfaceHooks&) = delete;
+
+ private:
+  static void Clear() {
+    ClearAllocationFaults();
+    ClearMemoryFigures();
+  }
+};
+
+}  // namespace plotmeter::test
+
+#endif

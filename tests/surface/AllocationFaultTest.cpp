@@ -1,0 +1,170 @@
+// Refused pixel memory on the core paths of opening and rotating a picture, through the
+// allocator's test hooks: each refusal is reported as "too large" and leaves the source as it
+// was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "BmpReader.h"
+#include "PixelSurface.h"
+#include "RotateSurface.h"
+#include "SurfaceTestHooks.h"
+
+namespace plotmeter {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// An 8-bit bitmap of width x height with a one-entry palette and the given pixel data
+// (compression 0: rows of palette indices; 1: an RLE8 stream).
+Bytes MakeBitmap(std::int32_t width, std::int32_t height, std::uint32_t compression,
+                 const Bytes& bits) {
+  const std::size_t offBits = 14 + 40 + 4;
+  Bytes b(offBits + bits.size(), 0);
+  std::copy(bits.begin(), bits.end(), b.begin() + static_cast<std::ptrdiff_t>(offBits));
+  b[0] = 'B';
+  b[1] = 'M';
+  Put32(b, 2, static_cast<std::uint32_t>(b.size()));
+  Put32(b, 10, static_cast<std::uint32_t>(offBits));
+  Put32(b, 14, 40);
+  Put32(b, 18, static_cast<std::uint32_t>(width));
+  Put32(b, 22, static_cast<std::uint32_t>(height));
+  b[26] = 1;  // planes
+  b[28] = 8;  // bits per pixel
+  Put32(b, 30, compression);
+  Put32(b, 34, static_cast<std::uint32_t>(bits.size()));
+  Put32(b, 46, 1);  // colours used
+  b[54] = 0x30;     // the palette's one entry: blue 0x30, green 0x20, red 0x10
+  b[55] = 0x20;
+  b[56] = 0x10;
+  return b;
+}
+
+struct Recorder final : IRotationProgress {
+  void SetRange(int, int) override { ++calls; }
+  void Show() override { ++calls; }
+  void SetPos(int) override { ++calls; }
+  void Hide() override { ++calls; }
+  int calls = 0;
+};
+
+TEST(AllocationFaults, TheArmedCallAloneIsRefusedAndCounted) {
+  test::ScopedSurfaceHooks hooks;
+  test::FailAllocationAfter(2);
+  std::vector<bool> refused;
+  for (int i = 0; i < 4; ++i) refused.push_back(PixelSurface::Allocate(2, 2).IsNull());
+  EXPECT_EQ(refused, (std::vector<bool>{false, false, true, false}));
+  EXPECT_EQ(test::AllocationCount(), 4);
+  EXPECT_TRUE(test::AllocationFaultInjected());
+
+  test::ClearAllocationFaults();
+  EXPECT_EQ(test::AllocationCount(), 0);
+  EXPECT_FALSE(test::AllocationFaultInjected());
+  test::FailAllocationAfter(0);
+  test::FailAllocationAfter(-1);  // disarmed again
+  EXPECT_FALSE(PixelSurface::Allocate(2, 2).IsNull());
+  EXPECT_FALSE(test::AllocationFaultInjected());
+}
+
+TEST(AllocationFaults, DecodeRefusesAsTooLarge) {
+  const Bytes file = MakeBitmap(3, 2, 0, Bytes(8, 0));  // two rows of 3 indices, padded to 4
+  test::ScopedSurfaceHooks hooks;
+  ASSERT_FALSE(DecodeBmp(file.data(), file.size()).IsNull());
+  const int allocations = test::AllocationCount();
+  ASSERT_GE(allocations, 1);
+  for (int k = 0; k < allocations; ++k) {
+    SCOPED_TRACE(k);
+    test::FailAllocationAfter(k);
+    std::string why;
+    const DecodedPicture picture = DecodeBmp(file.data(), file.size(), &why);
+    ASSERT_TRUE(test::AllocationFaultInjected());
+    EXPECT_TRUE(picture.IsNull());
+    EXPECT_EQ(picture.error, PictureError::TooLarge);
+    EXPECT_NE(why.find("memory"), std::string::npos) << why;
+  }
+}
+
+// An 8192 x 8192 picture (256 MiB of pixels) from a file of a few bytes, opened with 1 GiB
+// available on a 64 GiB machine, which keeps 4 GiB back: refused before any memory is taken.
+TEST(AllocationFaults, DecodeRefusesWhatTheAvailableMemoryCannotHold) {
+  const Bytes file = MakeBitmap(8192, 8192, 1, Bytes{0, 1});  // RLE8: end of bitmap
+  test::ScopedSurfaceHooks hooks;
+  test::SetMemoryFigures({64 * kGiB, 1 * kGiB});
+  const DecodedPicture picture = DecodeBmp(file.data(), file.size());
+  EXPECT_TRUE(picture.IsNull());
+  EXPECT_EQ(picture.error, PictureError::TooLarge);
+}
+
+TEST(AllocationFaults, RotationRefusesAsTargetTooLargeAndLeavesTheSource) {
+  PixelSurface src = PixelSurface::Allocate(5, 3);
+  for (std::size_t i = 0; i < src.PixelCount(); ++i) src.Data()[i] = static_cast<COLORREF>(i);
+  const PixelSurface one = PixelSurface::Allocate(1, 1);  // a 1 x 1 target box has no width
+  // 30 degrees: a target of the box's size; 45 degrees on one pixel: the 1 x 1 stand-in.
+  for (const auto& [source, radians] :
+       {std::pair<const PixelSurface*, double>{&src, 0.5235987755982988},
+        std::pair<const PixelSurface*, double>{&one, 0.7853981633974483}}) {
+    test::ScopedSurfaceHooks hooks;
+    Recorder clean;
+    ASSERT_EQ(RotateSurfaceChecked(*source, radians, 0xFFFFFF, clean).status, RotateStatus::Ok);
+    const int allocations = test::AllocationCount();
+    ASSERT_GE(allocations, 1);
+    for (int k = 0; k < allocations; ++k) {
+      SCOPED_TRACE(std::to_string(radians) + ", allocation " + std::to_string(k));
+      test::FailAllocationAfter(k);
+      Recorder progress;
+      const RotateResult result = RotateSurfaceChecked(*source, radians, 0xFFFFFF, progress);
+      ASSERT_TRUE(test::AllocationFaultInjected());
+      EXPECT_EQ(result.status, RotateStatus::TargetTooLarge);
+      EXPECT_TRUE(result.surface.IsNull());
+      EXPECT_EQ(progress.calls, 0);
+    }
+  }
+  for (std::size_t i = 0; i < src.PixelCount(); ++i)
+    ASSERT_EQ(src.Data()[i], static_cast<COLORREF>(i));
+}
+
+// A 1 x 1048576 picture turned 0.0055 radians asks for a 5767 x 1048560 target: 24.19e9
+// bytes, less than 24 GiB. The physical check lets it through; the available memory refuses it.
+TEST(AllocationFaults, RotationRefusesWhatTheAvailableMemoryCannotHold) {
+  const double radians = 0.0055;
+  const RotationBox box = ComputeRotationBox(1, 1 << 20, std::cos(radians), std::sin(radians));
+  ASSERT_EQ(box.Width(), 5767);
+  ASSERT_EQ(box.Height(), 1048560);
+  EXPECT_EQ(static_cast<std::uint64_t>(box.Width() * box.Height()) * 4, 24188182080u);
+
+  test::ScopedSurfaceHooks hooks;
+  test::SetMemoryFigures({24 * kGiB, std::nullopt});
+  EXPECT_TRUE(PixelSurface::CanAllocate(box.Width(), box.Height()));  // physical check only
+  test::SetMemoryFigures({24 * kGiB, 24 * kGiB});  // all of it available, less the margin
+  EXPECT_FALSE(PixelSurface::CanAllocate(box.Width(), box.Height()));
+  // A machine of a terabyte with 1 GiB available: the physical check cannot be what refuses.
+  test::SetMemoryFigures({1024 * kGiB, 1 * kGiB});
+  EXPECT_FALSE(PixelSurface::CanAllocate(box.Width(), box.Height()));
+
+  test::ClearMemoryFigures();
+  PixelSurface src = PixelSurface::Allocate(1, 1 << 20);
+  ASSERT_FALSE(src.IsNull());
+  for (int y = 0; y < src.Height(); ++y) src.SetPixel(0, y, static_cast<COLORREF>(y));
+  test::SetMemoryFigures({1024 * kGiB, 1 * kGiB});
+  test::ClearAllocationFaults();
+  Recorder progress;
+  const RotateResult result = RotateSurfaceChecked(src, radians, 0xFFFFFF, progress);
+  EXPECT_EQ(result.status, RotateStatus::TargetTooLarge);
+  EXPECT_TRUE(result.surface.IsNull());
+  EXPECT_EQ(progress.calls, 0);
+  EXPECT_EQ(test::AllocationCount(), 1);  // the target's, refused by the figures
+  EXPECT_FALSE(test::AllocationFaultInjected());
+  for (int y = 0; y < src.Height(); ++y) ASSERT_EQ(src.GetPixel(0, y), static_cast<COLORREF>(y));
+}
+
+}  // namespace
+}  // namespace plotmeter
