@@ -70,7 +70,7 @@ class TaskGroup {
  private:
   friend class ThreadPool;
   ThreadPool& pool_;
-  int unfinished_ = 0;             // guarded by pool_.mutex_
+  int unfinished_ = 0;            // guarded by pool_.mutex_
   std::condition_variable done_;  // a task of this group finished
 };
 

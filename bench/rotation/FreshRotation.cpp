@@ -37,8 +37,7 @@ int main(int argc, char** argv) {
 
   QuietProgress progress;
   const auto start = std::chrono::steady_clock::now();
-  const plotmeter::PixelSurface dst =
-      plotmeter::RotateSurface(src, radians, 0xFFFFFF, progress);
+  const plotmeter::PixelSurface dst = plotmeter::RotateSurface(src, radians, 0xFFFFFF, progress);
   const auto end = std::chrono::steady_clock::now();
   if (dst.IsNull()) {
     std::printf("the target was refused\n");
@@ -56,10 +55,9 @@ int main(int argc, char** argv) {
     const int y = static_cast<int>(box.ymax) - 1 - row;
     const int sx = static_cast<int>(x * c + y * s);
     const int sy = static_cast<int>(y * c - x * s);
-    const COLORREF want =
-        (0 <= sx && sx < side && 0 <= sy && sy < side)
-            ? SourceColour(static_cast<std::uint64_t>(side - 1 - sy) * side + sx)
-            : 0xFFFFFF;
+    const COLORREF want = (0 <= sx && sx < side && 0 <= sy && sy < side)
+                              ? SourceColour(static_cast<std::uint64_t>(side - 1 - sy) * side + sx)
+                              : 0xFFFFFF;
     if (dst.GetPixel(col, row) != want) {
       std::printf("pixel (%d, %d) is wrong\n", col, row);
       return 1;
