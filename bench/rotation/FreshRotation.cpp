@@ -1,12 +1,14 @@
 // One rotation in a process of its own, as a user meets it on a fresh start: the program's
 // pool starts, the target is new memory. Prints "ms <time of the call>" and exits with 0, or
-// prints what went wrong and exits with 1. Usage: rotation_fresh <side> (default 20000): a
-// side x side picture turned 30 degrees.
+// prints what went wrong and exits with 1. Usage: rotation_fresh [side [threads]]: a side x
+// side picture (default 20000) turned 30 degrees on the program's pool, or on a pool of
+// `threads` threads.
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "RotateSurface.h"
 

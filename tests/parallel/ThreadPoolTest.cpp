@@ -34,7 +34,8 @@ TEST(ThreadPool, RunsEveryTaskWithAWorkerIndexOfItsOwn) {
           }
           if (inUse[static_cast<std::size_t>(worker)].exchange(true)) ++shared;
           const int now = ++running;
-          for (int seen = mostRunning; now > seen && !mostRunning.compare_exchange_weak(seen, now);) {
+          for (int seen = mostRunning;
+               now > seen && !mostRunning.compare_exchange_weak(seen, now);) {
           }
           if (i % 16 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
           ++ran[static_cast<std::size_t>(i)];
