@@ -1,6 +1,7 @@
 #include "Stretch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -53,22 +54,14 @@ Spans MakeSpans(int s0, int s, int t) {
   return spans;
 }
 
-}  // namespace
-
-bool StretchBlackOnWhite(const PixelSurface& src, int sx, int sy, int sw, int sh,
-                         std::uint32_t* dst, std::ptrdiff_t dstStride, int dw, int dh) {
-  if (src.IsNull() || !dst || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return false;
-  if (sx < 0 || sy < 0 || sx > src.Width() - sw || sy > src.Height() - sh) return false;
-
-  const Spans cols = MakeSpans(sx, sw, dw);
-  const Spans rows = MakeSpans(sy, sh, dh);
+// Target rows [i0, i1) of the stretch; `acc` holds sw pixels when rows are combined.
+void StretchRows(const PixelSurface& src, int sx, int sw, const Spans& cols, const Spans& rows,
+                 COLORREF* acc, std::uint32_t* dst, std::ptrdiff_t dstStride, int dw, int i0,
+                 int i1) {
   const bool shrinkX = sw >= dw;
-  // Rows are combined only when shrinking vertically.
-  std::vector<COLORREF> acc(sh > dh ? static_cast<std::size_t>(sw) : 0);
-
   int prevBegin = -1, prevEnd = -1;
   std::uint32_t* prevOut = nullptr;
-  for (int i = 0; i < dh; ++i) {
+  for (int i = i0; i < i1; ++i) {
     std::uint32_t* out = dst + static_cast<std::ptrdiff_t>(i) * dstStride;
     const int r0 = rows.begin[static_cast<std::size_t>(i)];
     const int r1 = rows.end[static_cast<std::size_t>(i)];
@@ -80,7 +73,7 @@ bool StretchBlackOnWhite(const PixelSurface& src, int sx, int sy, int sw, int sh
     const COLORREF* line = src.Row(r0) + sx;
     if (r1 - r0 > 1) {
       // Up to three rows per pass: fewer passes over the accumulated row for the same reads.
-      COLORREF* a = acc.data();
+      COLORREF* a = acc;
       int r = r0;
       {
         const COLORREF* x0 = src.Row(r) + sx;
@@ -126,6 +119,32 @@ bool StretchBlackOnWhite(const PixelSurface& src, int sx, int sy, int sw, int sh
     prevEnd = r1;
     prevOut = out;
   }
+}
+
+// Source pixels read (or target pixels written, when enlarging) below which a range of rows
+// is not worth handing to another thread.
+constexpr double kMinPixelsPerTask = 256 * 1024;
+
+}  // namespace
+
+bool StretchBlackOnWhite(const PixelSurface& src, int sx, int sy, int sw, int sh,
+                         std::uint32_t* dst, std::ptrdiff_t dstStride, int dw, int dh,
+                         ThreadPool& pool) {
+  if (src.IsNull() || !dst || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return false;
+  if (sx < 0 || sy < 0 || sx > src.Width() - sw || sy > src.Height() - sh) return false;
+
+  const Spans cols = MakeSpans(sx, sw, dw);
+  const Spans rows = MakeSpans(sy, sh, dh);
+  // Rows are combined only when shrinking vertically.
+  const bool combineRows = sh > dh;
+  // Each target row depends on its own source rows only: ranges of rows go to the pool's
+  // threads, each with its own row of combined pixels.
+  const double perRow = static_cast<double>(std::max(sw, dw)) * std::max(sh, dh) / dh;
+  const int minRows = static_cast<int>(std::min<double>(dh, std::ceil(kMinPixelsPerTask / perRow)));
+  ForEachRange(pool, dh, minRows, [&](int i0, int i1, int) {
+    std::vector<COLORREF> acc(combineRows ? static_cast<std::size_t>(sw) : 0);
+    StretchRows(src, sx, sw, cols, rows, acc.data(), dst, dstStride, dw, i0, i1);
+  });
   return true;
 }
 

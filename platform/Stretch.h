@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "PixelSurface.h"
+#include "ThreadPool.h"
 
 namespace plotmeter {
 
@@ -27,8 +28,11 @@ constexpr COLORREF ArgbToColorRef(std::uint32_t argb) {
 
 // Stretches the source rectangle (sx, sy, sw, sh) of `src` onto the dw x dh pixels at `dst`,
 // whose rows are `dstStride` pixels apart. Returns false, writing nothing, when a size is not
-// positive or the source rectangle does not lie inside the picture.
+// positive or the source rectangle does not lie inside the picture. A large stretch splits its
+// rows over the threads of `pool` and returns when all are written; the result does not depend
+// on the pool.
 bool StretchBlackOnWhite(const PixelSurface& src, int sx, int sy, int sw, int sh,
-                         std::uint32_t* dst, std::ptrdiff_t dstStride, int dw, int dh);
+                         std::uint32_t* dst, std::ptrdiff_t dstStride, int dw, int dh,
+                         ThreadPool& pool = ThreadPool::Shared());
 
 }  // namespace plotmeter

@@ -5,7 +5,8 @@
 namespace plotmeter {
 
 RotateResult RotateSurfaceChecked(const PixelSurface& src, double dRadians, COLORREF crFill,
-                                  IRotationProgress& progress, RotationKernel kernel) {
+                                  IRotationProgress& progress, RotationKernel kernel,
+                                  ThreadPool& pool) {
   RotateResult result;
   if (src.IsNull()) {
     result.status = RotateStatus::NullSource;
@@ -47,7 +48,7 @@ RotateResult RotateSurfaceChecked(const PixelSurface& src, double dRadians, COLO
   // The pixel loop gives every target pixel its final colour, the fill colour included, so
   // the target is written once instead of being filled first: the same result, half the
   // memory traffic.
-  RotatePixels(src, c, s, box, crFill, result.surface, progress, kernel);
+  RotatePixels(src, c, s, box, crFill, result.surface, progress, kernel, pool);
   progress.Hide();
   return result;
 }

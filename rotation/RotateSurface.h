@@ -32,9 +32,13 @@ struct RotateResult {
 //
 // A box of zero width or height (possible for pictures of one or two pixels) gives a 1 x 1
 // surface of `crFill`; the progress still counts the box's rows.
+//
+// The pixels are computed on the threads of `pool` (see RotatePixels); the progress is called
+// on the calling thread, and the call returns with the result.
 RotateResult RotateSurfaceChecked(const PixelSurface& src, double dRadians, COLORREF crFill,
                                   IRotationProgress& progress,
-                                  RotationKernel kernel = RotationKernel::Auto);
+                                  RotationKernel kernel = RotationKernel::Auto,
+                                  ThreadPool& pool = ThreadPool::Shared());
 
 // As RotateSurfaceChecked, giving the null surface on any failure.
 PixelSurface RotateSurface(const PixelSurface& src, double dRadians, COLORREF crFill,

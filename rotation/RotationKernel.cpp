@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -169,6 +170,14 @@ inline void StreamRow(COLORREF* to, const COLORREF* from, int n) {
   std::memcpy(to, from, sizeof(COLORREF) * static_cast<std::size_t>(n));
 #endif
 }
+
+// What a worker keeps from one band to the next: the plans of the band's rows and the scratch
+// band, made on its first band.
+struct BandSlot {
+  RowPlan rows[kBandRows];
+  std::unique_ptr<COLORREF[]> scratch;
+  bool scratchTried = false;
+};
 
 // Source rows whose lines a target tile reads: row pointer and the columns [c0, c1] to fetch.
 struct PrefetchRow {
@@ -344,7 +353,7 @@ bool RotationKernelAvailable(RotationKernel kernel) {
 
 void RotatePixels(const PixelSurface& src, double c, double s, const RotationBox& box,
                   COLORREF crFill, PixelSurface& dst, IRotationProgress& progress,
-                  RotationKernel kernel) {
+                  RotationKernel kernel, ThreadPool& pool) {
   assert(!src.IsNull() && !dst.IsNull());
   assert(dst.Width() == box.Width() && dst.Height() == box.Height());
   const Frame f{c, s, src.Width(), src.Height(), src.Row(src.Height() - 1), src.Width(), crFill};
@@ -356,31 +365,39 @@ void RotatePixels(const PixelSurface& src, double c, double s, const RotationBox
   const int xmin = static_cast<int>(box.xmin);
   const int ymin = static_cast<int>(box.ymin);
 
-  // A target that fits in cache is written straight; a larger one through the scratch band.
-  // Without scratch memory the band is written straight into the target too, only slower.
+  // A target that fits in cache is written straight; a larger one through a scratch band per
+  // worker. Without scratch memory a band is written straight into the target too, only slower.
+  const bool viaScratch = dst.PixelCount() * sizeof(COLORREF) > kStreamAbove;
   const std::size_t sstride = (static_cast<std::size_t>(newW) + 15) / 16 * 16;
-  std::unique_ptr<COLORREF[]> scratch;
-  if (dst.PixelCount() * sizeof(COLORREF) > kStreamAbove)
-    scratch.reset(new (std::nothrow) COLORREF[sstride * kBandRows]);
+  std::vector<BandSlot> slots(static_cast<std::size_t>(pool.Threads()));
 
-  RowPlan rows[kBandRows];
+  TaskGroup group(pool);
   for (int first = 0; first < newH; first += kBandRows) {
     const int count = std::min(kBandRows, newH - first);
-    for (int r = 0; r < count; ++r) {
-      const int y = ymin + first + r;
-      // Every row of the band is reported before any of the band's pixels is written.
-      progress.SetPos(first + r);
-      RowPlan& row = rows[r];
-      row.ys = y * s;
-      row.yc = y * c;
-      row.out = dst.Row(newH - 1 - first - r);  // logical row y is pixel row ymax - 1 - y
-      PlanRow(f, row, xmin, xmin + newW);
-    }
-    write(Band{rows, count, xmin, ymin + first, newW, scratch.get(), sstride}, f);
-  }
+    // Every row of the band is reported before the band goes to a worker, so before any of
+    // its pixels is written, and on this thread.
+    for (int r = 0; r < count; ++r) progress.SetPos(first + r);
+    group.Run([&, first, count](int worker) {
+      BandSlot& slot = slots[static_cast<std::size_t>(worker)];
+      for (int r = 0; r < count; ++r) {
+        const int y = ymin + first + r;
+        RowPlan& row = slot.rows[r];
+        row.ys = y * s;
+        row.yc = y * c;
+        row.out = dst.Row(newH - 1 - first - r);  // logical row y is pixel row ymax - 1 - y
+        PlanRow(f, row, xmin, xmin + newW);
+      }
+      if (viaScratch && !slot.scratchTried) {
+        slot.scratchTried = true;
+        slot.scratch.reset(new (std::nothrow) COLORREF[sstride * kBandRows]);
+      }
+      write(Band{slot.rows, count, xmin, ymin + first, newW, slot.scratch.get(), sstride}, f);
 #ifdef PLOTMETER_ROTATION_X86
-  _mm_sfence();  // the streamed stores are complete before the target is handed on
+      _mm_sfence();  // the band's streamed stores are complete before the band counts as done
 #endif
+    });
+  }
+  group.Wait();
 }
 
 }  // namespace plotmeter

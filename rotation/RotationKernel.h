@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "PixelSurface.h"
+#include "ThreadPool.h"
 
 namespace plotmeter {
 
@@ -50,10 +51,15 @@ bool RotationKernelAvailable(RotationKernel kernel);
 // Writes every pixel of `dst` (which must be box.Width() x box.Height(), both >= 1): the colour
 // of the source pixel that its logical position turned back by the angle falls on, or `crFill`
 // where that lies outside `src` (non-null). Calls progress.SetPos(y - box.ymin) for every row y,
-// bottom row first, before the row's first pixel is written; nothing else of `progress`.
+// bottom row first, before any pixel of the row is written; nothing else of `progress`.
 // A kernel that is not available here runs as Plain.
+//
+// The rows are written in bands on the threads of `pool`, at most one band per thread at a
+// time; `progress` is called on the calling thread only, and the call returns when every
+// pixel is written. The result does not depend on the pool.
 void RotatePixels(const PixelSurface& src, double c, double s, const RotationBox& box,
                   COLORREF crFill, PixelSurface& dst, IRotationProgress& progress,
-                  RotationKernel kernel = RotationKernel::Auto);
+                  RotationKernel kernel = RotationKernel::Auto,
+                  ThreadPool& pool = ThreadPool::Shared());
 
 }  // namespace plotmeter

@@ -1,19 +1,33 @@
-// Rotation of an 8000 x 6000 picture by 30 degrees (a 9927 x 9196 target, 91 Mpixel), one
-// thread, against the memory bandwidth that copying the same number of target bytes reaches.
-//   BM_Memcpy     memcpy of the target's bytes between two touched buffers
-//   BM_RotateLoop the pixel loop into a touched target (fastest kernel for this CPU)
+// Rotation of an 8000 x 6000 picture by 30 degrees (a 9927 x 9196 target, 91 Mpixel) against
+// the memory bandwidth that copying the same number of target bytes reaches on one core, and
+// against OpenCV's warpAffine:
+//   BM_Memcpy     memcpy of the target's bytes between two touched buffers, one core
+//   BM_RotateLoop the pixel loop into a touched target on one thread (fastest kernel here)
 //   BM_RotatePlainLoop, BM_RotateStraightLoop  the portable kernel, and the loop written
 //                 pixel by pixel, row after row, without tiles: for comparison
-//   BM_RotateCall the whole RotateSurface call: allocation, fill and loop
+//   BM_RotateLoopAllCores  the pixel loop into a touched target on the program's pool
+//   BM_RotateCall/threads:N  the whole RotateSurface call (allocation, first touch, loop) on a
+//                 pool of N threads; BM_RotateCallAllCores on the program's pool
+//   BM_OpenCvWarpAffine  warpAffine of the same turn, nearest neighbour, white border, OpenCV's
+//                 own threads; BM_OpenCvWarpAffineOneThread on one thread
+//   BM_RotateFresh20000  a 20000 x 20000 picture turned 30 degrees in a fresh process (the
+//                 rotation_fresh program): the call's time as the user meets it on a new start
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
 
 #include "RotateSurface.h"
 #include "figures.h"
+
+#ifdef PLOTMETER_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
 
 namespace plotmeter {
 namespace {
@@ -85,14 +99,14 @@ void BM_Memcpy(benchmark::State& state) {
   SetRate(state, to.PixelCount());
 }
 
-void RotateLoop(benchmark::State& state, RotationKernel kernel) {
+void RotateLoop(benchmark::State& state, RotationKernel kernel, ThreadPool& pool) {
   const PixelSurface& src = Source();
   const RotationBox box = Box();
   PixelSurface dst = TouchedTarget();
   QuietProgress progress;
   const double c = std::cos(kRadians), s = std::sin(kRadians);
   for (auto _ : state) {
-    RotatePixels(src, c, s, box, kWhite, dst, progress, kernel);
+    RotatePixels(src, c, s, box, kWhite, dst, progress, kernel, pool);
     benchmark::ClobberMemory();
   }
   // The figure counts only if the output is the straightforward loop's, bit for bit.
@@ -103,8 +117,20 @@ void RotateLoop(benchmark::State& state, RotationKernel kernel) {
   SetRate(state, dst.PixelCount());
 }
 
-void BM_RotateLoop(benchmark::State& state) { RotateLoop(state, RotationKernel::Auto); }
-void BM_RotatePlainLoop(benchmark::State& state) { RotateLoop(state, RotationKernel::Plain); }
+ThreadPool& OneThread() {
+  static ThreadPool pool(1);
+  return pool;
+}
+
+void BM_RotateLoop(benchmark::State& state) {
+  RotateLoop(state, RotationKernel::Auto, OneThread());
+}
+void BM_RotatePlainLoop(benchmark::State& state) {
+  RotateLoop(state, RotationKernel::Plain, OneThread());
+}
+void BM_RotateLoopAllCores(benchmark::State& state) {
+  RotateLoop(state, RotationKernel::Auto, ThreadPool::Shared());
+}
 
 void BM_RotateStraightLoop(benchmark::State& state) {
   const PixelSurface& src = Source();
@@ -118,40 +144,125 @@ void BM_RotateStraightLoop(benchmark::State& state) {
   SetRate(state, dst.PixelCount());
 }
 
-void BM_RotateCall(benchmark::State& state) {
+void RotateCall(benchmark::State& state, ThreadPool& pool) {
   const PixelSurface& src = Source();
   QuietProgress progress;
   std::size_t pixels = 0;
   // The process's first large mapping costs extra on some systems (the hypervisor backing
   // memory for the first time); measure the steady state a user meets from the second
   // rotation on.
-  RotateSurface(src, kRadians, kWhite, progress);
+  RotateSurfaceChecked(src, kRadians, kWhite, progress, RotationKernel::Auto, pool);
   for (auto _ : state) {
-    PixelSurface dst = RotateSurface(src, kRadians, kWhite, progress);
-    benchmark::DoNotOptimize(dst.Data());
-    if (dst.IsNull()) {
+    RotateResult result =
+        RotateSurfaceChecked(src, kRadians, kWhite, progress, RotationKernel::Auto, pool);
+    benchmark::DoNotOptimize(result.surface.Data());
+    if (result.surface.IsNull()) {
       state.SkipWithError("the target was refused");
       break;
     }
-    pixels = dst.PixelCount();
+    pixels = result.surface.PixelCount();
     // Giving the memory back is the caller's business, not the call's.
     state.PauseTiming();
-    dst = PixelSurface();
+    result.surface = PixelSurface();
     state.ResumeTiming();
   }
   SetRate(state, pixels);
+}
+
+void BM_RotateCall(benchmark::State& state) {
+  ThreadPool pool(static_cast<int>(state.range(0)));
+  RotateCall(state, pool);
+}
+void BM_RotateCallAllCores(benchmark::State& state) { RotateCall(state, ThreadPool::Shared()); }
+
+#ifdef PLOTMETER_HAVE_OPENCV
+// The same turn as an affine map from target pixels to source pixels: target pixel (col, row)
+// is logical (col + xmin, ymax - 1 - row), which turns back to source pixel
+// (x c + y s, H - 1 - (y c - x s)). OpenCV rounds where we truncate; only its time counts.
+void OpenCvWarpAffine(benchmark::State& state, int threads) {
+  const PixelSurface& src = Source();
+  const RotationBox box = Box();
+  const double c = std::cos(kRadians), s = std::sin(kRadians);
+  const double x0 = static_cast<double>(box.xmin), y0 = static_cast<double>(box.ymax - 1);
+  const cv::Mat map =
+      (cv::Mat_<double>(2, 3) << c, -s, x0 * c + y0 * s, s, c, kSrcH - 1 - (y0 * c - x0 * s));
+  const cv::Mat from(kSrcH, kSrcW, CV_8UC4, const_cast<COLORREF*>(src.Data()));
+  const int before = cv::getNumThreads();
+  if (threads > 0) cv::setNumThreads(threads);
+  for (auto _ : state) {
+    cv::Mat to;
+    cv::warpAffine(from, to, map,
+                   cv::Size(static_cast<int>(box.Width()), static_cast<int>(box.Height())),
+                   cv::INTER_NEAREST | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT,
+                   cv::Scalar(255, 255, 255, 0));
+    benchmark::DoNotOptimize(to.data);
+    state.PauseTiming();
+    to.release();
+    state.ResumeTiming();
+  }
+  cv::setNumThreads(before);
+  state.counters["threads"] = threads > 0 ? threads : before;
+  SetRate(state, static_cast<std::size_t>(box.Width() * box.Height()));
+}
+void BM_OpenCvWarpAffine(benchmark::State& state) { OpenCvWarpAffine(state, 0); }
+void BM_OpenCvWarpAffineOneThread(benchmark::State& state) { OpenCvWarpAffine(state, 1); }
+#else
+void BM_OpenCvWarpAffine(benchmark::State& state) {
+  for (auto _ : state) break;
+  state.SkipWithError("OpenCV was not found when this was built (Debian: libopencv-dev)");
+}
+void BM_OpenCvWarpAffineOneThread(benchmark::State& state) { BM_OpenCvWarpAffine(state); }
+#endif
+
+void BM_RotateFresh20000(benchmark::State& state) {
+  double ms = 0;
+  for (auto _ : state) {
+    FILE* child = popen(PLOTMETER_ROTATION_FRESH " 20000", "r");
+    if (!child) return state.SkipWithError("cannot start rotation_fresh");
+    char line[256] = {};
+    const bool read = std::fgets(line, sizeof line, child) != nullptr;
+    const int status = pclose(child);
+    if (!read || status != 0 || std::sscanf(line, "ms %lf", &ms) != 1)
+      return state.SkipWithError(("rotation_fresh: " + std::string(line)).c_str());
+    state.SetIterationTime(ms / 1000);
+  }
 }
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RotateLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RotatePlainLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RotateStraightLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RotateCall)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RotateLoopAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RotateCall)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_RotateCallAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenCvWarpAffine)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenCvWarpAffineOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+// About 4.6 GB of memory for a few seconds: once per run.
+BENCHMARK(BM_RotateFresh20000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 PLOTMETER_RATIO("BM_RotateLoop/real_time", "BM_Memcpy/real_time", "Mpix/s");
 PLOTMETER_RATIO("BM_RotatePlainLoop/real_time", "BM_Memcpy/real_time", "Mpix/s");
 PLOTMETER_RATIO("BM_RotateStraightLoop/real_time", "BM_Memcpy/real_time", "Mpix/s");
-PLOTMETER_RATIO("BM_RotateCall/real_time", "BM_RotateLoop/real_time", "ms");
+PLOTMETER_RATIO("BM_RotateLoopAllCores/real_time", "BM_Memcpy/real_time", "Mpix/s");
+PLOTMETER_RATIO("BM_RotateCall/threads:1/real_time", "BM_RotateLoop/real_time", "ms");
+PLOTMETER_RATIO("BM_RotateCall/threads:1/real_time", "BM_Memcpy/real_time", "ms");
+PLOTMETER_RATIO("BM_RotateCallAllCores/real_time", "BM_Memcpy/real_time", "ms");
+// Scaling: the call's time on N threads over its time on one.
+PLOTMETER_RATIO("BM_RotateCall/threads:2/real_time", "BM_RotateCall/threads:1/real_time", "ms");
+PLOTMETER_RATIO("BM_RotateCall/threads:4/real_time", "BM_RotateCall/threads:1/real_time", "ms");
+PLOTMETER_RATIO("BM_RotateCall/threads:8/real_time", "BM_RotateCall/threads:1/real_time", "ms");
+PLOTMETER_RATIO("BM_RotateCallAllCores/real_time", "BM_RotateCall/threads:1/real_time", "ms");
+// Target: at most 0.7.
+PLOTMETER_RATIO("BM_RotateCallAllCores/real_time", "BM_OpenCvWarpAffine/real_time", "ms");
+PLOTMETER_RATIO("BM_RotateCall/threads:1/real_time", "BM_OpenCvWarpAffineOneThread/real_time",
+                "ms");
 
 }  // namespace
 }  // namespace plotmeter

@@ -2,6 +2,8 @@
 // move while measuring, and the memory that opening the picture takes, each beside a baseline
 // measured in the same run:
 //   BM_ReadPass                 one read pass over the picture's pixels (an AND of all of them)
+//   BM_Stretch                  the black-on-white stretch alone, on the program's pool;
+//                               BM_StretchThreads/threads:N on a pool of N threads
 //   BM_FirstRepaint             a repaint that has to stretch the picture (the size just changed)
 //   BM_LaterRepaint             a repaint with the stretched copy kept
 //   BM_PointerMove              a pointer move over the plot area while measuring live: the
@@ -164,17 +166,30 @@ void BM_ReadPass(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadPass)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_Stretch(benchmark::State& state) {
+void Stretch(benchmark::State& state, ThreadPool& pool) {
   const PixelSurface* pixels = GetBitmapPixels(Get().dlg.m_bmpGraph.GetSafeHandle());
   if (!pixels) return state.SkipWithError("no picture");
   std::vector<std::uint32_t> out(static_cast<std::size_t>(kClientW - 20) * (kClientH - 20));
   for (auto _ : state) {
     StretchBlackOnWhite(*pixels, 0, 0, kPicW, kPicH, out.data(), kClientW - 20, kClientW - 20,
-                        kClientH - 20);
+                        kClientH - 20, pool);
     benchmark::DoNotOptimize(out.data());
   }
 }
+void BM_Stretch(benchmark::State& state) { Stretch(state, ThreadPool::Shared()); }
+void BM_StretchThreads(benchmark::State& state) {
+  ThreadPool pool(static_cast<int>(state.range(0)));
+  Stretch(state, pool);
+}
 BENCHMARK(BM_Stretch)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StretchThreads)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FirstRepaint(benchmark::State& state) {
   Program& p = Get();
@@ -264,6 +279,8 @@ BENCHMARK(BM_MeasurePointTextFields)->UseRealTime()->Unit(benchmark::kMicrosecon
 
 PLOTMETER_RATIO("BM_FirstRepaint/real_time", "BM_ReadPass/real_time", "ms");
 PLOTMETER_RATIO("BM_LaterRepaint/real_time", "BM_ReadPass/real_time", "ms");
+PLOTMETER_RATIO("BM_Stretch/real_time", "BM_ReadPass/real_time", "ms");
+PLOTMETER_RATIO("BM_StretchThreads/threads:1/real_time", "BM_ReadPass/real_time", "ms");
 PLOTMETER_RATIO("BM_PointerMove/real_time", "BM_MeasurePointTextFields/real_time", "ms");
 PLOTMETER_RATIO("BM_OpenAndFirstRepaint/iterations:1", "BM_PictureAndStretchedCopy/iterations:1",
                 "MB");

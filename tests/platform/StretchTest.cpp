@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace plotmeter {
@@ -60,25 +61,38 @@ TEST(Stretch, MatchesTheMappingForShrinkingEnlargingAndMixedSizes) {
       {20, 15, 3, 2, 11, 9, 4, 13},  // a source rectangle inside the picture
       {1, 1, 0, 0, 1, 1, 5, 3},      // one pixel fills the target
       {17, 1, 0, 0, 17, 1, 1, 1},    // a whole row onto one pixel
+      // Large enough to be split over threads, with ranges of rows that start inside a run of
+      // repeated or combined source rows.
+      {2000, 1500, 0, 0, 2000, 1500, 301, 203},
+      {500, 400, 0, 0, 500, 400, 1400, 1100},
+      {3000, 320, 7, 3, 2990, 310, 500, 900},
   };
+  // One thread, two workers, the program's pool: the same pixels.
+  static ThreadPool one(1), two(2);
+  ThreadPool* const pools[] = {&one, &two, &ThreadPool::Shared()};
   std::mt19937 rng(7);
   for (const Case& c : cases) {
     PixelSurface src = PixelSurface::Allocate(c.w, c.h);
     for (int y = 0; y < c.h; ++y)
       for (int x = 0; x < c.w; ++x) src.SetPixel(x, y, rng() & 0xFFFFFF);
-    const int stride = c.dw + 3;  // rows of the target further apart than its width
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(stride) * c.dh, 0xDEADBEEF);
-    ASSERT_TRUE(StretchBlackOnWhite(src, c.sx, c.sy, c.sw, c.sh, out.data(), stride, c.dw, c.dh));
     const auto want = Reference(src, c.sx, c.sy, c.sw, c.sh, c.dw, c.dh);
-    for (int i = 0; i < c.dh; ++i) {
-      for (int j = 0; j < c.dw; ++j)
-        ASSERT_EQ(out[static_cast<std::size_t>(i) * stride + j],
-                  want[static_cast<std::size_t>(i) * c.dw + j])
-            << "case " << c.w << "x" << c.h << " -> " << c.dw << "x" << c.dh << " at " << j << ","
-            << i;
-      for (int j = c.dw; j < stride; ++j)
-        ASSERT_EQ(out[static_cast<std::size_t>(i) * stride + j], 0xDEADBEEFu)
-            << "wrote past the row";
+    for (ThreadPool* pool : pools) {
+      SCOPED_TRACE("case " + std::to_string(c.w) + "x" + std::to_string(c.h) + " -> " +
+                   std::to_string(c.dw) + "x" + std::to_string(c.dh) + ", " +
+                   std::to_string(pool->Threads()) + " threads");
+      const int stride = c.dw + 3;  // rows of the target further apart than its width
+      std::vector<std::uint32_t> out(static_cast<std::size_t>(stride) * c.dh, 0xDEADBEEF);
+      ASSERT_TRUE(
+          StretchBlackOnWhite(src, c.sx, c.sy, c.sw, c.sh, out.data(), stride, c.dw, c.dh, *pool));
+      for (int i = 0; i < c.dh; ++i) {
+        for (int j = 0; j < c.dw; ++j)
+          ASSERT_EQ(out[static_cast<std::size_t>(i) * stride + j],
+                    want[static_cast<std::size_t>(i) * c.dw + j])
+              << "at " << j << "," << i;
+        for (int j = c.dw; j < stride; ++j)
+          ASSERT_EQ(out[static_cast<std::size_t>(i) * stride + j], 0xDEADBEEFu)
+              << "wrote past the row";
+      }
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace plotmeter {
@@ -96,6 +97,18 @@ std::vector<RotationKernel> Kernels() {
   std::vector<RotationKernel> kernels{RotationKernel::Plain, RotationKernel::Auto};
   if (RotationKernelAvailable(RotationKernel::Avx2)) kernels.push_back(RotationKernel::Avx2);
   return kernels;
+}
+
+// One thread (the caller), two workers (threaded even on a one-core machine), and the
+// program's pool.
+struct PoolCase {
+  const char* name;
+  ThreadPool* pool;
+};
+std::vector<PoolCase> Pools() {
+  static ThreadPool one(1);
+  static ThreadPool two(2);
+  return {{"1 thread", &one}, {"2 threads", &two}, {"all threads", &ThreadPool::Shared()}};
 }
 
 const char* KernelName(RotationKernel k) {
@@ -225,20 +238,25 @@ TEST(RotateSurface, RefusesWhatItCannotTurn) {
 
 constexpr COLORREF kUnwritten = 0xFF000000;  // no colour has a top byte
 
-// Each row's position is reported, in order, before any pixel of that row is written.
+// Each row's position is reported, in order and on the calling thread, before any pixel of that
+// row is written. With workers writing earlier bands meanwhile, reading the reported row is
+// still sound: no thread may write it before its report, which is what the watcher checks.
 TEST(RotateSurface, ReportsEachRowBeforeWritingIt) {
   struct Watcher final : IRotationProgress {
     void SetRange(int, int) override {}
     void Show() override {}
     void SetPos(int pos) override {
       in_order = in_order && pos == next++;
+      on_caller = on_caller && std::this_thread::get_id() == caller;
       const COLORREF* row = target->Row(target->Height() - 1 - pos);
       for (int x = 0; x < target->Width(); ++x) untouched = untouched && row[x] == kUnwritten;
     }
     void Hide() override {}
     PixelSurface* target = nullptr;
+    std::thread::id caller = std::this_thread::get_id();
     int next = 0;
     bool in_order = true;
+    bool on_caller = true;
     bool untouched = true;
   };
   std::mt19937 rng(3);
@@ -251,23 +269,26 @@ TEST(RotateSurface, ReportsEachRowBeforeWritingIt) {
     const PixelSurface expected = ReferenceRotate(src, a, kFill);
     const RotationBox box = ComputeRotationBox(w, h, c, s);
     for (RotationKernel kernel : Kernels()) {
-      SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", kernel " +
-                   KernelName(kernel));
-      PixelSurface dst = PixelSurface::Allocate(box.Width(), box.Height());
-      std::fill(dst.Data(), dst.Data() + dst.PixelCount(), kUnwritten);
-      Watcher watcher;
-      watcher.target = &dst;
-      RotatePixels(src, c, s, box, kFill, dst, watcher, kernel);
-      EXPECT_EQ(watcher.next, dst.Height());
-      EXPECT_TRUE(watcher.in_order);
-      EXPECT_TRUE(watcher.untouched);
-      EXPECT_TRUE(SamePixels(dst, expected));
+      for (const PoolCase& pool : Pools()) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", kernel " +
+                     KernelName(kernel) + ", " + pool.name);
+        PixelSurface dst = PixelSurface::Allocate(box.Width(), box.Height());
+        std::fill(dst.Data(), dst.Data() + dst.PixelCount(), kUnwritten);
+        Watcher watcher;
+        watcher.target = &dst;
+        RotatePixels(src, c, s, box, kFill, dst, watcher, kernel, *pool.pool);
+        EXPECT_EQ(watcher.next, dst.Height());
+        EXPECT_TRUE(watcher.in_order);
+        EXPECT_TRUE(watcher.on_caller);
+        EXPECT_TRUE(watcher.untouched);
+        EXPECT_TRUE(SamePixels(dst, expected));
+      }
     }
   }
 }
 
 // The optimised loops against the reference, bit for bit, on random pictures and angles, the
-// special angles among them.
+// special angles among them, on one thread, two and all.
 TEST(RotateSurface, MatchesReferenceBitForBit) {
   std::mt19937 rng(20240611);
   std::vector<double> angles;
@@ -296,18 +317,22 @@ TEST(RotateSurface, MatchesReferenceBitForBit) {
       const double a = angles[ai];
       const PixelSurface expected = ReferenceRotate(src, a, kFill);
       for (RotationKernel kernel : Kernels()) {
-        Recorder progress;
-        const RotateResult result = RotateSurfaceChecked(src, a, kFill, progress, kernel);
-        ASSERT_EQ(result.status, RotateStatus::Ok);
-        if (expected.IsNull()) {  // a box without width or height
-          ASSERT_EQ(result.surface.Width(), 1);
-          ASSERT_EQ(result.surface.Height(), 1);
-          ASSERT_EQ(result.surface.GetPixel(0, 0), kFill);
-          continue;
+        for (const PoolCase& pool : Pools()) {
+          Recorder progress;
+          const RotateResult result =
+              RotateSurfaceChecked(src, a, kFill, progress, kernel, *pool.pool);
+          ASSERT_EQ(result.status, RotateStatus::Ok);
+          if (expected.IsNull()) {  // a box without width or height
+            ASSERT_EQ(result.surface.Width(), 1);
+            ASSERT_EQ(result.surface.Height(), 1);
+            ASSERT_EQ(result.surface.GetPixel(0, 0), kFill);
+            continue;
+          }
+          ASSERT_TRUE(SamePixels(result.surface, expected))
+              << w << " x " << h << " at " << a << " radians, kernel " << KernelName(kernel) << ", "
+              << pool.name;
+          ++compared;
         }
-        ASSERT_TRUE(SamePixels(result.surface, expected))
-            << w << " x " << h << " at " << a << " radians, kernel " << KernelName(kernel);
-        ++compared;
       }
     }
   }

@@ -1,0 +1,97 @@
+// Worker threads for the heavy pixel loops (rotation, stretching). Standard library only.
+//
+// A pool runs the tasks that TaskGroups hand it; the thread that owns a group hands the tasks
+// over one by one and then waits for all of them, so work is spread over the cores while the
+// caller stays in charge of what happens between tasks (e.g. reporting progress).
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace plotmeter {
+
+class TaskGroup;
+
+class ThreadPool {
+ public:
+  // A pool of `threads` workers. With `threads` <= 1, or when the system gives no second
+  // thread, the pool starts no thread and every task runs on the thread that hands it over.
+  // When the system refuses some of the threads, the pool works with those it got.
+  explicit ThreadPool(int threads);
+  // Ends the workers; no group may be running tasks on the pool any more.
+  ~ThreadPool();
+  ThreadPool(const ThreadPool&) = delete;
+  ThreadPool& operator=(const ThreadPool&) = delete;
+
+  // The program's pool: one worker per core the machine reports, made on first use; its
+  // threads end with the program.
+  static ThreadPool& Shared();
+
+  // How many tasks run at the same time: the number of workers, or 1 when tasks run on the
+  // caller. A task's worker index lies in 0 .. Threads() - 1.
+  int Threads() const { return workers_.empty() ? 1 : static_cast<int>(workers_.size()); }
+
+ private:
+  friend class TaskGroup;
+  struct Task {
+    TaskGroup* group;
+    std::function<void(int)> run;
+  };
+  void Work(int index);
+
+  std::mutex mutex_;
+  std::condition_variable wake_;  // a task was queued, or the pool is ending
+  std::deque<Task> queue_;
+  bool ending_ = false;
+  std::vector<std::thread> workers_;
+};
+
+// The tasks one thread hands to a pool, and the wait for them. Run and Wait are called by the
+// thread that made the group. Tasks must not throw, nor wait for tasks of the same pool.
+class TaskGroup {
+ public:
+  explicit TaskGroup(ThreadPool& pool) : pool_(pool) {}
+  ~TaskGroup() { Wait(); }
+  TaskGroup(const TaskGroup&) = delete;
+  TaskGroup& operator=(const TaskGroup&) = delete;
+
+  // Waits until fewer than pool.Threads() tasks of this group are unfinished, then hands
+  // `task` to a worker, which calls it with its worker index. On a pool without workers, calls
+  // task(0) here and now.
+  void Run(std::function<void(int worker)> task);
+
+  // Returns once every task handed over has finished.
+  void Wait();
+
+ private:
+  friend class ThreadPool;
+  ThreadPool& pool_;
+  int unfinished_ = 0;            // guarded by pool_.mutex_
+  std::condition_variable done_;  // a task of this group finished
+};
+
+// Calls fn(begin, end, worker) for consecutive ranges that together cover [0, count), each of
+// at least `minPerTask` items where count allows, spread over the pool's threads, and returns
+// when all have run. Ranges are a few per thread, so that uneven ones even out.
+template <class Fn>
+void ForEachRange(ThreadPool& pool, int count, int minPerTask, Fn fn) {
+  if (count <= 0) return;
+  constexpr int kRangesPerThread = 4;
+  const int byWork = count / (minPerTask > 0 ? minPerTask : 1);
+  int ranges = pool.Threads() == 1 ? 1 : pool.Threads() * kRangesPerThread;
+  if (ranges > byWork) ranges = byWork;
+  if (ranges <= 1) return fn(0, count, 0);
+  TaskGroup group(pool);
+  for (int i = 0; i < ranges; ++i) {
+    const int begin = static_cast<int>(static_cast<long long>(count) * i / ranges);
+    const int end = static_cast<int>(static_cast<long long>(count) * (i + 1) / ranges);
+    group.Run([&fn, begin, end](int worker) { fn(begin, end, worker); });
+  }
+  group.Wait();
+}
+
+}  // namespace plotmeter

@@ -1,0 +1,99 @@
+#include "ThreadPool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace plotmeter {
+namespace {
+
+// What the pixel loops rely on: every task runs once, no more tasks run at once than
+// Threads(), and a worker index belongs to one running task at a time (it picks the task's
+// scratch memory).
+TEST(ThreadPool, RunsEveryTaskWithAWorkerIndexOfItsOwn) {
+  for (int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    ThreadPool pool(threads);
+    ASSERT_EQ(pool.Threads(), threads);
+    const auto inUse = std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(threads));
+    std::atomic<int> running{0}, mostRunning{0}, shared{0}, outOfRange{0};
+    constexpr int kTasks = 200;
+    std::vector<int> ran(kTasks, 0);
+    {
+      TaskGroup group(pool);
+      for (int i = 0; i < kTasks; ++i) {
+        group.Run([&, i](int worker) {
+          if (worker < 0 || worker >= threads) {
+            ++outOfRange;
+            return;
+          }
+          if (inUse[static_cast<std::size_t>(worker)].exchange(true)) ++shared;
+          const int now = ++running;
+          for (int seen = mostRunning;
+               now > seen && !mostRunning.compare_exchange_weak(seen, now);) {
+          }
+          if (i % 16 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+          ++ran[static_cast<std::size_t>(i)];
+          --running;
+          inUse[static_cast<std::size_t>(worker)] = false;
+        });
+      }
+      group.Wait();
+      for (int i = 0; i < kTasks; ++i) ASSERT_EQ(ran[static_cast<std::size_t>(i)], 1) << i;
+    }
+    EXPECT_EQ(outOfRange, 0);
+    EXPECT_EQ(shared, 0);
+    EXPECT_LE(mostRunning, threads);
+  }
+}
+
+TEST(ThreadPool, OneThreadRunsTasksOnTheCaller) {
+  for (int threads : {-1, 0, 1}) {
+    ThreadPool pool(threads);
+    EXPECT_EQ(pool.Threads(), 1);
+    TaskGroup group(pool);
+    std::thread::id ranOn;
+    int worker = -1;
+    group.Run([&](int w) {
+      ranOn = std::this_thread::get_id();
+      worker = w;
+    });
+    // Done before Run returns, on this thread.
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    EXPECT_EQ(worker, 0);
+  }
+  EXPECT_GE(ThreadPool::Shared().Threads(), 1);
+}
+
+TEST(ThreadPool, RangesCoverEveryItemOnce) {
+  struct Case {
+    int threads, count, minPerTask;
+  } cases[] = {
+      {1, 100, 1}, {4, 100, 1}, {4, 100, 30}, {4, 7, 1}, {8, 1, 1}, {4, 0, 1}, {3, 1000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.threads) + " threads, " + std::to_string(c.count) + " items, " +
+                 std::to_string(c.minPerTask) + " at least");
+    ThreadPool pool(c.threads);
+    std::vector<std::atomic<int>> hits(static_cast<std::size_t>(c.count));
+    std::atomic<int> ranges{0}, shortRanges{0};
+    ForEachRange(pool, c.count, c.minPerTask, [&](int begin, int end, int) {
+      ++ranges;
+      if (end - begin < c.minPerTask && end - begin < c.count) ++shortRanges;
+      for (int i = begin; i < end; ++i) ++hits[static_cast<std::size_t>(i)];
+    });
+    for (int i = 0; i < c.count; ++i) ASSERT_EQ(hits[static_cast<std::size_t>(i)], 1) << i;
+    EXPECT_EQ(shortRanges, 0);
+    if (c.threads == 1 && c.count > 0) {
+      EXPECT_EQ(ranges, 1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace plotmeter
