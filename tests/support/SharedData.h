@@ -20,13 +20,13 @@ inline bool RunningUnderCi() {
 }  // namespace plotmeter::test
 
 // Skips the current test (fails it under CI) unless `folder` exists. Use in a test body.
-#define PLOTMETER_REQUIRE_FOLDER(folder)                                                  \
-  do {                                                                                    \
-    const std::string plotmeterFolder = (folder);                                         \
-    if (!std::filesystem::is_directory(plotmeterFolder)) {                                \
-      if (::plotmeter::test::RunningUnderCi())                                            \
-        FAIL() << "shared test data missing under CI: " << plotmeterFolder;               \
-      GTEST_SKIP() << "shared test data not found: " << plotmeterFolder                   \
+#define PLOTMETER_REQUIRE_FOLDER(folder)                                                   \
+  do {                                                                                     \
+    const std::string plotmeterFolder = (folder);                                          \
+    if (!std::filesystem::is_directory(plotmeterFolder)) {                                 \
+      if (::plotmeter::test::RunningUnderCi())                                             \
+        FAIL() << "shared test data missing under CI: " << plotmeterFolder;                \
+      GTEST_SKIP() << "shared test data not found: " << plotmeterFolder                    \
                    << " (set -DPLOTMETER_SHARED_DIR=... or place it beside the checkout)"; \
-    }                                                                                     \
+    }                                                                                      \
   } while (0)
