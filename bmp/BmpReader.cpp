@@ -296,9 +296,10 @@ bool CheckDensity(const InfoHeader& info, Refusal* why) {
 }
 
 // The colour masks of a 16- or 32-bit picture: after a 40-byte header, inside the longer ones,
-// or the defaults of BI_RGB. Advances *headersEnd past masks that follow the header.
+// or the defaults of BI_RGB. Sets *headersEnd to where the headers and masks end.
 bool ReadMasks(const std::uint8_t* data, std::size_t size, const InfoHeader& info, Layout* L,
                std::size_t* headersEnd, Refusal* why) {
+  *headersEnd = kFileHeaderSize + info.size;
   if (L->coding == Coding::kBitfields) {
     const std::uint8_t* masks = data + kFileHeaderSize + 40;
     if (info.size == 40) {
@@ -380,11 +381,10 @@ bool ReadPixelExtent(std::size_t size, const InfoHeader& info, std::uint32_t off
 bool ReadLayout(const std::uint8_t* data, std::size_t size, Layout* L, Refusal* why) {
   std::uint32_t offBits = 0;
   InfoHeader info;
-  if (!ReadFileHeader(data, size, &offBits, why) || !ReadInfoHeader(data, size, &info, why) ||
-      !ReadGeometry(info, L, why) || !ReadDepthAndCoding(info, L, why) || !CheckDensity(info, why))
-    return false;
-  std::size_t headersEnd = kFileHeaderSize + info.size;
-  return ReadMasks(data, size, info, L, &headersEnd, why) &&
+  std::size_t headersEnd = 0;
+  return ReadFileHeader(data, size, &offBits, why) && ReadInfoHeader(data, size, &info, why) &&
+         ReadGeometry(info, L, why) && ReadDepthAndCoding(info, L, why) &&
+         CheckDensity(info, why) && ReadMasks(data, size, info, L, &headersEnd, why) &&
          ReadPalette(data, size, info, offBits, headersEnd, L, why) &&
          ReadPixelExtent(size, info, offBits, L, why);
 }
