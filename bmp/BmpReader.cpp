@@ -52,9 +52,9 @@ struct Layout {
   COLORREF palette[256] = {};
   unsigned paletteCount = 0;
   std::uint64_t bitsOffset = 0;        // where the pixel data starts in the file
-  const std::uint8_t* bits = nullptr;  // the pixel data, where the whole file is in memory
+  const std::uint8_t* bits = nullptr;  // the pixel data in memory: the file's, or the RLE stream
   std::size_t bitsSize = 0;            // bytes of pixel data available (RLE: the stream)
-  std::uint64_t stride = 0;            // bytes per row, uncompressed only
+  std::uint64_t stride = 0;            // bytes per uncompressed row, padded to 32 bits
 };
 
 std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
@@ -70,10 +70,19 @@ std::int32_t I32(const std::uint8_t* p) {
                           : static_cast<std::int32_t>(u - 0x80000000u) - 0x7FFFFFFF - 1;
 }
 
-bool Fail(std::string* why, const std::string& reason) {
-  if (why) *why = reason;
+// Why a file is refused: the kind a user is told and a one-line reason.
+struct Refusal {
+  PictureError error = PictureError::None;
+  std::string reason;
+};
+
+bool Fail(Refusal* why, PictureError error, std::string reason) {
+  why->error = error;
+  why->reason = std::move(reason);
   return false;
 }
+
+bool IsRle(const Layout& L) { return L.coding == Coding::kRle8 || L.coding == Coding::kRle4; }
 
 // OS/2 2.x headers may stop after any of their fields; these sizes are not also Windows ones.
 bool IsOs2HeaderSize(std::uint32_t size) {
@@ -109,12 +118,14 @@ int CountTrailingZeros(std::uint32_t v) {
   return n;
 }
 
-bool MakeChannel(std::uint32_t mask, int bpp, Channel* out, std::string* why) {
-  if (mask == 0) return Fail(why, "a colour mask is empty");
-  if (bpp == 16 && mask > 0xFFFFu) return Fail(why, "a colour mask lies outside the 16-bit pixel");
+bool MakeChannel(std::uint32_t mask, int bpp, Channel* out, Refusal* why) {
+  if (mask == 0) return Fail(why, PictureError::Damaged, "a colour mask is empty");
+  if (bpp == 16 && mask > 0xFFFFu)
+    return Fail(why, PictureError::Damaged, "a colour mask lies outside the 16-bit pixel");
   const int shift = CountTrailingZeros(mask);
   const std::uint32_t value = mask >> shift;
-  if ((value & (value + 1)) != 0) return Fail(why, "a colour mask is not contiguous");
+  if ((value & (value + 1)) != 0)
+    return Fail(why, PictureError::Damaged, "a colour mask is not contiguous");
   *out = Channel{mask, shift, value};
   return true;
 }
@@ -124,70 +135,97 @@ std::uint8_t Scale(std::uint32_t v, std::uint32_t max) {
   return static_cast<std::uint8_t>((std::uint64_t{v} * 255u + max / 2) / max);
 }
 
-// Reads and checks the headers and the palette of a file of `size` bytes, of which `data` holds
-// at least the first min(size, kHeadBytes): every header field, mask and palette entry lies
-// within them.
-bool ReadLayout(const std::uint8_t* data, std::size_t size, Layout* L, std::string* why) {
-  if (size < kFileHeaderSize + 4) return Fail(why, "file too short for a bitmap header");
-  if (data[0] != 'B' || data[1] != 'M')
-    return Fail(why, "no \"BM\" signature: not a Windows bitmap");
-  // The file size field is often wrong on the small side; a larger one means the file was cut.
-  if (U32(data + 2) > size) return Fail(why, "file is shorter than its header says");
-  const std::uint32_t offBits = U32(data + 10);
-  const std::uint32_t headerSize = U32(data + 14);
+// --- headers, in the order a file holds them ----------------------------------------------
+// `data` holds at least the first min(size, kHeadBytes) bytes of a file of `size` bytes: every
+// header field, mask and palette entry lies within them.
 
-  HeaderKind kind;
-  if (headerSize == kCoreHeaderSize)
-    kind = HeaderKind::kCore;
-  else if (IsWindowsHeaderSize(headerSize))
-    kind = HeaderKind::kWindows;
-  else if (IsOs2HeaderSize(headerSize))
-    kind = HeaderKind::kOs2;
-  else
-    return Fail(why, "unknown info-header size " + std::to_string(headerSize));
-  if (headerSize > size - kFileHeaderSize) return Fail(why, "file ends inside its info header");
-  const std::uint8_t* h = data + kFileHeaderSize;
-
-  std::int64_t width, height;
-  unsigned planes, bpp;
+// The fields of an info header; those a shorter header lacks are 0.
+struct InfoHeader {
+  HeaderKind kind = HeaderKind::kWindows;
+  std::uint32_t size = 0;
+  std::int64_t width = 0, height = 0;
+  unsigned planes = 0, bpp = 0;
   std::uint32_t compression = 0, sizeImage = 0, colorsUsed = 0;
   std::int64_t xDensity = 0, yDensity = 0;
-  if (kind == HeaderKind::kCore) {
-    width = U16(h + 4);
-    height = U16(h + 6);
-    planes = U16(h + 8);
-    bpp = U16(h + 10);
-  } else {
-    width = I32(h + 4);
-    height = I32(h + 8);
-    planes = U16(h + 12);
-    bpp = U16(h + 14);
-    if (headerSize >= 20) compression = U32(h + 16);
-    if (headerSize >= 24) sizeImage = U32(h + 20);
-    if (headerSize >= 28) xDensity = I32(h + 24);
-    if (headerSize >= 32) yDensity = I32(h + 28);
-    if (headerSize >= 36) colorsUsed = U32(h + 32);
+};
+
+// The 14-byte file header: the signature, the file size and the pixel data offset.
+bool ReadFileHeader(const std::uint8_t* data, std::size_t size, std::uint32_t* offBits,
+                    Refusal* why) {
+  if (size >= 2 && (data[0] != 'B' || data[1] != 'M'))
+    return Fail(why, PictureError::NotAPicture, "no \"BM\" signature: not a Windows bitmap");
+  if (size < kFileHeaderSize + 4)
+    return Fail(why, PictureError::Truncated, "file too short for a bitmap header");
+  // The file size field is often wrong on the small side; a larger one means the file was cut.
+  if (U32(data + 2) > size)
+    return Fail(why, PictureError::Truncated, "file is shorter than its header says");
+  *offBits = U32(data + 10);
+  return true;
+}
+
+// The info header: its kind from its size, then the fields that size holds.
+bool ReadInfoHeader(const std::uint8_t* data, std::size_t size, InfoHeader* info, Refusal* why) {
+  const std::uint32_t headerSize = U32(data + kFileHeaderSize);
+  if (headerSize == kCoreHeaderSize)
+    info->kind = HeaderKind::kCore;
+  else if (IsWindowsHeaderSize(headerSize))
+    info->kind = HeaderKind::kWindows;
+  else if (IsOs2HeaderSize(headerSize))
+    info->kind = HeaderKind::kOs2;
+  else
+    return Fail(why, PictureError::NotAPicture,
+                "unknown info-header size " + std::to_string(headerSize));
+  if (headerSize > size - kFileHeaderSize)
+    return Fail(why, PictureError::Truncated, "file ends inside its info header");
+  info->size = headerSize;
+  const std::uint8_t* h = data + kFileHeaderSize;
+
+  if (info->kind == HeaderKind::kCore) {
+    info->width = U16(h + 4);
+    info->height = U16(h + 6);
+    info->planes = U16(h + 8);
+    info->bpp = U16(h + 10);
+    return true;
   }
-  if (kind == HeaderKind::kOs2) {
+  info->width = I32(h + 4);
+  info->height = I32(h + 8);
+  info->planes = U16(h + 12);
+  info->bpp = U16(h + 14);
+  if (headerSize >= 20) info->compression = U32(h + 16);
+  if (headerSize >= 24) info->sizeImage = U32(h + 20);
+  if (headerSize >= 28) info->xDensity = I32(h + 24);
+  if (headerSize >= 32) info->yDensity = I32(h + 28);
+  if (headerSize >= 36) info->colorsUsed = U32(h + 32);
+  if (info->kind == HeaderKind::kOs2) {
     if (headerSize >= 46 && U16(h + 44) != 0)
-      return Fail(why, "OS/2 rows not recorded bottom to top");
+      return Fail(why, PictureError::NotAPicture, "OS/2 rows not recorded bottom to top");
     if (headerSize >= 60 && U32(h + 56) != 0)
-      return Fail(why, "OS/2 colour encoding other than RGB");
+      return Fail(why, PictureError::NotAPicture, "OS/2 colour encoding other than RGB");
   }
+  return true;
+}
 
-  if (planes != 1) return Fail(why, "planes must be 1, not " + std::to_string(planes));
-  if (width <= 0) return Fail(why, "width must be positive");
-  if (height == 0) return Fail(why, "height must not be 0");
-  if (height < 0 && kind != HeaderKind::kWindows)
-    return Fail(why, "negative height in an OS/2 header");
-  L->topDown = height < 0;
-  L->width = width;
-  L->height = height < 0 ? -height : height;
+// Planes, width and height, and the row order that the height's sign gives.
+bool ReadGeometry(const InfoHeader& info, Layout* L, Refusal* why) {
+  if (info.planes != 1)
+    return Fail(why, PictureError::Damaged, "planes must be 1, not " + std::to_string(info.planes));
+  if (info.width <= 0) return Fail(why, PictureError::Damaged, "width must be positive");
+  if (info.height == 0) return Fail(why, PictureError::Damaged, "height must not be 0");
+  if (info.height < 0 && info.kind != HeaderKind::kWindows)
+    return Fail(why, PictureError::Damaged, "negative height in an OS/2 header");
+  L->topDown = info.height < 0;
+  L->width = info.width;
+  L->height = info.height < 0 ? -info.height : info.height;
   if (L->width > PixelSurface::kMaxSide || L->height > PixelSurface::kMaxSide)
-    return Fail(why,
+    return Fail(why, PictureError::TooLarge,
                 "picture larger than " + std::to_string(PixelSurface::kMaxSide) + " pixels a side");
+  return true;
+}
 
-  const bool windows = kind == HeaderKind::kWindows;
+// The bit depth and the compression, which must suit each other and the header kind.
+bool ReadDepthAndCoding(const InfoHeader& info, Layout* L, Refusal* why) {
+  const bool windows = info.kind == HeaderKind::kWindows;
+  const unsigned bpp = info.bpp;
   switch (bpp) {
     case 1:
     case 4:
@@ -196,118 +234,164 @@ bool ReadLayout(const std::uint8_t* data, std::size_t size, Layout* L, std::stri
       break;
     case 16:
     case 32:
-      if (!windows) return Fail(why, std::to_string(bpp) + " bits per pixel in an OS/2 header");
+      if (!windows)
+        return Fail(why, PictureError::Damaged,
+                    std::to_string(bpp) + " bits per pixel in an OS/2 header");
       break;
     case 0:
-      return Fail(why, "0 bits per pixel: a JPEG or PNG payload, which only printers take");
+      return Fail(why, PictureError::NotAPicture,
+                  "0 bits per pixel: a JPEG or PNG payload, which only printers take");
     case 2:
-      return Fail(why, "2 bits per pixel is a Windows CE format");
+      return Fail(why, PictureError::NotAPicture, "2 bits per pixel is a Windows CE format");
     case 64:
-      return Fail(why, "64 bits per pixel is not a bitmap Windows loads");
+      return Fail(why, PictureError::NotAPicture,
+                  "64 bits per pixel is not a bitmap Windows loads");
     default:
-      return Fail(why, "bit count " + std::to_string(bpp) + " is not a bitmap depth");
+      return Fail(why, PictureError::Damaged,
+                  "bit count " + std::to_string(bpp) + " is not a bitmap depth");
   }
   L->bpp = static_cast<int>(bpp);
 
-  switch (compression) {
+  switch (info.compression) {
     case 0:
       L->coding = Coding::kRgb;
       break;
     case 1:
-      if (bpp != 8) return Fail(why, "RLE8 needs 8 bits per pixel");
+      if (bpp != 8) return Fail(why, PictureError::Damaged, "RLE8 needs 8 bits per pixel");
       L->coding = Coding::kRle8;
       break;
     case 2:
-      if (bpp != 4) return Fail(why, "RLE4 needs 4 bits per pixel");
+      if (bpp != 4) return Fail(why, PictureError::Damaged, "RLE4 needs 4 bits per pixel");
       L->coding = Coding::kRle4;
       break;
     case 3:
-      if (!windows) return Fail(why, "OS/2 Huffman 1D compression is not supported");
-      if (bpp != 16 && bpp != 32) return Fail(why, "bit fields need 16 or 32 bits per pixel");
+      if (!windows)
+        return Fail(why, PictureError::NotAPicture, "OS/2 Huffman 1D compression is not supported");
+      if (bpp != 16 && bpp != 32)
+        return Fail(why, PictureError::Damaged, "bit fields need 16 or 32 bits per pixel");
       L->coding = Coding::kBitfields;
       break;
     case 4:
-      if (!windows) return Fail(why, "OS/2 RLE24 compression is not supported");
-      return Fail(why, "JPEG payload, which only printers take");
+      if (!windows)
+        return Fail(why, PictureError::NotAPicture, "OS/2 RLE24 compression is not supported");
+      return Fail(why, PictureError::NotAPicture, "JPEG payload, which only printers take");
     case 5:
-      return Fail(why, "PNG payload, which only printers take");
+      return Fail(why, PictureError::NotAPicture, "PNG payload, which only printers take");
     case 6:
-      return Fail(why, "alpha bit fields are a Windows CE format");
+      return Fail(why, PictureError::NotAPicture, "alpha bit fields are a Windows CE format");
     default:
-      return Fail(why, "unknown compression " + std::to_string(compression));
+      return Fail(why, PictureError::NotAPicture,
+                  "unknown compression " + std::to_string(info.compression));
   }
-  const bool rle = L->coding == Coding::kRle8 || L->coding == Coding::kRle4;
-  if (rle && L->topDown) return Fail(why, "RLE bitmaps cannot be top-down");
+  if (IsRle(*L) && L->topDown)
+    return Fail(why, PictureError::Damaged, "RLE bitmaps cannot be top-down");
+  return true;
+}
 
-  if (xDensity > 0 && yDensity > 0 &&
-      (xDensity / yDensity > kMaxDensityRatio || yDensity / xDensity > kMaxDensityRatio))
-    return Fail(why, "absurd pixel density");
+bool CheckDensity(const InfoHeader& info, Refusal* why) {
+  const std::int64_t x = info.xDensity, y = info.yDensity;
+  if (x > 0 && y > 0 && (x / y > kMaxDensityRatio || y / x > kMaxDensityRatio))
+    return Fail(why, PictureError::Damaged, "absurd pixel density");
+  return true;
+}
 
-  // Colour masks: after a 40-byte header, inside the longer ones.
-  std::size_t headersEnd = kFileHeaderSize + headerSize;
+// The colour masks of a 16- or 32-bit picture: after a 40-byte header, inside the longer ones,
+// or the defaults of BI_RGB. Sets *headersEnd to where the headers and masks end.
+bool ReadMasks(const std::uint8_t* data, std::size_t size, const InfoHeader& info, Layout* L,
+               std::size_t* headersEnd, Refusal* why) {
+  *headersEnd = kFileHeaderSize + info.size;
   if (L->coding == Coding::kBitfields) {
-    const std::uint8_t* masks = h + 40;
-    if (headerSize == 40) {
-      if (size - headersEnd < 12) return Fail(why, "file ends inside its colour masks");
-      masks = data + headersEnd;
-      headersEnd += 12;
+    const std::uint8_t* masks = data + kFileHeaderSize + 40;
+    if (info.size == 40) {
+      if (size - *headersEnd < 12)
+        return Fail(why, PictureError::Truncated, "file ends inside its colour masks");
+      masks = data + *headersEnd;
+      *headersEnd += 12;
     }
     for (int c = 0; c < 3; ++c) {
       if (!MakeChannel(U32(masks + 4 * c), L->bpp, &L->channels[c], why)) return false;
     }
     const std::uint32_t r = L->channels[0].mask, g = L->channels[1].mask, b = L->channels[2].mask;
-    if ((r & g) || (r & b) || (g & b)) return Fail(why, "colour masks overlap");
-  } else if (bpp == 16) {
+    if ((r & g) || (r & b) || (g & b))
+      return Fail(why, PictureError::Damaged, "colour masks overlap");
+  } else if (L->bpp == 16) {
     L->channels[0] = Channel{0x7C00u, 10, 31};
     L->channels[1] = Channel{0x03E0u, 5, 31};
     L->channels[2] = Channel{0x001Fu, 0, 31};
-  } else if (bpp == 32) {
+  } else if (L->bpp == 32) {
     L->channels[0] = Channel{0xFF0000u, 16, 255};
     L->channels[1] = Channel{0x00FF00u, 8, 255};
     L->channels[2] = Channel{0x0000FFu, 0, 255};
   }
+  return true;
+}
 
-  // Palette: a core header always implies 2^bpp entries of 3 bytes; the others give a count
-  // (0 meaning 2^bpp) of 4-byte entries. A count the file states must fit in the file; an
-  // implied one, and any beyond 2^bpp, is cut to what lies before the pixel data.
-  const std::size_t entrySize = kind == HeaderKind::kCore ? 3 : 4;
-  const std::uint64_t fullPalette = bpp <= 8 ? (std::uint64_t{1} << bpp) : 0;
-  const bool implied = kind == HeaderKind::kCore || colorsUsed == 0;
-  const std::uint64_t declared = implied ? fullPalette : std::uint64_t{colorsUsed};
+// The palette, and the pixel data offset that bounds it. A core header always implies 2^bpp
+// entries of 3 bytes; the others give a count (0 meaning 2^bpp) of 4-byte entries. A count the
+// file states must fit in the file; an implied one, and any beyond 2^bpp, is cut to what lies
+// before the pixel data.
+bool ReadPalette(const std::uint8_t* data, std::size_t size, const InfoHeader& info,
+                 std::uint32_t offBits, std::size_t headersEnd, Layout* L, Refusal* why) {
+  const std::size_t entrySize = info.kind == HeaderKind::kCore ? 3 : 4;
+  const std::uint64_t fullPalette = L->bpp <= 8 ? (std::uint64_t{1} << L->bpp) : 0;
+  const bool implied = info.kind == HeaderKind::kCore || info.colorsUsed == 0;
+  const std::uint64_t declared = implied ? fullPalette : std::uint64_t{info.colorsUsed};
   if (!implied && declared * entrySize > size - headersEnd)
-    return Fail(why, "palette larger than the file");
-  if (offBits < headersEnd) return Fail(why, "pixel data offset points inside the headers");
-  if (offBits > size) return Fail(why, "pixel data offset lies past the end of the file");
-  if (bpp <= 8) {
-    const std::uint64_t room = (offBits - headersEnd) / entrySize;
-    L->paletteCount = static_cast<unsigned>(std::min({declared, fullPalette, room}));
-    if (L->paletteCount == 0) return Fail(why, "palette is empty");
-    const std::uint8_t* p = data + headersEnd;
-    for (unsigned i = 0; i < L->paletteCount; ++i, p += entrySize)
-      L->palette[i] = MakeColor(p[2], p[1], p[0]);
-  }
+    // Up to 256 entries a palette may hold; a count beyond them is no palette that was cut.
+    return Fail(why, declared > 256 ? PictureError::Damaged : PictureError::Truncated,
+                "palette larger than the file");
+  if (offBits < headersEnd)
+    return Fail(why, PictureError::Damaged, "pixel data offset points inside the headers");
+  if (offBits > size)  // the file ends before its pixel data begins
+    return Fail(why, PictureError::Truncated, "pixel data offset lies past the end of the file");
+  if (L->bpp > 8) return true;
+  const std::uint64_t room = (offBits - headersEnd) / entrySize;
+  L->paletteCount = static_cast<unsigned>(std::min({declared, fullPalette, room}));
+  if (L->paletteCount == 0) return Fail(why, PictureError::Damaged, "palette is empty");
+  const std::uint8_t* p = data + headersEnd;
+  for (unsigned i = 0; i < L->paletteCount; ++i, p += entrySize)
+    L->palette[i] = MakeColor(p[2], p[1], p[0]);
+  return true;
+}
 
+// Where the pixel data lies and how much of it the file holds: an RLE stream as long as the
+// image size field says (or the rest of the file), uncompressed rows whole to the last pixel.
+bool ReadPixelExtent(std::size_t size, const InfoHeader& info, std::uint32_t offBits, Layout* L,
+                     Refusal* why) {
   L->bitsOffset = offBits;
   const std::size_t available = size - offBits;
-  if (sizeImage > available)
-    return Fail(why, "image size field claims more data than the file holds");
-  if (rle) {
-    L->bitsSize = sizeImage != 0 ? sizeImage : available;
+  if (info.sizeImage > available)
+    return Fail(why, PictureError::Truncated,
+                "image size field claims more data than the file holds");
+  // Both factors are at most 2^20 and 32: the products fit easily in 64 bits.
+  const std::uint64_t rowBits = static_cast<std::uint64_t>(L->width) * L->bpp;
+  L->stride = (rowBits + 31) / 32 * 4;
+  if (IsRle(*L)) {
+    L->bitsSize = info.sizeImage != 0 ? info.sizeImage : available;
     return true;
   }
-  // Both factors are at most 2^20 and 32: the products fit easily in 64 bits.
-  const std::uint64_t rowBits = static_cast<std::uint64_t>(L->width) * bpp;
-  L->stride = (rowBits + 31) / 32 * 4;
   const std::uint64_t needed =
       L->stride * static_cast<std::uint64_t>(L->height - 1) + (rowBits + 7) / 8;
-  if (needed > available) return Fail(why, "pixel data is cut short");
+  if (needed > available) return Fail(why, PictureError::Truncated, "pixel data is cut short");
   L->bitsSize = available;
   return true;
 }
 
+// Reads and checks the headers, masks and palette, step by step as the file holds them.
+bool ReadLayout(const std::uint8_t* data, std::size_t size, Layout* L, Refusal* why) {
+  std::uint32_t offBits = 0;
+  InfoHeader info;
+  std::size_t headersEnd = 0;
+  return ReadFileHeader(data, size, &offBits, why) && ReadInfoHeader(data, size, &info, why) &&
+         ReadGeometry(info, L, why) && ReadDepthAndCoding(info, L, why) &&
+         CheckDensity(info, why) && ReadMasks(data, size, info, L, &headersEnd, why) &&
+         ReadPalette(data, size, info, offBits, headersEnd, L, why) &&
+         ReadPixelExtent(size, info, offBits, L, why);
+}
+
 // --- uncompressed rows -------------------------------------------------------------------
 
-bool DecodeIndexedRow(const Layout& L, const std::uint8_t* src, COLORREF* dst, std::string* why) {
+bool DecodeIndexedRow(const Layout& L, const std::uint8_t* src, COLORREF* dst, Refusal* why) {
   const int w = static_cast<int>(L.width);
   const unsigned count = L.paletteCount;
   unsigned bad = 0;  // OR of every index's "beyond the palette" test, checked once per row
@@ -334,7 +418,8 @@ bool DecodeIndexedRow(const Layout& L, const std::uint8_t* src, COLORREF* dst, s
       }
       break;
   }
-  if (bad) return Fail(why, "a pixel uses a palette index beyond the palette");
+  if (bad)
+    return Fail(why, PictureError::Damaged, "a pixel uses a palette index beyond the palette");
   return true;
 }
 
@@ -389,14 +474,15 @@ void DecodeRgb32Row(const Layout& L, const std::uint8_t* src, COLORREF* dst) {
 // Decodes the rows that rowBytes(y) gives, y = 0 being the first row in the file; rowBytes
 // returns null when the row cannot be read.
 template <class RowBytes>
-bool DecodeRows(const Layout& L, RowBytes&& rowBytes, PixelSurface& out, std::string* why) {
+bool DecodeRows(const Layout& L, RowBytes&& rowBytes, PixelSurface& out, Refusal* why) {
   const int h = static_cast<int>(L.height);
   const int w = static_cast<int>(L.width);
   std::unique_ptr<ChannelTables> tables;
   if (L.bpp == 16) tables = std::make_unique<ChannelTables>(L.channels);
   for (int y = 0; y < h; ++y) {
     const std::uint8_t* src = rowBytes(y);
-    if (!src) return Fail(why, "cannot read the whole file");
+    // The file shrank since its size was taken.
+    if (!src) return Fail(why, PictureError::Truncated, "cannot read the whole file");
     COLORREF* dst = out.Row(L.topDown ? y : h - 1 - y);
     switch (L.bpp) {
       case 1:
@@ -421,59 +507,67 @@ bool DecodeRows(const Layout& L, RowBytes&& rowBytes, PixelSurface& out, std::st
 // --- RLE ---------------------------------------------------------------------------------
 
 // Plays an RLE8 or RLE4 stream onto a surface already filled with palette entry 0. Rows of the
-// stream run bottom-up. Every write is checked against the picture and the palette.
-bool DecodeRle(const Layout& L, PixelSurface& out, std::string* why) {
+// stream run bottom-up. Common writers encode whole rows to their 32-bit boundary, so runs may
+// reach into a row's padding (the width rounded up as an uncompressed row is); what lands there
+// is dropped. Every run, move and index is checked against that row, the picture and the
+// palette.
+bool DecodeRle(const Layout& L, PixelSurface& out, Refusal* why) {
   const bool rle4 = L.coding == Coding::kRle4;
   const std::uint8_t* s = L.bits;
   const std::size_t n = L.bitsSize;
   const std::int64_t w = L.width, h = L.height;
+  const std::int64_t paddedWidth = static_cast<std::int64_t>(L.stride * 8 / L.bpp);
   const unsigned count = L.paletteCount;
   std::size_t i = 0;
   std::int64_t x = 0, y = 0;
-  auto rowAt = [&](std::int64_t row) { return out.Row(static_cast<int>(h - 1 - row)); };
-  const char* const outside = "an RLE run writes outside the picture";
-  const char* const badIndex = "an RLE run uses a palette index beyond the palette";
+  // Writes pixel x + k of the current row, unless it lies in the padding.
+  auto put = [&](unsigned k, unsigned index) {
+    if (x + k < w) out.Row(static_cast<int>(h - 1 - y))[x + k] = L.palette[index];
+  };
+  auto outside = [&] {
+    return Fail(why, PictureError::Damaged, "an RLE run writes outside the picture");
+  };
+  auto badIndex = [&] {
+    return Fail(why, PictureError::Damaged, "an RLE run uses a palette index beyond the palette");
+  };
 
   for (;;) {
     if (n - i < 2) {
       // Data over without an end-of-bitmap marker: acceptable only once every pixel is reached.
       if (y >= h || (y == h - 1 && x >= w)) return true;
-      return Fail(why, "RLE data ends before its end-of-bitmap marker");
+      return Fail(why, PictureError::Truncated, "RLE data ends before its end-of-bitmap marker");
     }
     const unsigned a = s[i], b = s[i + 1];
     i += 2;
     if (a != 0) {  // a pixels of one colour (RLE4: two alternating colours)
-      if (y >= h || x + a > w) return Fail(why, outside);
-      COLORREF* row = rowAt(y) + x;
-      if (!rle4) {
-        if (b >= count) return Fail(why, badIndex);
-        std::fill(row, row + a, L.palette[b]);
-      } else {
-        const unsigned hi = b >> 4, lo = b & 15u;
-        if (hi >= count || (a > 1 && lo >= count)) return Fail(why, badIndex);
-        for (unsigned k = 0; k < a; ++k) row[k] = L.palette[(k & 1) ? lo : hi];
-      }
+      if (y >= h || x + a > paddedWidth) return outside();
+      const unsigned hi = rle4 ? b >> 4 : b, lo = rle4 ? b & 15u : b;
+      if (hi >= count || (a > 1 && lo >= count)) return badIndex();
+      for (unsigned k = 0; k < a; ++k) put(k, (k & 1) ? lo : hi);
       x += a;
     } else if (b == 0) {  // end of line
       x = 0;
-      if (++y > h) return Fail(why, "an RLE end of line moves past the top of the picture");
+      if (++y > h)
+        return Fail(why, PictureError::Damaged,
+                    "an RLE end of line moves past the top of the picture");
     } else if (b == 1) {  // end of bitmap
       return true;
     } else if (b == 2) {  // move right and up
-      if (n - i < 2) return Fail(why, "RLE data ends inside a delta");
+      if (n - i < 2) return Fail(why, PictureError::Truncated, "RLE data ends inside a delta");
       x += s[i];
       y += s[i + 1];
       i += 2;
-      if (x > w || y > h) return Fail(why, "an RLE delta moves outside the picture");
+      if (x > w || y > h)
+        return Fail(why, PictureError::Damaged, "an RLE delta moves outside the picture");
     } else {  // b pixels given one by one, padded to a whole number of 16-bit words
       const std::size_t bytes = rle4 ? (b + 1) / 2 : b;
-      if (n - i < bytes) return Fail(why, "RLE data ends inside an absolute run");
-      if (y >= h || x + b > w) return Fail(why, outside);
-      COLORREF* row = rowAt(y) + x;
+      if (n - i < bytes)
+        return Fail(why, PictureError::Truncated, "RLE data ends inside an absolute run");
+      if (y >= h || x + b > paddedWidth) return outside();
       for (unsigned k = 0; k < b; ++k) {
-        const unsigned idx = rle4 ? (s[i + k / 2] >> ((k & 1) ? 0 : 4)) & 15u : s[i + k];
-        if (idx >= count) return Fail(why, badIndex);
-        row[k] = L.palette[idx];
+        const unsigned index = rle4 ? (s[i + k / 2] >> ((k & 1) ? 0 : 4)) & 15u : s[i + k];
+        if (index >= count) return badIndex();
+        put(k, index);
       }
       x += b;
       i += std::min(n - i, bytes + (bytes & 1));
@@ -481,26 +575,32 @@ bool DecodeRle(const Layout& L, PixelSurface& out, std::string* why) {
   }
 }
 
+BmpImage Refused(Refusal why) {
+  BmpImage image;
+  image.error = why.error;
+  image.reason = std::move(why.reason);
+  return image;
+}
+
 // Allocates the picture and decodes into it: uncompressed rows from rowBytes, an RLE stream
 // from L.bits.
 template <class RowBytes>
-BmpImage DecodePixels(const Layout& layout, RowBytes&& rowBytes, std::string* whyRefused) {
-  BmpImage image;
+BmpImage DecodePixels(const Layout& layout, RowBytes&& rowBytes) {
   PixelSurface pixels = PixelSurface::Allocate(layout.width, layout.height);
-  if (pixels.IsNull()) {
-    image.error = PictureError::TooLarge;
-    Fail(whyRefused, "not enough memory for a " + std::to_string(layout.width) + " x " +
-                         std::to_string(layout.height) + " picture");
-    return image;
-  }
+  if (pixels.IsNull())
+    return Refused({PictureError::TooLarge, "not enough memory for a " +
+                                                std::to_string(layout.width) + " x " +
+                                                std::to_string(layout.height) + " picture"});
+  Refusal why;
   bool ok;
-  if (layout.coding == Coding::kRle8 || layout.coding == Coding::kRle4) {
+  if (IsRle(layout)) {
     std::fill(pixels.Data(), pixels.Data() + pixels.PixelCount(), layout.palette[0]);
-    ok = DecodeRle(layout, pixels, whyRefused);
+    ok = DecodeRle(layout, pixels, &why);
   } else {
-    ok = DecodeRows(layout, rowBytes, pixels, whyRefused);
+    ok = DecodeRows(layout, rowBytes, pixels, &why);
   }
-  if (!ok) return image;
+  if (!ok) return Refused(std::move(why));
+  BmpImage image;
   image.pixels = std::move(pixels);
   image.bitsPerPixel = layout.bpp;
   return image;
@@ -508,14 +608,14 @@ BmpImage DecodePixels(const Layout& layout, RowBytes&& rowBytes, std::string* wh
 
 }  // namespace
 
-BmpImage DecodeBmp(const std::uint8_t* data, std::size_t size, std::string* whyRefused) {
+BmpImage DecodeBmp(const std::uint8_t* data, std::size_t size) {
   if (data == nullptr) size = 0;
   Layout layout;
-  if (!ReadLayout(data, size, &layout, whyRefused)) return {};
+  Refusal why;
+  if (!ReadLayout(data, size, &layout, &why)) return Refused(std::move(why));
   layout.bits = data + layout.bitsOffset;
   return DecodePixels(
-      layout, [&](int y) { return layout.bits + layout.stride * static_cast<std::uint64_t>(y); },
-      whyRefused);
+      layout, [&](int y) { return layout.bits + layout.stride * static_cast<std::uint64_t>(y); });
 }
 
 #ifdef PLOTMETER_BMP_POSIX
@@ -596,79 +696,53 @@ class FileRows {
 }  // namespace
 #endif
 
-BmpImage LoadBmpFile(const std::string& path, std::string* whyRefused) {
+BmpImage LoadBmpFile(const std::string& path) {
 #ifdef PLOTMETER_BMP_POSIX
   // Rows are read, not mapped: a mapped file that another program shortens while it is decoded
-  // would kill the process with SIGBUS. A file that shrinks is refused as unreadable.
+  // would kill the process with SIGBUS. A file that shrinks is refused as truncated.
   const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) {
-    Fail(whyRefused, "cannot open the file");
-    return {};
-  }
+  if (file.get() < 0) return Refused({PictureError::Missing, "cannot open the file"});
   struct stat st;
-  if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    Fail(whyRefused, "not a readable file");
-    return {};
-  }
-  if (st.st_size <= 0 ||
-      static_cast<std::uint64_t>(st.st_size) > std::numeric_limits<std::size_t>::max()) {
-    Fail(whyRefused, st.st_size <= 0 ? "the file is empty" : "the file is too large");
-    return {};
-  }
+  if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    return Refused({PictureError::Missing, "not a readable file"});
+  if (st.st_size <= 0) return Refused({PictureError::Truncated, "the file is empty"});
+  if (static_cast<std::uint64_t>(st.st_size) > std::numeric_limits<std::size_t>::max())
+    return Refused({PictureError::TooLarge, "the file is too large"});
   const std::size_t size = static_cast<std::size_t>(st.st_size);
   std::uint8_t head[kHeadBytes];
-  if (!ReadAt(file.get(), 0, head, std::min(size, kHeadBytes))) {
-    Fail(whyRefused, "cannot read the file");
-    return {};
-  }
+  if (!ReadAt(file.get(), 0, head, std::min(size, kHeadBytes)))
+    return Refused({PictureError::Truncated, "cannot read the file"});
   Layout layout;
-  if (!ReadLayout(head, size, &layout, whyRefused)) return {};
+  Refusal why;
+  if (!ReadLayout(head, size, &layout, &why)) return Refused(std::move(why));
 
-  if (layout.coding == Coding::kRle8 || layout.coding == Coding::kRle4) {
+  if (IsRle(layout)) {
     // An RLE stream is played as a whole; it is never larger than the file.
     std::unique_ptr<std::uint8_t[]> stream(new (std::nothrow) std::uint8_t[layout.bitsSize]);
-    if (!stream) {
-      Fail(whyRefused, "not enough memory to read the file");
-      return {};
-    }
-    if (!ReadAt(file.get(), layout.bitsOffset, stream.get(), layout.bitsSize)) {
-      Fail(whyRefused, "cannot read the whole file");
-      return {};
-    }
+    if (!stream) return Refused({PictureError::TooLarge, "not enough memory to read the file"});
+    if (!ReadAt(file.get(), layout.bitsOffset, stream.get(), layout.bitsSize))
+      return Refused({PictureError::Truncated, "cannot read the whole file"});
     layout.bits = stream.get();
-    return DecodePixels(
-        layout, [](int) { return static_cast<const std::uint8_t*>(nullptr); }, whyRefused);
+    return DecodePixels(layout, [](int) { return static_cast<const std::uint8_t*>(nullptr); });
   }
   FileRows rows(file.get(), layout, size);
-  if (!rows.ok()) {
-    Fail(whyRefused, "not enough memory to read the file");
-    return {};
-  }
-  return DecodePixels(layout, rows, whyRefused);
+  if (!rows.ok()) return Refused({PictureError::TooLarge, "not enough memory to read the file"});
+  return DecodePixels(layout, rows);
 #else
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Fail(whyRefused, "cannot open the file");
-    return {};
-  }
+  if (!in) return Refused({PictureError::Missing, "cannot open the file"});
   in.seekg(0, std::ios::end);
   const std::streamoff end = in.tellg();
   in.seekg(0, std::ios::beg);
-  if (end <= 0 || static_cast<std::uint64_t>(end) > std::numeric_limits<std::size_t>::max()) {
-    Fail(whyRefused, end <= 0 ? "the file is empty or unreadable" : "the file is too large");
-    return {};
-  }
+  if (end <= 0) return Refused({PictureError::Truncated, "the file is empty or unreadable"});
+  if (static_cast<std::uint64_t>(end) > std::numeric_limits<std::size_t>::max())
+    return Refused({PictureError::TooLarge, "the file is too large"});
   const std::size_t size = static_cast<std::size_t>(end);
   std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[size]);
-  if (!buffer) {
-    Fail(whyRefused, "not enough memory to read the file");
-    return {};
-  }
-  if (!in.read(reinterpret_cast<char*>(buffer.get()), static_cast<std::streamsize>(size))) {
-    Fail(whyRefused, "cannot read the file");
-    return {};
-  }
-  return DecodeBmp(buffer.get(), size, whyRefused);
+  if (!buffer) return Refused({PictureError::TooLarge, "not enough memory to read the file"});
+  if (!in.read(reinterpret_cast<char*>(buffer.get()), static_cast<std::streamsize>(size)))
+    return Refused({PictureError::Truncated, "cannot read the file"});
+  return DecodeBmp(buffer.get(), size);
 #endif
 }
 

@@ -8,11 +8,17 @@
 // BI_RGB, BI_RLE8, BI_RLE4 and BI_BITFIELDS with any contiguous masks; bottom-up and top-down
 // rows; the pixel offset of the file header is honoured.
 //
-// A file is refused, with a null picture and a reason, when it is not a bitmap this reader
-// can show exactly: damaged or truncated data, sizes the file cannot hold, palette indices the
-// palette does not define, RLE runs or moves outside the picture, formats Windows itself does
-// not load (2 bits per pixel, JPEG or PNG payloads, OS/2 Huffman and RLE24, 64 bits per pixel).
-// Nothing is allocated before the header has been checked against the size of the file.
+// RLE runs may reach into a row's padding (the width rounded up to 32 bits, as an uncompressed
+// row has it), as ImageMagick and GraphicsMagick write them; the pixels there are dropped.
+//
+// A file is refused, with a null picture, a PictureError and a reason, when it is not a bitmap
+// this reader can show exactly: not a bitmap, or a variant Windows itself does not load (2 bits
+// per pixel, JPEG or PNG payloads, OS/2 Huffman and RLE24, 64 bits per pixel) is NotAPicture;
+// a file that ends inside its headers, palette, pixels or RLE stream (or shrinks while read) is
+// Truncated; contradictions (bad masks, palette indices the palette does not define, RLE runs
+// or moves outside the picture, bad offsets) are Damaged; sides over the limit or memory that
+// is refused are TooLarge; a file that cannot be opened is Missing. Nothing is allocated before
+// the header has been checked against the size of the file.
 #pragma once
 
 #include <cstddef>
@@ -28,17 +34,18 @@ namespace plotmeter {
 // not part of a COLORREF and are left out.
 using BmpImage = DecodedPicture;
 
-// Decodes the whole file held in data[0, size). On refusal returns a null image and, when
-// whyRefused is given, stores a one-line reason in it (left alone on success).
+// Decodes the whole file held in data[0, size). On refusal returns a null image whose error
+// and one-line reason say why.
 //
 // Pixels that an RLE stream leaves out (deltas, early end of line, early end of bitmap) get
 // the colour of palette entry 0, as a bitmap that starts out zeroed shows them. An RLE stream
 // that runs out of data before its end-of-bitmap marker is taken as truncated and refused,
 // unless it has already reached the last pixel of the picture.
-BmpImage DecodeBmp(const std::uint8_t* data, std::size_t size, std::string* whyRefused = nullptr);
+BmpImage DecodeBmp(const std::uint8_t* data, std::size_t size);
 
-// Reads the file at path once into memory and decodes it as
-// DecodeBmp does. A missing, unreadable or empty file is refused too.
-BmpImage LoadBmpFile(const std::string& path, std::string* whyRefused = nullptr);
+// Reads the file at path and decodes it as DecodeBmp does: the headers first, then the rows
+// streamed through a buffer of about 1 MiB (an RLE stream is read whole), so that loading needs
+// little more memory than the picture. A missing, unreadable or empty file is refused too.
+BmpImage LoadBmpFile(const std::string& path);
 
 }  // namespace plotmeter

@@ -10,13 +10,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "BmpReader.h"
+#include "BmpWriter.h"
 #include "figures.h"
 
 #ifdef PLOTMETER_BENCH_QT
@@ -32,10 +32,6 @@ constexpr int kWidth = 8000;
 constexpr int kHeight = 6000;
 constexpr std::size_t kPixels = std::size_t{kWidth} * kHeight;
 
-void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 // The bench file, written once and removed at exit.
 class BenchFile {
  public:
@@ -44,23 +40,14 @@ class BenchFile {
            ("plotmeter_bmp_bench_" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(dir_);
     path_ = (dir_ / "chart-8000x6000-24.bmp").string();
-    const std::size_t stride = std::size_t{kWidth} * 3;  // a multiple of 4: no padding
-    std::vector<std::uint8_t> bytes(54 + stride * kHeight);
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    Put32(bytes, 2, static_cast<std::uint32_t>(bytes.size()));
-    Put32(bytes, 10, 54);
-    Put32(bytes, 14, 40);
-    Put32(bytes, 18, kWidth);
-    Put32(bytes, 22, kHeight);
-    bytes[26] = 1;
-    bytes[28] = 24;
-    Put32(bytes, 34, static_cast<std::uint32_t>(stride * kHeight));
+    test::BmpLayout layout;
+    layout.width = kWidth;
+    layout.height = kHeight;
+    test::Bytes bits(std::size_t{kWidth} * 3 * kHeight);  // a multiple of 4 a row: no padding
     std::mt19937 rng(7);
-    for (std::size_t i = 54; i + 4 <= bytes.size(); i += 4) Put32(bytes, i, rng());
-    std::ofstream(path_, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    for (auto& byte : bits) byte = static_cast<std::uint8_t>(rng());
+    test::Bytes bytes = test::BmpFile(layout, bits);
+    test::WriteFile(path_, bytes);
     bytes_ = std::move(bytes);
   }
   ~BenchFile() {

@@ -21,11 +21,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BmpWriter.h"
 #include "DigitizerDlg.h"
 #include "Stretch.h"
 #include "TextFieldExchange.h"
@@ -44,35 +44,10 @@ constexpr double kMiB = 1024.0 * 1024.0;
 std::string WriteChart() {
   const std::string path =
       (std::filesystem::temp_directory_path() / "plotmeter_bench_chart.bmp").string();
-  const int rowBytes = (kPicW * 3 + 3) / 4 * 4;
-  const std::uint32_t image = static_cast<std::uint32_t>(rowBytes) * kPicH;
-  std::vector<unsigned char> header(54, 0);
-  auto put32 = [&](int at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-      header[static_cast<std::size_t>(at + i)] = static_cast<unsigned char>(v >> (8 * i));
-  };
-  header[0] = 'B';
-  header[1] = 'M';
-  put32(2, 54 + image);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, kPicW);
-  put32(22, kPicH);
-  header[26] = 1;
-  header[28] = 24;
-  put32(34, image);
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(header.data()),
-            static_cast<std::streamsize>(header.size()));
-  std::vector<unsigned char> row(static_cast<std::size_t>(rowBytes), 0);
-  for (int y = kPicH - 1; y >= 0; --y) {
-    for (int x = 0; x < kPicW; ++x) {
-      const unsigned char v = (x % 40 == 5 || y % 40 == 5) ? 0 : 255;
-      std::memset(&row[static_cast<std::size_t>(x) * 3], v, 3);
-    }
-    out.write(reinterpret_cast<const char*>(row.data()), rowBytes);
-  }
-  return out ? path : std::string();
+  const bool written = test::WriteBmp24(path, kPicW, kPicH, [](int x, int y) {
+    return (x % 40 == 5 || y % 40 == 5) ? 0u : 0xFFFFFFu;
+  });
+  return written ? path : std::string();
 }
 
 // The program's windows with a 1200 x 900 graph window, and the chart file to open.

@@ -1,9 +1,8 @@
 // libFuzzer harness for the bitmap reader: any input decodes to a consistent picture or is
-// refused with a reason, without a sanitizer report.
+// refused with a kind and a reason, without a sanitizer report.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 
 #include "BmpReader.h"
 
@@ -30,12 +29,14 @@ bool IsHugeRle(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (IsHugeRle(data, size)) return 0;
-  std::string why;
-  const plotmeter::BmpImage image = plotmeter::DecodeBmp(data, size, &why);
+  const plotmeter::BmpImage image = plotmeter::DecodeBmp(data, size);
   if (image.IsNull()) {
-    if (why.empty() || image.bitsPerPixel != 0) std::abort();
+    if (image.error == plotmeter::PictureError::None || image.reason.empty() ||
+        image.bitsPerPixel != 0)
+      std::abort();
     return 0;
   }
+  if (image.error != plotmeter::PictureError::None) std::abort();
   const int bpp = image.bitsPerPixel;
   if (image.pixels.Width() < 1 || image.pixels.Height() < 1 ||
       !(bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32))

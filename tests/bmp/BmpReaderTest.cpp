@@ -2,6 +2,9 @@
 // truncation at every length, a large picture, and the file entry point.
 #include "BmpReader.h"
 
+#include "BmpWriter.h"
+#include "SharedData.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -17,7 +20,7 @@ namespace plotmeter {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using test::Bytes;
 
 // Offsets of the fields of the file header and of the 40-byte info header.
 enum : std::size_t {
@@ -35,70 +38,18 @@ enum : std::size_t {
   kClrUsed = 46
 };
 
-void Put16(Bytes& b, std::size_t at, std::uint32_t v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
+using test::Put16;
+using test::Put32;
 
-void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-struct Spec {
-  std::uint32_t headerSize = 40;  // 12 (core), 16..64 (OS/2 2.x), 40, 108, 124
-  std::int32_t width = 0, height = 0;
-  int bpp = 8;
-  std::uint32_t compression = 0;
-  std::vector<std::uint32_t> masks;  // after a 40-byte header, inside longer ones
-  std::vector<COLORREF> palette;
+// A layout with its pixel data; 8 bits per pixel unless changed.
+struct Spec : test::BmpLayout {
+  Spec() { bpp = 8; }
   Bytes bits;
 };
 
-// A complete file: headers, masks, palette, then the pixel bytes as given.
-Bytes MakeBmp(const Spec& s) {
-  const bool core = s.headerSize == 12;
-  const std::size_t masksAfter = s.headerSize == 40 ? 4 * s.masks.size() : 0;
-  const std::size_t entry = core ? 3 : 4;
-  const std::size_t offBits = 14 + s.headerSize + masksAfter + entry * s.palette.size();
-  Bytes b(offBits + s.bits.size(), 0);
-  b[0] = 'B';
-  b[1] = 'M';
-  Put32(b, kBfSize, static_cast<std::uint32_t>(b.size()));
-  Put32(b, kOffBits, static_cast<std::uint32_t>(offBits));
-  Put32(b, kHeaderSize, s.headerSize);
-  if (core) {
-    Put16(b, 18, static_cast<std::uint32_t>(s.width));
-    Put16(b, 20, static_cast<std::uint32_t>(s.height));
-    Put16(b, 22, 1);
-    Put16(b, 24, s.bpp);
-  } else {
-    Put32(b, kWidth, static_cast<std::uint32_t>(s.width));
-    Put32(b, kHeight, static_cast<std::uint32_t>(s.height));
-    Put16(b, kPlanes, 1);
-    Put16(b, kBitCount, s.bpp);
-    if (s.headerSize >= 40) {
-      Put32(b, kCompression, s.compression);
-      Put32(b, kSizeImage, static_cast<std::uint32_t>(s.bits.size()));
-      Put32(b, kXDensity, 2835);
-      Put32(b, kYDensity, 2835);
-      Put32(b, kClrUsed, static_cast<std::uint32_t>(s.palette.size()));
-    }
-  }
-  for (std::size_t i = 0; i < s.masks.size(); ++i) Put32(b, 54 + 4 * i, s.masks[i]);
-  std::size_t p = 14 + s.headerSize + masksAfter;
-  for (COLORREF c : s.palette) {
-    b[p] = static_cast<std::uint8_t>(c >> 16);
-    b[p + 1] = static_cast<std::uint8_t>(c >> 8);
-    b[p + 2] = static_cast<std::uint8_t>(c);
-    p += entry;
-  }
-  std::copy(s.bits.begin(), s.bits.end(), b.begin() + static_cast<std::ptrdiff_t>(offBits));
-  return b;
-}
+Bytes MakeBmp(const Spec& s) { return test::BmpFile(s, s.bits); }
 
-BmpImage Decode(const Bytes& b, std::string* why = nullptr) {
-  return DecodeBmp(b.data(), b.size(), why);
-}
+BmpImage Decode(const Bytes& b) { return DecodeBmp(b.data(), b.size()); }
 
 std::vector<COLORREF> TopRow(const BmpImage& image) {
   return std::vector<COLORREF>(image.pixels.Row(0), image.pixels.Row(0) + image.pixels.Width());
@@ -173,9 +124,9 @@ TEST(BmpDecode, PixelFormats) {
     s.masks = c.masks;
     s.palette = c.palette;
     s.bits = c.row;
-    std::string why;
-    const BmpImage image = Decode(MakeBmp(s), &why);
-    ASSERT_FALSE(image.IsNull()) << c.name << ": " << why;
+    const BmpImage image = Decode(MakeBmp(s));
+    ASSERT_FALSE(image.IsNull()) << c.name << ": " << image.reason;
+    EXPECT_EQ(image.error, PictureError::None) << c.name;
     EXPECT_EQ(image.bitsPerPixel, c.bpp) << c.name;
     EXPECT_EQ(TopRow(image), c.want) << c.name;
   }
@@ -206,21 +157,187 @@ TEST(BmpDecode, CoreAndOs2HeadersWithShortPalettes) {
   s.palette = {kA, kB, kC};  // fewer than 256 entries: the pixel offset bounds the palette
   for (std::uint32_t headerSize : {12u, 16u, 64u}) {
     s.headerSize = headerSize;
-    std::string why;
-    const BmpImage image = Decode(MakeBmp(s), &why);
-    ASSERT_FALSE(image.IsNull()) << headerSize << ": " << why;
+    const BmpImage image = Decode(MakeBmp(s));
+    ASSERT_FALSE(image.IsNull()) << headerSize << ": " << image.reason;
     EXPECT_EQ(TopRow(image), (std::vector<COLORREF>{kA, kB, kC, kB})) << headerSize;
+  }
+}
+
+// Every row padding (widths 1 to 9) at every depth, stored bottom-up and top-down.
+TEST(BmpDecode, RowsAtEveryPadding) {
+  const std::vector<COLORREF> palette = {kA, kB, kC, kD, 0xFFFFFF, 0x123456, 0, 0x00FF00};
+  auto scale5 = [](std::uint32_t v) { return static_cast<std::uint8_t>((v * 255 + 15) / 31); };
+  for (int bpp : {1, 4, 8, 16, 24, 32}) {
+    for (int width = 1; width <= 9; ++width) {
+      for (int height : {3, -3}) {
+        Spec s;
+        s.width = width;
+        s.height = height;
+        s.bpp = bpp;
+        if (bpp <= 8) s.palette = palette;
+        // Index, 5-5-5 pixel or colour at (x, y), and the colour it stands for.
+        auto value = [bpp](int x, int y) -> std::uint32_t {
+          if (bpp == 1) return (x + y) & 1;
+          if (bpp <= 8) return (x + 3 * y) % 8;
+          if (bpp == 16) return (std::uint32_t(x) << 10) | (std::uint32_t(y) << 5) | 31u;
+          return MakeColor(static_cast<std::uint8_t>(20 * x), static_cast<std::uint8_t>(40 * y),
+                           static_cast<std::uint8_t>(x + y + 1));
+        };
+        auto colour = [&](int x, int y) -> COLORREF {
+          const std::uint32_t v = value(x, y);
+          if (bpp <= 8) return palette[v];
+          if (bpp == 16) return MakeColor(scale5(v >> 10), scale5((v >> 5) & 31), 255);
+          return v;
+        };
+        s.bits = test::StoreRows(s, value);
+        const BmpImage image = Decode(MakeBmp(s));
+        ASSERT_FALSE(image.IsNull()) << bpp << " bpp, width " << width << ": " << image.reason;
+        for (int y = 0; y < 3; ++y)
+          for (int x = 0; x < width; ++x)
+            ASSERT_EQ(image.pixels.GetPixel(x, y), colour(x, y))
+                << bpp << " bpp, " << width << " x " << height << " at " << x << ", " << y;
+      }
+    }
+  }
+}
+
+// Header kinds, palettes and offsets as the files of other writers lay them out.
+TEST(BmpDecode, HeaderKindsPalettesAndOffsets) {
+  auto indexed = [](std::uint32_t headerSize) {
+    Spec s;
+    s.headerSize = headerSize;
+    s.width = 4;
+    s.height = 1;
+    s.palette = {kA, kB, kC};
+    s.bits = {0, 1, 2, 1};
+    return s;
+  };
+  // Red, green, blue and black in 16 bits, 5-6-5.
+  auto rgb565 = [](std::uint32_t headerSize) {
+    Spec s;
+    s.headerSize = headerSize;
+    s.width = 4;
+    s.height = 1;
+    s.bpp = 16;
+    s.compression = 3;
+    s.masks = {0xF800, 0x07E0, 0x001F};
+    s.bits = {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0x00, 0x00};
+    return s;
+  };
+  // The same colours in 32 bits, the alpha byte set everywhere and masked out.
+  auto rgba32 = [](std::uint32_t headerSize) {
+    Spec s;
+    s.headerSize = headerSize;
+    s.width = 4;
+    s.height = 1;
+    s.bpp = 32;
+    s.compression = 3;
+    s.masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+    s.bits = {0, 0, 255, 9, 0, 255, 0, 9, 255, 0, 0, 9, 0, 0, 0, 9};
+    return s;
+  };
+  const std::vector<COLORREF> abcb = {kA, kB, kC, kB};
+  const std::vector<COLORREF> rgbk = {MakeColor(255, 0, 0), MakeColor(0, 255, 0),
+                                      MakeColor(0, 0, 255), 0};
+  struct Case {
+    const char* name;
+    Spec spec;
+    std::function<void(Bytes&)> change;  // of the written file, or null
+    std::vector<COLORREF> want;          // the one row
+  } cases[] = {
+      {"40-byte header", indexed(40), nullptr, abcb},
+      {"V4 header", indexed(108), nullptr, abcb},
+      {"V5 header", indexed(124), nullptr, abcb},
+      {"masks inside a 52-byte header", rgb565(52), nullptr, rgbk},
+      {"masks after a 40-byte header", rgb565(40), nullptr, rgbk},
+      {"alpha mask of a 56-byte header left out", rgba32(56), nullptr, rgbk},
+      {"alpha mask of a V4 header left out", rgba32(108), nullptr, rgbk},
+      {"alpha mask of a V5 header left out", rgba32(124), nullptr, rgbk},
+      {"bit fields ignore a palette",
+       [&] {
+         Spec s = rgb565(40);
+         s.palette = {kD, kD};
+         return s;
+       }(),
+       nullptr, rgbk},
+      {"24 bits skip a palette",
+       [] {
+         Spec s;
+         s.width = 2;
+         s.height = 1;
+         s.bpp = 24;
+         s.palette = {kD, kD, kD};
+         s.bits = {1, 2, 3, 4, 5, 6, 0, 0};
+         return s;
+       }(),
+       nullptr,
+       {MakeColor(3, 2, 1), MakeColor(6, 5, 4)}},
+      {"masks in the top 24 bits",
+       [] {
+         Spec s;
+         s.width = 1;
+         s.height = 1;
+         s.bpp = 32;
+         s.compression = 3;
+         s.masks = {0xFF000000, 0xFF0000, 0xFF00};
+         s.bits = {0, 3, 2, 1};
+         return s;
+       }(),
+       nullptr,
+       {MakeColor(1, 2, 3)}},
+      {"a 1-entry palette",
+       [] {
+         Spec s;
+         s.width = 4;
+         s.height = 1;
+         s.bpp = 1;
+         s.palette = {kA};
+         s.bits = {0, 0, 0, 0};
+         return s;
+       }(),
+       nullptr,
+       {kA, kA, kA, kA}},
+      {"300 entries, of which the first 256 are the palette",
+       [] {
+         Spec s;
+         s.width = 2;
+         s.height = 1;
+         s.palette.assign(300, kB);
+         s.palette[255] = kC;
+         s.bits = {255, 0, 0, 0};
+         return s;
+       }(),
+       nullptr,
+       {kC, kB}},
+      {"pixel offset past a gap", indexed(40),
+       [](Bytes& b) {
+         const std::uint32_t offBits = b[kOffBits] | b[kOffBits + 1] << 8;
+         b.insert(b.begin() + offBits, 7, 0xEE);
+         Put32(b, kOffBits, offBits + 7);
+         Put32(b, kBfSize, static_cast<std::uint32_t>(b.size()));
+       },
+       abcb},
+  };
+  for (const Case& c : cases) {
+    Bytes file = MakeBmp(c.spec);
+    if (c.change) c.change(file);
+    const BmpImage image = Decode(file);
+    ASSERT_FALSE(image.IsNull()) << c.name << ": " << image.reason;
+    EXPECT_EQ(image.bitsPerPixel, c.spec.bpp) << c.name;
+    EXPECT_EQ(TopRow(image), c.want) << c.name;
   }
 }
 
 // RLE streams on small pictures; rows of `want` from the top, one palette index a character.
 TEST(BmpDecode, RleStreams) {
   const std::vector<COLORREF> palette = {kA, kB, kC, kD};
+  constexpr PictureError kDamaged = PictureError::Damaged, kTruncated = PictureError::Truncated;
   struct Case {
     const char* name;
     int bpp, width, height;
     Bytes stream;
     std::vector<std::string> want;  // empty: refused
+    PictureError refused = PictureError::None;
   } cases[] = {
       {"runs, absolute run, end of line",
        8,
@@ -237,18 +354,37 @@ TEST(BmpDecode, RleStreams) {
       {"end of bitmap at once", 8, 4, 3, {0, 1}, {"0000", "0000", "0000"}},
       {"early end of line", 8, 4, 2, {1, 1, 0, 0, 2, 2, 0, 1}, {"2200", "1000"}},
       {"data ends after the last pixel, no marker", 8, 2, 2, {2, 1, 0, 0, 2, 3}, {"33", "11"}},
-      {"data ends before the last pixel", 8, 4, 3, {4, 1, 0, 0}, {}},
-      {"run past the right edge", 8, 4, 3, {5, 1, 0, 1}, {}},
-      {"run after a full row, no end of line", 8, 4, 3, {4, 1, 1, 1, 0, 1}, {}},
-      {"absolute run past the right edge", 8, 4, 3, {0, 5, 1, 1, 1, 1, 1, 0, 0, 1}, {}},
-      {"delta past the right edge", 8, 4, 3, {0, 2, 5, 0, 0, 1}, {}},
-      {"delta past the top", 8, 4, 3, {0, 2, 0, 4, 0, 1}, {}},
-      {"run above the top row", 8, 4, 3, {0, 2, 0, 3, 1, 1, 0, 1}, {}},
-      {"end of line past the top", 8, 4, 3, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {}},
-      {"run index beyond the palette", 8, 4, 3, {1, 7, 0, 1}, {}},
-      {"absolute index beyond the palette", 8, 4, 3, {0, 3, 0, 1, 9, 0, 0, 1}, {}},
-      {"data ends inside a delta", 8, 4, 3, {0, 2, 1}, {}},
-      {"data ends inside an absolute run", 8, 4, 3, {0, 4, 1, 2}, {}},
+      {"run into the row's padding", 8, 5, 1, {8, 1, 0, 1}, {"11111"}},
+      {"runs that end in the padding", 8, 5, 1, {4, 2, 3, 1, 0, 1}, {"22221"}},
+      {"absolute run into the padding",
+       8,
+       5,
+       2,
+       {0, 8, 0, 1, 2, 3, 0, 1, 2, 3, 0, 0, 5, 2, 0, 1},
+       {"22222", "01230"}},
+      {"data ends before the last pixel", 8, 4, 3, {4, 1, 0, 0}, {}, kTruncated},
+      {"run past the right edge, no padding", 8, 4, 3, {5, 1, 0, 1}, {}, kDamaged},
+      {"run past the padding", 8, 5, 1, {9, 1, 0, 1}, {}, kDamaged},
+      {"runs that add up past the padding", 8, 5, 1, {5, 1, 4, 1, 0, 1}, {}, kDamaged},
+      {"run after a full row, no end of line", 8, 4, 3, {4, 1, 1, 1, 0, 1}, {}, kDamaged},
+      {"absolute run past the right edge", 8, 4, 3, {0, 5, 1, 1, 1, 1, 1, 0, 0, 1}, {}, kDamaged},
+      {"absolute run past the padding",
+       8,
+       5,
+       1,
+       {0, 9, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1},
+       {},
+       kDamaged},
+      {"delta past the right edge", 8, 4, 3, {0, 2, 5, 0, 0, 1}, {}, kDamaged},
+      {"delta into the padding", 8, 5, 3, {0, 2, 6, 0, 0, 1}, {}, kDamaged},
+      {"delta past the top", 8, 4, 3, {0, 2, 0, 4, 0, 1}, {}, kDamaged},
+      {"run above the top row", 8, 4, 3, {0, 2, 0, 3, 1, 1, 0, 1}, {}, kDamaged},
+      {"end of line past the top", 8, 4, 3, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {}, kDamaged},
+      {"run index beyond the palette", 8, 4, 3, {1, 7, 0, 1}, {}, kDamaged},
+      {"index beyond the palette in the padding", 8, 5, 1, {5, 1, 3, 7, 0, 1}, {}, kDamaged},
+      {"absolute index beyond the palette", 8, 4, 3, {0, 3, 0, 1, 9, 0, 0, 1}, {}, kDamaged},
+      {"data ends inside a delta", 8, 4, 3, {0, 2, 1}, {}, kTruncated},
+      {"data ends inside an absolute run", 8, 4, 3, {0, 4, 1, 2}, {}, kTruncated},
       {"RLE4 alternating run, odd absolute run padded",
        4,
        5,
@@ -256,7 +392,15 @@ TEST(BmpDecode, RleStreams) {
        {5, 0x12, 0, 0, 0, 5, 0x01, 0x23, 0x00, 0x00, 0, 1},
        {"01230", "12121"}},
       {"RLE4 unused second nibble is not checked", 4, 5, 1, {1, 0x1F, 0, 1}, {"10000"}},
-      {"RLE4 used second nibble beyond the palette", 4, 5, 1, {2, 0x1F, 0, 1}, {}},
+      {"RLE4 used second nibble beyond the palette", 4, 5, 1, {2, 0x1F, 0, 1}, {}, kDamaged},
+      {"RLE4 run into the padding", 4, 5, 1, {8, 0x12, 0, 1}, {"12121"}},
+      {"RLE4 absolute run into the padding",
+       4,
+       3,
+       1,
+       {0, 8, 0x01, 0x23, 0x01, 0x23, 0, 1},
+       {"012"}},
+      {"RLE4 run past the padding", 4, 5, 1, {9, 0x12, 0, 1}, {}, kDamaged},
   };
   for (const Case& c : cases) {
     Spec s;
@@ -266,18 +410,62 @@ TEST(BmpDecode, RleStreams) {
     s.compression = c.bpp == 8 ? 1 : 2;
     s.palette = palette;
     s.bits = c.stream;
-    std::string why;
-    const BmpImage image = Decode(MakeBmp(s), &why);
+    const BmpImage image = Decode(MakeBmp(s));
     if (c.want.empty()) {
       EXPECT_TRUE(image.IsNull()) << c.name;
-      EXPECT_FALSE(why.empty()) << c.name;
+      EXPECT_EQ(image.error, c.refused) << c.name << ": " << image.reason;
       continue;
     }
-    ASSERT_FALSE(image.IsNull()) << c.name << ": " << why;
+    ASSERT_FALSE(image.IsNull()) << c.name << ": " << image.reason;
     for (int y = 0; y < c.height; ++y)
       for (int x = 0; x < c.width; ++x)
         EXPECT_EQ(image.pixels.GetPixel(x, y), palette[c.want[y][x] - '0'])
             << c.name << " at " << x << ", " << y;
+  }
+}
+
+// RLE8 greyscale with a V4 header and RLE4, as ImageMagick and GraphicsMagick write them: each
+// row encoded to its 32-bit boundary, the padding pixels carried on as runs or absolute runs.
+TEST(BmpDecode, RleRowsEncodedIntoTheirPadding) {
+  for (int bpp : {8, 4}) {
+    const int levels = 1 << bpp;
+    std::vector<std::uint32_t> grey(static_cast<std::size_t>(levels));
+    for (int i = 0; i < levels; ++i) {
+      const auto v = static_cast<std::uint8_t>(i * 255 / (levels - 1));
+      grey[static_cast<std::size_t>(i)] = MakeColor(v, v, v);
+    }
+    const int pixelsPerWord = 32 / bpp;
+    for (int width = 1; width <= 9; ++width) {
+      const int padded = (width + pixelsPerWord - 1) / pixelsPerWord * pixelsPerWord;
+      // Row 0 one grey throughout (a run), row 1 all different (an absolute run), row 2 pairs.
+      auto index = [&](int x, int y) {
+        const int v = y == 0 ? 5 : y == 1 ? x * 7 + 1 : x / 2 * 3 + 2;
+        return static_cast<std::uint8_t>(v % levels);
+      };
+      std::vector<std::vector<std::uint8_t>> rows(3);
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < padded; ++x) rows[static_cast<std::size_t>(y)].push_back(index(x, y));
+      Spec s;
+      s.headerSize = 108;
+      s.width = width;
+      s.height = 3;
+      s.bpp = bpp;
+      s.compression = bpp == 8 ? 1 : 2;
+      s.palette = grey;
+      s.bits = test::EncodeRle(bpp, rows);
+      const BmpImage image = Decode(MakeBmp(s));
+      ASSERT_FALSE(image.IsNull()) << "RLE" << bpp << " width " << width << ": " << image.reason;
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < width; ++x)
+          ASSERT_EQ(image.pixels.GetPixel(x, y), grey[index(x, y)])
+              << "RLE" << bpp << " width " << width << " at " << x << ", " << y;
+
+      // One pixel more than the padding is a run outside the picture.
+      rows[0].push_back(rows[0].back());
+      s.bits = test::EncodeRle(bpp, rows);
+      EXPECT_EQ(Decode(MakeBmp(s)).error, PictureError::Damaged)
+          << "RLE" << bpp << " width " << width;
+    }
   }
 }
 
@@ -311,113 +499,132 @@ Bytes Os2Base() {
   return MakeBmp(s);
 }
 
-// Each row changes one thing in a valid file; the reason says which check refused it.
+// Each row changes one thing in a valid file; the kind and the reason say which check refused
+// it.
 TEST(BmpDecode, RefusesDamagedHeaders) {
   struct Case {
     const char* name;
     Bytes (*base)();
     std::function<void(Bytes&)> change;
     const char* reason;
+    PictureError kind;
   } cases[] = {
-      {"OS/2 bitmap array", Base8, [](Bytes& b) { b[1] = 'A'; }, "signature"},
-      {"planes 2", Base8, [](Bytes& b) { Put16(b, kPlanes, 2); }, "planes"},
-      {"width 0", Base8, [](Bytes& b) { Put32(b, kWidth, 0); }, "width"},
+      {"OS/2 bitmap array", Base8, [](Bytes& b) { b[1] = 'A'; }, "signature",
+       PictureError::NotAPicture},
+      {"planes 2", Base8, [](Bytes& b) { Put16(b, kPlanes, 2); }, "planes", PictureError::Damaged},
+      {"width 0", Base8, [](Bytes& b) { Put32(b, kWidth, 0); }, "width", PictureError::Damaged},
       {"negative width", Base8, [](Bytes& b) { Put32(b, kWidth, static_cast<std::uint32_t>(-4)); },
-       "width"},
-      {"height 0", Base8, [](Bytes& b) { Put32(b, kHeight, 0); }, "height"},
+       "width", PictureError::Damaged},
+      {"height 0", Base8, [](Bytes& b) { Put32(b, kHeight, 0); }, "height", PictureError::Damaged},
       {"width beyond the side limit", Base8, [](Bytes& b) { Put32(b, kWidth, (1u << 20) + 1); },
-       "larger than"},
+       "larger than", PictureError::TooLarge},
       {"most negative height", Base8, [](Bytes& b) { Put32(b, kHeight, 0x80000000u); },
-       "larger than"},
-      {"bit count 30000", Base8, [](Bytes& b) { Put16(b, kBitCount, 30000); }, "bit count"},
-      {"2 bpp", Base8, [](Bytes& b) { Put16(b, kBitCount, 2); }, "Windows CE"},
-      {"64 bpp", Base8, [](Bytes& b) { Put16(b, kBitCount, 64); }, "64 bits"},
+       "larger than", PictureError::TooLarge},
+      {"bit count 30000", Base8, [](Bytes& b) { Put16(b, kBitCount, 30000); }, "bit count",
+       PictureError::Damaged},
+      {"2 bpp", Base8, [](Bytes& b) { Put16(b, kBitCount, 2); }, "Windows CE",
+       PictureError::NotAPicture},
+      {"64 bpp", Base8, [](Bytes& b) { Put16(b, kBitCount, 64); }, "64 bits",
+       PictureError::NotAPicture},
       {"unknown compression", Base8, [](Bytes& b) { Put32(b, kCompression, 7); },
-       "unknown compression"},
-      {"BI_JPEG", Base8, [](Bytes& b) { Put32(b, kCompression, 4); }, "JPEG"},
-      {"BI_PNG", Base8, [](Bytes& b) { Put32(b, kCompression, 5); }, "PNG"},
-      {"BI_ALPHABITFIELDS", Base8, [](Bytes& b) { Put32(b, kCompression, 6); }, "alpha bit fields"},
-      {"RLE4 at 8 bpp", Base8, [](Bytes& b) { Put32(b, kCompression, 2); }, "RLE4 needs"},
-      {"bit fields at 8 bpp", Base8, [](Bytes& b) { Put32(b, kCompression, 3); },
-       "bit fields need"},
+       "unknown compression", PictureError::NotAPicture},
+      {"BI_JPEG", Base8, [](Bytes& b) { Put32(b, kCompression, 4); }, "JPEG",
+       PictureError::NotAPicture},
+      {"BI_PNG", Base8, [](Bytes& b) { Put32(b, kCompression, 5); }, "PNG",
+       PictureError::NotAPicture},
+      {"BI_ALPHABITFIELDS", Base8, [](Bytes& b) { Put32(b, kCompression, 6); }, "alpha bit fields",
+       PictureError::NotAPicture},
+      {"RLE4 at 8 bpp", Base8, [](Bytes& b) { Put32(b, kCompression, 2); }, "RLE4 needs",
+       PictureError::Damaged},
+      {"bit fields at 8 bpp", Base8, [](Bytes& b) { Put32(b, kCompression, 3); }, "bit fields need",
+       PictureError::Damaged},
       {"top-down RLE", Base8,
        [](Bytes& b) {
          Put32(b, kCompression, 1);
          Put32(b, kHeight, static_cast<std::uint32_t>(-2));
        },
-       "top-down"},
-      {"header size 66", Base8, [](Bytes& b) { Put32(b, kHeaderSize, 66); }, "info-header size"},
+       "top-down", PictureError::Damaged},
+      {"header size 66", Base8, [](Bytes& b) { Put32(b, kHeaderSize, 66); }, "info-header size",
+       PictureError::NotAPicture},
       {"header size 2^32-1", Base8, [](Bytes& b) { Put32(b, kHeaderSize, 0xFFFFFFFFu); },
-       "info-header size"},
+       "info-header size", PictureError::NotAPicture},
       {"V5 header longer than the file", Base8, [](Bytes& b) { Put32(b, kHeaderSize, 124); },
-       "inside its info header"},
+       "inside its info header", PictureError::Truncated},
       {"palette larger than the file", Base8, [](Bytes& b) { Put32(b, kClrUsed, 0x40000000u); },
-       "palette larger"},
+       "palette larger", PictureError::Damaged},
       {"pixel offset inside the headers", Base8, [](Bytes& b) { Put32(b, kOffBits, 20); },
-       "inside the headers"},
+       "inside the headers", PictureError::Damaged},
       {"pixel offset past the end", Base8,
        [](Bytes& b) { Put32(b, kOffBits, static_cast<std::uint32_t>(b.size() + 1)); },
-       "past the end"},
-      {"no room for a palette", Base8, [](Bytes& b) { Put32(b, kOffBits, 54); },
-       "palette is empty"},
+       "past the end", PictureError::Truncated},
+      {"no room for a palette", Base8, [](Bytes& b) { Put32(b, kOffBits, 54); }, "palette is empty",
+       PictureError::Damaged},
       {"image size beyond the file", Base8, [](Bytes& b) { Put32(b, kSizeImage, 0x7F000000u); },
-       "image size field"},
+       "image size field", PictureError::Truncated},
       {"file size beyond the file", Base8,
        [](Bytes& b) { Put32(b, kBfSize, static_cast<std::uint32_t>(b.size() + 1)); },
-       "shorter than its header"},
+       "shorter than its header", PictureError::Truncated},
       {"absurd density", Base8,
        [](Bytes& b) {
          Put32(b, kXDensity, 30000000);
          Put32(b, kYDensity, 3);
        },
-       "density"},
-      {"one row more than stored", Base8, [](Bytes& b) { Put32(b, kHeight, 3); }, "cut short"},
+       "density", PictureError::Damaged},
+      {"one row more than stored", Base8, [](Bytes& b) { Put32(b, kHeight, 3); }, "cut short",
+       PictureError::Truncated},
       {"2^20 x 2^20 at 32 bpp in a small file", Base8,
        [](Bytes& b) {
          Put32(b, kWidth, 1u << 20);
          Put32(b, kHeight, 1u << 20);
          Put16(b, kBitCount, 32);
        },
-       "cut short"},
-      {"index beyond the palette", Base8, [](Bytes& b) { b.back() = 2; }, "beyond the palette"},
-      {"empty mask", Base16Bitfields, [](Bytes& b) { Put32(b, 62, 0); }, "empty"},
-      {"mask with a gap", Base16Bitfields, [](Bytes& b) { Put32(b, 62, 0x5); }, "not contiguous"},
-      {"overlapping masks", Base16Bitfields, [](Bytes& b) { Put32(b, 62, 0x0030); }, "overlap"},
-      {"mask beyond 16 bits", Base16Bitfields, [](Bytes& b) { Put32(b, 54, 0x10000); }, "outside"},
+       "cut short", PictureError::Truncated},
+      {"index beyond the palette", Base8, [](Bytes& b) { b.back() = 2; }, "beyond the palette",
+       PictureError::Damaged},
+      {"empty mask", Base16Bitfields, [](Bytes& b) { Put32(b, 62, 0); }, "empty",
+       PictureError::Damaged},
+      {"mask with a gap", Base16Bitfields, [](Bytes& b) { Put32(b, 62, 0x5); }, "not contiguous",
+       PictureError::Damaged},
+      {"overlapping masks", Base16Bitfields, [](Bytes& b) { Put32(b, 62, 0x0030); }, "overlap",
+       PictureError::Damaged},
+      {"mask beyond 16 bits", Base16Bitfields, [](Bytes& b) { Put32(b, 54, 0x10000); }, "outside",
+       PictureError::Damaged},
       {"file ends inside the masks", Base16Bitfields,
        [](Bytes& b) {
          b.resize(60);
          Put32(b, kBfSize, 0);
        },
-       "inside its colour masks"},
+       "inside its colour masks", PictureError::Truncated},
       {"OS/2 Huffman", Os2Base,
        [](Bytes& b) {
          Put16(b, kBitCount, 1);
          Put32(b, kCompression, 3);
        },
-       "Huffman"},
+       "Huffman", PictureError::NotAPicture},
       {"OS/2 RLE24", Os2Base,
        [](Bytes& b) {
          Put16(b, kBitCount, 24);
          Put32(b, kCompression, 4);
        },
-       "RLE24"},
+       "RLE24", PictureError::NotAPicture},
       {"OS/2 negative height", Os2Base,
-       [](Bytes& b) { Put32(b, kHeight, static_cast<std::uint32_t>(-1)); }, "negative height"},
-      {"OS/2 16 bpp", Os2Base, [](Bytes& b) { Put16(b, kBitCount, 16); }, "OS/2 header"},
+       [](Bytes& b) { Put32(b, kHeight, static_cast<std::uint32_t>(-1)); }, "negative height",
+       PictureError::Damaged},
+      {"OS/2 16 bpp", Os2Base, [](Bytes& b) { Put16(b, kBitCount, 16); }, "OS/2 header",
+       PictureError::Damaged},
       {"OS/2 rows recorded top to bottom", Os2Base, [](Bytes& b) { Put16(b, 14 + 44, 1); },
-       "bottom to top"},
+       "bottom to top", PictureError::NotAPicture},
   };
   for (const Case& c : cases) {
     Bytes good = c.base();
     ASSERT_FALSE(Decode(good).IsNull()) << c.name << ": the unchanged file must load";
     c.change(good);
-    std::string why;
-    const BmpImage image = Decode(good, &why);
+    const BmpImage image = Decode(good);
     EXPECT_TRUE(image.IsNull()) << c.name;
     EXPECT_EQ(image.bitsPerPixel, 0) << c.name;
-    EXPECT_NE(why.find(c.reason), std::string::npos)
-        << c.name << ": refused with \"" << why << "\"";
+    EXPECT_EQ(image.error, c.kind) << c.name << ": " << image.reason;
+    EXPECT_NE(image.reason.find(c.reason), std::string::npos)
+        << c.name << ": refused with \"" << image.reason << "\"";
   }
 }
 
@@ -445,13 +652,13 @@ TEST(BmpDecode, RefusesEveryTruncation) {
     // An RLE stream may stop without its end-of-bitmap marker once its last pixel is written.
     const std::size_t last = s == &rle ? file.size() - 2 : file.size();
     for (std::size_t n = 0; n < last; ++n) {
-      std::string why;
-      EXPECT_TRUE(DecodeBmp(file.data(), n, &why).IsNull())
-          << s->headerSize << " bpp " << s->bpp << " cut at " << n;
-      EXPECT_FALSE(why.empty());
+      const BmpImage image = DecodeBmp(file.data(), n);
+      EXPECT_TRUE(image.IsNull()) << s->headerSize << " bpp " << s->bpp << " cut at " << n;
+      EXPECT_EQ(image.error, PictureError::Truncated)
+          << s->headerSize << " bpp " << s->bpp << " cut at " << n << ": " << image.reason;
     }
   }
-  EXPECT_TRUE(DecodeBmp(nullptr, 0).IsNull());
+  EXPECT_EQ(DecodeBmp(nullptr, 0).error, PictureError::Truncated);
 }
 
 TEST(BmpDecode, LargePictureLoads) {
@@ -465,16 +672,20 @@ TEST(BmpDecode, LargePictureLoads) {
   s.bits.assign(std::size_t{2500} * kSide, 0);
   s.bits.front() = 0x80;  // first stored row is the bottom one: pixel (0, kSide - 1)
   s.bits.back() = 0x01;   // last pixel of the top row: (kSide - 1, 0)
-  std::string why;
-  const BmpImage image = Decode(MakeBmp(s), &why);
-  if (image.IsNull() && why.find("memory") != std::string::npos) GTEST_SKIP() << why;
-  ASSERT_FALSE(image.IsNull()) << why;
+  const BmpImage image = Decode(MakeBmp(s));
+  if (image.error == PictureError::TooLarge) GTEST_SKIP() << image.reason;
+  ASSERT_FALSE(image.IsNull()) << image.reason;
   EXPECT_EQ(image.pixels.Width(), kSide);
   EXPECT_EQ(image.pixels.Height(), kSide);
   EXPECT_EQ(image.pixels.GetPixel(0, kSide - 1), 0xFFFFFFu);
   EXPECT_EQ(image.pixels.GetPixel(kSide - 1, 0), 0xFFFFFFu);
   EXPECT_EQ(image.pixels.GetPixel(0, 0), 0u);
   EXPECT_EQ(image.pixels.GetPixel(kSide - 1, kSide - 1), 0u);
+}
+
+Bytes ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class BmpFile : public ::testing::Test {
@@ -488,12 +699,38 @@ class BmpFile : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string Write(const std::string& name, const Bytes& bytes) {
-    const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return p.string();
+    const std::string path = (dir_ / name).string();
+    EXPECT_TRUE(test::WriteFile(path, bytes)) << path;
+    return path;
   }
+
+  // The file loader reads rows through a buffer of about 1 MiB; it must give what the decoder
+  // gives from the whole file, for each file whole and cut short: the same picture or the same
+  // refusal. Returns how many of them loaded.
+  int ExpectLoadsAsDecoded(const std::vector<Bytes>& files) {
+    int loaded = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      const Bytes& whole = files[i];
+      for (const std::size_t cut : {whole.size(), whole.size() - 1, whole.size() / 2}) {
+        const Bytes file(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+        const BmpImage fromFile = LoadBmpFile(Write("f.bmp", file));
+        const BmpImage fromMemory = Decode(file);
+        EXPECT_EQ(fromFile.error, fromMemory.error) << "file " << i << " cut at " << cut;
+        EXPECT_EQ(fromFile.reason, fromMemory.reason) << "file " << i << " cut at " << cut;
+        EXPECT_TRUE(SamePixels(fromFile, fromMemory)) << "file " << i << " cut at " << cut;
+        loaded += !fromFile.IsNull();
+      }
+    }
+    return loaded;
+  }
+
+  static bool SamePixels(const BmpImage& a, const BmpImage& b) {
+    if (a.IsNull() || b.IsNull()) return a.IsNull() == b.IsNull();
+    return a.bitsPerPixel == b.bitsPerPixel && a.pixels.Width() == b.pixels.Width() &&
+           a.pixels.Height() == b.pixels.Height() &&
+           std::equal(a.pixels.Data(), a.pixels.Data() + a.pixels.PixelCount(), b.pixels.Data());
+  }
+
   fs::path dir_;
 };
 
@@ -504,16 +741,8 @@ TEST_F(BmpFile, LoadsWhatDecodeBmpDecodes) {
   EXPECT_EQ(TopRow(image), (std::vector<COLORREF>{kB, kA, kB, kA}));
 }
 
-bool SamePicture(const BmpImage& a, const BmpImage& b) {
-  if (a.IsNull() || b.IsNull()) return a.IsNull() == b.IsNull();
-  return a.bitsPerPixel == b.bitsPerPixel && a.pixels.Width() == b.pixels.Width() &&
-         a.pixels.Height() == b.pixels.Height() &&
-         std::equal(a.pixels.Data(), a.pixels.Data() + a.pixels.PixelCount(), b.pixels.Data());
-}
-
-// The file loader reads rows through a buffer of about 1 MiB; it must give what the decoder
-// gives from the whole file: across chunk boundaries, with the last row's padding missing, and
-// for every file of the corpus, whole and cut short.
+// Across chunk boundaries, with the last row's padding missing, and for the files of other
+// writers kept in the tree.
 TEST_F(BmpFile, ReadsRowsInChunksAsTheDecoderDoes) {
   Spec big;
   big.width = 1001;  // 3003 bytes a row, stride 3004: chunks of 349 rows
@@ -523,32 +752,36 @@ TEST_F(BmpFile, ReadsRowsInChunksAsTheDecoderDoes) {
   std::mt19937 random(7);
   for (auto& byte : big.bits) byte = static_cast<std::uint8_t>(random());
   std::vector<Bytes> files = {MakeBmp(big)};
-  for (const char* folder : {"g", "q", "b"}) {
-    for (const auto& entry : fs::directory_iterator(fs::path(PLOTMETER_BMPSUITE_DIR) / folder)) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-  }
-  int loaded = 0;
-  for (const Bytes& whole : files) {
-    for (const std::size_t cut : {whole.size(), whole.size() - 1, whole.size() / 2}) {
-      const Bytes file(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
-      const BmpImage fromFile = LoadBmpFile(Write("f.bmp", file));
-      EXPECT_TRUE(SamePicture(fromFile, Decode(file))) << files.size() << " cut at " << cut;
-      loaded += !fromFile.IsNull();
-    }
-  }
-  EXPECT_GT(loaded, 30);
+  for (const auto& entry :
+       fs::directory_iterator(fs::path(PLOTMETER_TEST_DATA_DIR) / "bmp" / "writers"))
+    if (entry.path().extension() == ".bmp") files.push_back(ReadBytes(entry.path()));
+  ASSERT_GT(files.size(), 5u);
+  EXPECT_GT(ExpectLoadsAsDecoded(files), 5);
   EXPECT_FALSE(LoadBmpFile(Write("big.bmp", files[0])).IsNull());
 }
 
+TEST_F(BmpFile, ReadsTheCorpusAsTheDecoderDoes) {
+  PLOTMETER_REQUIRE_FOLDER(PLOTMETER_BMPSUITE_DIR);
+  std::vector<Bytes> files;
+  for (const char* folder : {"g", "q", "b"})
+    for (const auto& entry : fs::directory_iterator(fs::path(PLOTMETER_BMPSUITE_DIR) / folder))
+      files.push_back(ReadBytes(entry.path()));
+  EXPECT_GT(ExpectLoadsAsDecoded(files), 30);
+}
+
 TEST_F(BmpFile, RefusesWhatIsNoReadableFile) {
-  const std::string paths[] = {(dir_ / "missing.bmp").string(), dir_.string(),
-                               Write("empty.bmp", {}), Write("short.bmp", {'B', 'M', 0})};
-  for (const std::string& path : paths) {
-    std::string why;
-    EXPECT_TRUE(LoadBmpFile(path, &why).IsNull()) << path;
-    EXPECT_FALSE(why.empty()) << path;
+  const std::pair<std::string, PictureError> cases[] = {
+      {(dir_ / "missing.bmp").string(), PictureError::Missing},
+      {dir_.string(), PictureError::Missing},
+      {Write("empty.bmp", {}), PictureError::Truncated},
+      {Write("short.bmp", {'B', 'M', 0}), PictureError::Truncated},
+      {Write("text.bmp", {'h', 'e', 'l', 'l', 'o'}), PictureError::NotAPicture},
+  };
+  for (const auto& [path, kind] : cases) {
+    const BmpImage image = LoadBmpFile(path);
+    EXPECT_TRUE(image.IsNull()) << path;
+    EXPECT_EQ(image.error, kind) << path << ": " << image.reason;
+    EXPECT_FALSE(image.reason.empty()) << path;
   }
 }
 
@@ -558,13 +791,13 @@ TEST(BmpRegression, KeptInputs) {
   ASSERT_TRUE(fs::is_directory(dir));
   for (const auto& entry : fs::directory_iterator(dir)) {
     if (entry.path().extension() != ".bmp") continue;
-    std::string why;
-    const BmpImage image = LoadBmpFile(entry.path().string(), &why);
+    const BmpImage image = LoadBmpFile(entry.path().string());
     if (!image.IsNull()) {
       EXPECT_GT(image.pixels.Width(), 0) << entry.path();
       EXPECT_NE(image.bitsPerPixel, 0) << entry.path();
     } else {
-      EXPECT_FALSE(why.empty()) << entry.path();
+      EXPECT_NE(image.error, PictureError::None) << entry.path();
+      EXPECT_FALSE(image.reason.empty()) << entry.path();
     }
   }
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BmpReader.h"
+#include "SharedData.h"
 
 namespace plotmeter {
 namespace {
@@ -22,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Row {
-  std::string file, decision, reference, compare, reason;
+  std::string file, decision, kind, reference, compare, reason;
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.file; }
@@ -43,9 +44,19 @@ std::vector<Row> ReadTable() {
     std::stringstream ss(line.substr(1));
     std::string cell;
     while (std::getline(ss, cell, '|')) cells.push_back(Trim(cell));
-    if (cells.size() >= 5) rows.push_back(Row{cells[0], cells[1], cells[2], cells[3], cells[4]});
+    if (cells.size() >= 6)
+      rows.push_back(Row{cells[0], cells[1], cells[2], cells[3], cells[4], cells[5]});
   }
   return rows;
+}
+
+PictureError KindOf(const std::string& name) {
+  const std::map<std::string, PictureError> kinds = {{"NotAPicture", PictureError::NotAPicture},
+                                                     {"Truncated", PictureError::Truncated},
+                                                     {"Damaged", PictureError::Damaged},
+                                                     {"TooLarge", PictureError::TooLarge}};
+  const auto it = kinds.find(name);
+  return it == kinds.end() ? PictureError::None : it->second;
 }
 
 const std::vector<Row>& Table() {
@@ -55,6 +66,7 @@ const std::vector<Row>& Table() {
 
 TEST(BmpSuite, TableListsEveryCorpusFileOnce) {
   ASSERT_GT(Table().size(), 90u);
+  PLOTMETER_REQUIRE_FOLDER(PLOTMETER_BMPSUITE_DIR);
   std::map<std::string, int> listed;
   for (const Row& r : Table()) ++listed[r.file];
   for (const char* dir : {"g", "q", "b", "x"}) {
@@ -73,15 +85,16 @@ class BmpSuiteFile : public ::testing::TestWithParam<Row> {};
 TEST_P(BmpSuiteFile, DecodesAsTheTableSays) {
   const Row& row = GetParam();
   ASSERT_TRUE(row.decision == "load" || row.decision == "refuse") << row.decision;
-  std::string why;
-  const BmpImage image = LoadBmpFile(std::string(PLOTMETER_BMPSUITE_DIR) + "/" + row.file, &why);
+  PLOTMETER_REQUIRE_FOLDER(PLOTMETER_BMPSUITE_DIR);
+  const BmpImage image = LoadBmpFile(std::string(PLOTMETER_BMPSUITE_DIR) + "/" + row.file);
   if (row.decision == "refuse") {
     EXPECT_TRUE(image.IsNull()) << row.file << " should be refused: " << row.reason;
     EXPECT_EQ(image.bitsPerPixel, 0);
-    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(image.error, KindOf(row.kind)) << row.file << ": " << image.reason;
+    EXPECT_FALSE(image.reason.empty());
     return;
   }
-  ASSERT_FALSE(image.IsNull()) << row.file << " refused: " << why;
+  ASSERT_FALSE(image.IsNull()) << row.file << " refused: " << image.reason;
   const QImage ref =
       QImage(QString::fromStdString(std::string(PLOTMETER_BMPSUITE_DIR) + "/ref/" + row.reference))
           .convertToFormat(QImage::Format_ARGB32);
@@ -121,6 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Corpus, BmpSuiteFile, ::testing::ValuesIn(Table()), Row
 
 // The file's own depth is reported, whatever the colour format of the pixels.
 TEST(BmpSuite, ReportsTheFilesOwnDepth) {
+  PLOTMETER_REQUIRE_FOLDER(PLOTMETER_BMPSUITE_DIR);
   const std::pair<const char*, int> cases[] = {{"g/pal1.bmp", 1},    {"g/pal4rle.bmp", 4},
                                                {"g/pal8os2.bmp", 8}, {"g/rgb16-565.bmp", 16},
                                                {"g/rgb24.bmp", 24},  {"g/rgb32bf.bmp", 32}};

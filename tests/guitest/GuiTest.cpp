@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -113,48 +112,6 @@ void ModalAnswerer::Poll() {
     dialog->reject();
   else
     modal->close();
-}
-
-bool WriteBmp24(const QString& path, int width, int height,
-                const std::function<std::uint32_t(int, int)>& pixel) {
-  const int rowBytes = (width * 3 + 3) / 4 * 4;
-  const std::uint32_t imageBytes =
-      static_cast<std::uint32_t>(rowBytes) * static_cast<std::uint32_t>(height);
-  QByteArray out;
-  auto put16 = [&](unsigned v) {
-    out.append(static_cast<char>(v & 0xFF));
-    out.append(static_cast<char>((v >> 8) & 0xFF));
-  };
-  auto put32 = [&](std::uint32_t v) {
-    put16(v & 0xFFFF);
-    put16(v >> 16);
-  };
-  out.append("BM");
-  put32(14 + 40 + imageBytes);
-  put32(0);
-  put32(14 + 40);
-  put32(40);
-  put32(static_cast<std::uint32_t>(width));
-  put32(static_cast<std::uint32_t>(height));  // rows from the bottom
-  put16(1);
-  put16(24);
-  put32(0);
-  put32(imageBytes);
-  put32(2835);
-  put32(2835);
-  put32(0);
-  put32(0);
-  for (int y = height - 1; y >= 0; --y) {
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t c = pixel(x, y);
-      out.append(static_cast<char>((c >> 16) & 0xFF));  // blue
-      out.append(static_cast<char>((c >> 8) & 0xFF));   // green
-      out.append(static_cast<char>(c & 0xFF));          // red
-    }
-    for (int pad = width * 3; pad < rowBytes; ++pad) out.append('\0');
-  }
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(out) == out.size();
 }
 
 int VisibleTopLevelCount() {

@@ -6,10 +6,10 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
-#include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "BmpWriter.h"  // the suites write their pictures with test::WriteBmp24
 
 namespace plotmeter::test {
 
@@ -45,11 +45,6 @@ class ModalAnswerer {
   std::vector<ModalSeen> m_seen;
   std::vector<QPointer<QWidget>> m_answered;
 };
-
-// Writes a 24-bit Windows bitmap file of width x height pixels whose colour at (x, y), from the
-// top-left, is pixel(x, y) as 0x00BBGGRR. Returns false when the file cannot be written.
-bool WriteBmp24(const QString& path, int width, int height,
-                const std::function<std::uint32_t(int, int)>& pixel);
 
 // The number of top-level widgets that are visible.
 int VisibleTopLevelCount();

@@ -206,8 +206,7 @@ TEST(Bitmap, LoadImageMakesAPictureOfABitmapFileOnly) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const std::string path = dir.filePath("p.bmp").toStdString();
-  ASSERT_TRUE(test::WriteBmp24(QString::fromStdString(path), 5, 3,
-                               [](int x, int y) { return MakeColor(x, y, 7); }));
+  ASSERT_TRUE(test::WriteBmp24(path, 5, 3, [](int x, int y) { return MakeColor(x, y, 7); }));
   const UINT flags = LR_CREATEDIBSECTION | LR_LOADFROMFILE;
   CBitmap picture;
   ASSERT_TRUE(picture.Attach(LoadImage(path, IMAGE_BITMAP, 0, 0, flags)));

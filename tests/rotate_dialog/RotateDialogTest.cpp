@@ -75,7 +75,7 @@ class RotateDialogTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     path = dir.filePath("chart.bmp");
-    ASSERT_TRUE(test::WriteBmp24(path, 9, 6, Distinct));
+    ASSERT_TRUE(test::WriteBmp24(path.toStdString(), 9, 6, Distinct));
     main = std::make_unique<CDigitizerDlg>();
     app.m_pMainWnd = main.get();
     ASSERT_TRUE(main->Create(nullptr));
@@ -551,7 +551,7 @@ TEST_F(RotateDialogTest, TheMainWindowIsHeldBackWhileTheGraphWindowStaysUsable) 
 TEST(RotateDialogInTheProgram, RotatesUnderTheModalMainWindow) {
   QTemporaryDir dir;
   const QString path = dir.filePath("chart.bmp");
-  ASSERT_TRUE(test::WriteBmp24(path, 9, 6, Distinct));
+  ASSERT_TRUE(test::WriteBmp24(path.toStdString(), 9, 6, Distinct));
   CDigitizerApp app;
   bool rotated = false;
   QTimer::singleShot(0, [&] {

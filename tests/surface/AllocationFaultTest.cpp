@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BmpReader.h"
+#include "BmpWriter.h"
 #include "PixelSurface.h"
 #include "RotateSurface.h"
 #include "SurfaceTestHooks.h"
@@ -18,35 +19,19 @@
 namespace plotmeter {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using test::Bytes;
 
-void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-// An 8-bit bitmap of width x height with a one-entry palette and the given pixel data
-// (compression 0: rows of palette indices; 1: an RLE8 stream).
+// An 8-bit bitmap of width x height with a one-entry palette (red 0x10, green 0x20, blue 0x30)
+// and the given pixel data (compression 0: rows of palette indices; 1: an RLE8 stream).
 Bytes MakeBitmap(std::int32_t width, std::int32_t height, std::uint32_t compression,
                  const Bytes& bits) {
-  const std::size_t offBits = 14 + 40 + 4;
-  Bytes b(offBits + bits.size(), 0);
-  std::copy(bits.begin(), bits.end(), b.begin() + static_cast<std::ptrdiff_t>(offBits));
-  b[0] = 'B';
-  b[1] = 'M';
-  Put32(b, 2, static_cast<std::uint32_t>(b.size()));
-  Put32(b, 10, static_cast<std::uint32_t>(offBits));
-  Put32(b, 14, 40);
-  Put32(b, 18, static_cast<std::uint32_t>(width));
-  Put32(b, 22, static_cast<std::uint32_t>(height));
-  b[26] = 1;  // planes
-  b[28] = 8;  // bits per pixel
-  Put32(b, 30, compression);
-  Put32(b, 34, static_cast<std::uint32_t>(bits.size()));
-  Put32(b, 46, 1);  // colours used
-  b[54] = 0x30;     // the palette's one entry: blue 0x30, green 0x20, red 0x10
-  b[55] = 0x20;
-  b[56] = 0x10;
-  return b;
+  test::BmpLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.bpp = 8;
+  layout.compression = compression;
+  layout.palette = {0x00302010};
+  return test::BmpFile(layout, bits);
 }
 
 struct Recorder final : IRotationProgress {
@@ -84,12 +69,11 @@ TEST(AllocationFaults, DecodeRefusesAsTooLarge) {
   for (int k = 0; k < allocations; ++k) {
     SCOPED_TRACE(k);
     test::FailAllocationAfter(k);
-    std::string why;
-    const DecodedPicture picture = DecodeBmp(file.data(), file.size(), &why);
+    const DecodedPicture picture = DecodeBmp(file.data(), file.size());
     ASSERT_TRUE(test::AllocationFaultInjected());
     EXPECT_TRUE(picture.IsNull());
     EXPECT_EQ(picture.error, PictureError::TooLarge);
-    EXPECT_NE(why.find("memory"), std::string::npos) << why;
+    EXPECT_NE(picture.reason.find("memory"), std::string::npos) << picture.reason;
   }
 }
 

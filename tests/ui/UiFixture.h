@@ -51,7 +51,7 @@ class UiTest : public ::testing::Test {
 
   QString WritePicture(const char* name, int w, int h, COLORREF colour) {
     const QString path = dir.filePath(QString::fromLatin1(name));
-    EXPECT_TRUE(WriteBmp24(path, w, h, [colour](int, int) { return colour; }));
+    EXPECT_TRUE(WriteBmp24(path.toStdString(), w, h, [colour](int, int) { return colour; }));
     return path;
   }
 
