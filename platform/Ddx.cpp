@@ -1,10 +1,37 @@
-// Text exchange of doubles with edits, by the axis number rules of the calibration core.
+// The field exchange: UpdateData runs the dialog's DoDataExchange over a CDataExchange, whose
+// DDX_Text calls move texts and numbers between controls and members.
 #include "DataExchange.h"
 #include "NumberText.h"
 #include "Wnd.h"
 
 namespace plotmeter {
 
+bool CDialog::UpdateData(bool bSaveAndValidate) {
+  CDataExchange dx(this, bSaveAndValidate);
+  ++m_nExchangeDepth;
+  DoDataExchange(&dx);
+  --m_nExchangeDepth;
+  return !dx.Failed();
+}
+
+void CDataExchange::Fail(int nIDC) {
+  m_bFailed = true;
+  if (CWnd* control = m_pDlgWnd->GetDlgItem(nIDC)) {
+    control->SetFocus();
+    control->SetSel(0, -1);
+  }
+}
+
+bool DDX_Text(CDataExchange* pDX, int nIDC, std::string& value) {
+  if (pDX->Failed()) return false;
+  CWnd* control = pDX->m_pDlgWnd->GetDlgItem(nIDC);
+  if (!control) return true;
+  if (pDX->m_bSaveAndValidate)
+    value = control->GetWindowText();
+  else
+    control->SetWindowText(value);
+  return true;
+}
 bool DDX_Text(CDataExchange* pDX, int nIDC, double& value) {
   if (pDX->Failed()) return false;
   CWnd* control = pDX->m_pDlgWnd->GetDlgItem(nIDC);
