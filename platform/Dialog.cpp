@@ -106,6 +106,49 @@ void CDialog::OnWindowDestroyed() {
   m_pSurface.reset();
 }
 
+namespace {
+
+// A menu bar of the template's popups, each item sending its command to `dialog`.
+QMenuBar* BuildMenuBar(const MenuTemplate& tpl, QWidget* window, CDialog* dialog) {
+  auto* bar = new QMenuBar(window);
+  bar->setNativeMenuBar(false);
+  for (const PopupTemplate& popup : tpl.popups) {
+    QMenu* menu = bar->addMenu(QString::fromStdString(popup.text));
+    for (const MenuItemTemplate& item : popup.items) {
+      if (item.IsSeparator()) {
+        menu->addSeparator();
+        continue;
+      }
+      QAction* action = menu->addAction(QString::fromStdString(item.text));
+      const int id = item.id;
+      QObject::connect(action, &QAction::triggered, window,
+                       [dialog, id] { dialog->OnCommand(id, 0, false); });
+    }
+  }
+  return bar;
+}
+
+// Gives the client area the template's size, below the menu bar if there is one; the window is
+// fixed in size unless the template has a sizing border, and with DS_ABSALIGN it goes to the
+// template's position on the screen.
+void SizeWindow(const DialogTemplate& tpl, const BaseUnits& units, QWidget* window, QWidget* client,
+                QMenuBar* bar) {
+  const int menuHeight = bar ? bar->sizeHint().height() : 0;
+  const CRect size = MapDialogRect(0, 0, tpl.cx, tpl.cy, units);
+  client->setGeometry(0, menuHeight, size.Width(), size.Height());
+  if (bar) bar->setGeometry(0, 0, size.Width(), menuHeight);
+  if (tpl.style & WS_THICKFRAME)
+    window->resize(size.Width(), size.Height() + menuHeight);
+  else
+    window->setFixedSize(size.Width(), size.Height() + menuHeight);
+  if (tpl.style & DS_ABSALIGN) {
+    const CRect pos = MapDialogRect(tpl.x, tpl.y, 0, 0, units);
+    window->move(pos.left, pos.top);
+  }
+}
+
+}  // namespace
+
 bool CDialog::CreateWindowFromTemplate(QWidget* ownerWindow, bool modal) {
   if (IsWindow()) return false;
   const DialogTemplate& tpl = *m_pTemplate;
@@ -120,49 +163,22 @@ bool CDialog::CreateWindowFromTemplate(QWidget* ownerWindow, bool modal) {
   window->setFont(font);
   m_units = DialogUnitsFor(tpl, font);
 
-  int menuHeight = 0;
-  QWidget* client = window;
-  if (tpl.menu) {
-    auto* bar = new QMenuBar(window);
-    bar->setNativeMenuBar(false);
-    for (const PopupTemplate& popup : tpl.menu->popups) {
-      QMenu* menu = bar->addMenu(QString::fromStdString(popup.text));
-      for (const MenuItemTemplate& item : popup.items) {
-        if (item.IsSeparator()) {
-          menu->addSeparator();
-          continue;
-        }
-        QAction* action = menu->addAction(QString::fromStdString(item.text));
-        const int id = item.id;
-        QObject::connect(action, &QAction::triggered, window,
-                         [this, id] { OnCommand(id, 0, false); });
-      }
-    }
-    menuHeight = bar->sizeHint().height();
-    client = new QWidget(window);
-    window->SetClient(client);
-    bar->setGeometry(0, 0, 0, menuHeight);
-  }
-
-  const CRect size = MapDialogRect(0, 0, tpl.cx, tpl.cy, m_units);
-  client->setGeometry(0, menuHeight, size.Width(), size.Height());
-  if (tpl.menu) window->findChild<QMenuBar*>()->setGeometry(0, 0, size.Width(), menuHeight);
-  if (tpl.style & WS_THICKFRAME)
-    window->resize(size.Width(), size.Height() + menuHeight);
-  else
-    window->setFixedSize(size.Width(), size.Height() + menuHeight);
-  if (tpl.style & DS_ABSALIGN) {
-    const CRect pos = MapDialogRect(tpl.x, tpl.y, 0, 0, m_units);
-    window->move(pos.left, pos.top);
-  }
+  QMenuBar* bar = tpl.menu ? BuildMenuBar(*tpl.menu, window, this) : nullptr;
+  if (bar) window->SetClient(new QWidget(window));
+  SizeWindow(tpl, m_units, window, window->Client(), bar);
   m_bCenterOnShow =
       !(tpl.style & (DS_ABSALIGN | DS_CENTER | DS_CENTERMOUSE)) && tpl.x == 0 && tpl.y == 0;
+  BuildControls(window->Client());
+  if (m_bUseSurface) AttachScreenSurface();
+  return true;
+}
 
+void CDialog::BuildControls(QWidget* client) {
   QWidget* previousTabStop = nullptr;
   m_pFirstTabStop = nullptr;
   std::vector<QWidget*> groups;
   std::vector<QWidget*> built;
-  for (const ControlTemplate& c : tpl.controls) {
+  for (const ControlTemplate& c : m_pTemplate->controls) {
     QWidget* w = detail::MakeControl(this, c, client);
     built.push_back(w);
     if (!w) continue;
@@ -189,16 +205,16 @@ bool CDialog::CreateWindowFromTemplate(QWidget* ownerWindow, bool modal) {
   }
   // Frames lie behind the controls they surround.
   for (QWidget* g : groups) g->lower();
-  detail::ConnectCommonControls(tpl, built, window);
+  detail::ConnectCommonControls(*m_pTemplate, built, GetSafeHwnd());
+}
 
-  if (m_bUseSurface) {
-    m_pSurface = std::make_unique<CScreenSurface>();
-    m_pSurface->background = window->palette().color(QPalette::Window).rgb();
-    m_pSurface->Resize(window->width(), window->height());
-    window->setAttribute(Qt::WA_OpaquePaintEvent);
-    window->setMouseTracking(true);
-  }
-  return true;
+void CDialog::AttachScreenSurface() {
+  QWidget* window = GetSafeHwnd();
+  m_pSurface = std::make_unique<CScreenSurface>();
+  m_pSurface->background = window->palette().color(QPalette::Window).rgb();
+  m_pSurface->Resize(window->width(), window->height());
+  window->setAttribute(Qt::WA_OpaquePaintEvent);
+  window->setMouseTracking(true);
 }
 
 int CDialog::DoModal() {
@@ -276,7 +292,6 @@ void CDialog::EndDialog(int nResult) {
   dw->done(nResult);
   m_bEnding = false;
 }
-
 
 CWnd* CDialog::GetDlgItem(int nID) const {
   auto it = m_controls.find(nID);

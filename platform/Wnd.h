@@ -186,7 +186,13 @@ class CDialog : public CWnd {
   friend class detail::EditControl;
   friend class detail::ButtonControl;
 
+  // Builds the window of the template (owned by ownerWindow, may be null), its menu bar and
+  // controls, without showing it; false when the window exists already.
   bool CreateWindowFromTemplate(QWidget* ownerWindow, bool modal);
+  // The controls of the template in the client area, in template (and tab) order.
+  void BuildControls(QWidget* client);
+  // The screen surface that device contexts draw on (see UseScreenSurface).
+  void AttachScreenSurface();
   void DispatchControlNotify(int nID, int nCode);
   void DestroyWindowNow();
   // The window has gone (destroyed here or with its owner's window).
