@@ -51,7 +51,7 @@ class CCalibration {
   // True while ExchangeFields runs, that is while the notice of a refused axis text may be on
   // show. Measurements, kill-focus notifications and the graph window's mouse events that
   // arrive then are ignored (see MeasurePoint).
-  bool IsExchanging() const { return m_nExchangeDepth > 0; }
+  bool IsExchangeRunning() const { return m_exchange.IsRunning(); }
 
   // --- Geometry -------------------------------------------------------------------------
   void SetOrigin(int x, int y);     // m_ptOrigin := (x, y)
@@ -97,9 +97,6 @@ class CCalibration {
   // The axis values of a new picture: X 0 to 100, Y 0 to 100.
   void ResetAxisValues();
 
-  // Step 4 and the first prompt line reads exactly kTextSetPoint.
-  bool IsMeasuringLive() const;
-
   // --- State ----------------------------------------------------------------------------
   Point m_ptOrigin;  // as clicked
   Point m_ptXMax;    // x as clicked, y reflected
@@ -133,7 +130,7 @@ class CCalibration {
   std::string m_strFileName;  // path of the last picture chosen; empty: no picture opened
 
  private:
-  int m_nExchangeDepth = 0;
+  ExchangeGuard m_exchange;
 };
 
 }  // namespace plotmeter

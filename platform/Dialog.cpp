@@ -336,8 +336,6 @@ bool CDialog::OnCommand(int nID, int, bool) {
 
 void CDialog::OnSysCommand(UINT nID, long) { DefaultSysCommand(nID); }
 
-CMenu* CDialog::GetSystemMenu(bool) { return nullptr; }
-
 void CDialog::SetIcon(HICON hIcon, bool) {
   if (QWidget* w = GetSafeHwnd(); w && hIcon) w->setWindowIcon(*hIcon);
 }
@@ -347,7 +345,7 @@ void CDialog::DefaultSysCommand(UINT nID) {
 }
 
 void CDialog::DispatchControlNotify(int nID, int nCode) {
-  if (m_nExchangeDepth > 0) return;  // an exchange is running: its own focus changes do not count
+  if (m_exchange.IsRunning()) return;  // an exchange is running: its own focus changes do not count
   if (m_bEnding) return;
   OnCommand(nID, nCode, true);
 }

@@ -3,7 +3,6 @@
 #include "AboutDlg.h"
 #include "DataExchange.h"
 #include "FileDialog.h"
-#include "Menu.h"
 #include "Resources.h"
 
 namespace plotmeter {
@@ -40,16 +39,8 @@ void CDigitizerDlg::DoDataExchange(CDataExchange* pDX) {
 
 bool CDigitizerDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-
-  // Where the window system offers the window's own menu, the About item goes there.
-  if (CMenu* pSysMenu = GetSystemMenu(false)) {
-    std::string strAboutMenu;
-    if (res::LoadString(res::IDS_ABOUTBOX, strAboutMenu) && !strAboutMenu.empty()) {
-      pSysMenu->AppendMenu(MF_SEPARATOR);
-      pSysMenu->AppendMenu(MF_STRING, res::IDM_ABOUTBOX, strAboutMenu);
-    }
-  }
-
+  // The toolkit gives no access to the window manager's menu of the window, so the About item
+  // of the system menu (string IDS_ABOUTBOX) has nowhere to go; Help > About opens the box.
   SetIcon(m_hIcon, true);
   SetIcon(m_hIcon, false);
 
