@@ -127,8 +127,6 @@ class CCalibration {
   std::string m_strMessage1;  // 1017
   std::string m_strMessage2;  // 1018
 
-  std::string m_strFileName;  // path of the last picture chosen; empty: no picture opened
-
  private:
   ExchangeGuard m_exchange;
 };

@@ -68,7 +68,7 @@ void CGraphCore::OnMouseMove(int x, int y, bool bInPlotArea) {
   } else {
     m_bCrossCursor = 0;
   }
-  if (!owner->m_strFileName.empty() && m_bResized == 1) {
+  if (HasGraphFile() && m_bResized == 1) {
     MessageBox(kTextResized, kCaptionResized);
     m_bResized = 0;
     owner->UpdatePositionFields(false);
@@ -77,7 +77,7 @@ void CGraphCore::OnMouseMove(int x, int y, bool bInPlotArea) {
 
 void CGraphCore::OnSize() {
   CCalibration* owner = GetOwner();
-  if (owner != nullptr && !owner->m_strFileName.empty() && owner->m_nStep != 1) {
+  if (owner != nullptr && HasGraphFile() && owner->m_nStep != 1) {
     owner->m_nStep = 1;
     m_bResized = 1;
     owner->UpdatePrompts();

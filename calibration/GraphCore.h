@@ -74,6 +74,9 @@ class CGraphCore {
   // --- What the graph window implements --------------------------------------------------
   // The main window whose calibration this window drives; null when there is none.
   virtual CCalibration* GetOwner() = 0;
+  // Whether a picture file has been chosen (the main window's file name is not empty), whether
+  // or not it loaded.
+  virtual bool HasGraphFile() = 0;
   // Draws one marker of `nStyle` centred on client point (x, y) at once, outside any repaint.
   virtual void DrawMarker(int x, int y, int nStyle) = 0;
   // Invalidates the whole client area, background erased: the repaint draws the picture and

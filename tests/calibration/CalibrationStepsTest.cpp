@@ -8,6 +8,7 @@
 
 #include "Calibration.h"
 #include "GraphCore.h"
+#include "GraphDocument.h"
 #include "TextFieldExchange.h"
 
 namespace plotmeter {
@@ -16,9 +17,11 @@ namespace {
 // A graph window that records every request the core makes of it.
 class FakeGraph : public CGraphCore {
  public:
-  explicit FakeGraph(CCalibration* owner) : owner_(owner) {}
+  FakeGraph(CCalibration* owner, const CGraphDocument* document)
+      : owner_(owner), document_(document) {}
 
   CCalibration* GetOwner() override { return owner_; }
+  bool HasGraphFile() override { return document_ && !document_->m_strFileName.empty(); }
   void DrawMarker(int x, int y, int nStyle) override {
     log.push_back("marker " + std::to_string(nStyle) + " " + std::to_string(x) + "," +
                   std::to_string(y));
@@ -43,6 +46,29 @@ class FakeGraph : public CGraphCore {
 
  private:
   CCalibration* owner_;
+  const CGraphDocument* document_;
+};
+
+// Every file holds a 2 x 2 picture.
+class FakeLoader final : public IPictureLoader {
+ public:
+  DecodedPicture Load(const std::string&) override {
+    DecodedPicture picture;
+    picture.pixels = PixelSurface::Allocate(2, 2);
+    picture.bitsPerPixel = 24;
+    return picture;
+  }
+};
+
+// The main window's document, repainting the fake graph window.
+class Document final : public CGraphDocument {
+ public:
+  Document(CCalibration& calibration, IPictureLoader& loader, FakeGraph& graph)
+      : CGraphDocument(calibration, loader), graph_(graph) {}
+  void InvalidateGraph() override { graph_.InvalidateGraph(); }
+
+ private:
+  FakeGraph& graph_;
 };
 
 using Log = std::vector<std::string>;
@@ -50,15 +76,12 @@ using Log = std::vector<std::string>;
 // The main window's calibration with the graph window beside it.
 struct Machine {
   CTextCalibration cal;
-  FakeGraph graph{&cal};
+  FakeLoader loader;
+  FakeGraph graph{&cal, &document};
+  Document document{cal, loader, graph};
 
-  // What the main window does when the user confirms the Open dialog.
-  void OpenPicture() {
-    cal.m_strFileName = "/charts/chart.bmp";
-    graph.InvalidateGraph();
-    cal.ResetAxisValues();
-    cal.Restart();
-  }
+  // The user confirms the Open dialog.
+  void OpenPicture() { document.OpenGraph("/charts/chart.bmp"); }
   void Click(int x, int y) { graph.OnLButtonDown(x, y); }
   void MoveInside(int x, int y) { graph.OnMouseMove(x, y, true); }
   void MoveOutside(int x, int y) { graph.OnMouseMove(x, y, false); }
@@ -497,7 +520,7 @@ TEST(CalibrationSteps, ResizeDuringTheNumberNoticeDropsThatMeasurement) {
 }
 
 TEST(GraphCore, WithoutAnOwnerOnlyTheResizeRepaints) {
-  FakeGraph graph(nullptr);
+  FakeGraph graph(nullptr, nullptr);
   graph.OnLButtonDown(50, 50);
   graph.OnRButtonDown();
   graph.OnMouseMove(50, 50, true);
@@ -509,7 +532,7 @@ TEST(GraphCore, WithoutAnOwnerOnlyTheResizeRepaints) {
 }
 
 TEST(GraphCore, PlotAreaIsStrictlyInsideTheMargin) {
-  FakeGraph graph(nullptr);
+  FakeGraph graph(nullptr, nullptr);
   struct Case {
     int x, y, w, h;
     bool inside;
