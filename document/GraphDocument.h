@@ -56,8 +56,7 @@ class CGraphDocument {
   // kRotateFill, reporting its rows to `progress`, and installs the result. Without a picture
   // from the last load, rotation or restore (GetGraphBitmap() kNoPicture) or when the turned
   // picture cannot be made, nothing changes (no restart either) and the status says why.
-  RotateStatus RotateGraph(double dRadians, RotateDirection direction,
-                           IRotationProgress& progress);
+  RotateStatus RotateGraph(double dRadians, RotateDirection direction, IRotationProgress& progress);
 
   // Loads m_strFileName again and installs what it gives: the file's picture, or no picture
   // when it no longer loads.

@@ -81,9 +81,7 @@ struct CountingProgress final : IRotationProgress {
 
 class GraphDocumentTest : public ::testing::Test {
  protected:
-  GraphDocumentTest() {
-    loader.tags = {{"/a.bmp", 1}, {"/b.bmp", 2}};
-  }
+  GraphDocumentTest() { loader.tags = {{"/a.bmp", 1}, {"/b.bmp", 2}}; }
 
   // The user is at step 3 with X maximum typed as 250.
   void CalibrateHalfway() {

@@ -26,7 +26,7 @@ TEST(ExchangeAxisNumber, ReadsAcceptedTextsAndRefusesTheRestWithTheNotice) {
     bool accepted;
     double value;  // after the exchange, from 7
   } cases[] = {
-      {" 12.5\t", true, 12.5}, {"0", true, 0.0},   {"", false, 7.0},
+      {" 12.5\t", true, 12.5}, {"0", true, 0.0},      {"", false, 7.0},
       {"-0", false, 7.0},      {"12abc", false, 7.0},
   };
   for (const auto& c : cases) {
@@ -35,8 +35,9 @@ TEST(ExchangeAxisNumber, ReadsAcceptedTextsAndRefusesTheRestWithTheNotice) {
     double value = 7.0;
     EXPECT_EQ(ExchangeAxisNumber(edit, true, value, "plotmeter"), c.accepted) << c.text;
     EXPECT_EQ(value, c.value) << c.text;
-    EXPECT_EQ(edit.notices, c.accepted ? std::vector<std::string>{}
-                                       : std::vector<std::string>{"Please enter a number.|plotmeter"})
+    EXPECT_EQ(edit.notices, c.accepted
+                                ? std::vector<std::string>{}
+                                : std::vector<std::string>{"Please enter a number.|plotmeter"})
         << c.text;
     EXPECT_EQ(edit.text, c.text) << "reading leaves the text";
   }
