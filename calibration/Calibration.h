@@ -64,13 +64,12 @@ class CCalibration {
   // are not refused: they give NaN or infinite values, which every later read-out shows.
   void ComputeAxisFrame();
 
-  // Measures the client point (x, y): UpdateData(TRUE) (its result not consulted), stores the
-  // point as m_ptCurrent with y reflected, fills m_strCurrentX/Y ("%d") and m_strXValue/
-  // m_strYValue ("%.2f") from the axis frame and the axis values, then UpdateData(FALSE).
-  // Does nothing while an exchange runs (a pointer move delivered while the notice of a
-  // refused axis text is on show must not exchange again), and stops after its first exchange
-  // if the step changed during it (a resize restarted the calibration while that notice was
-  // on show; the point belongs to the calibration that is gone).
+  // Measures client point (x, y) on the axis frame with the axis values read from the screen
+  // (a refused text keeps its old value): m_ptCurrent (y reflected) and the Current read-outs
+  // ("%d") and chart values ("%.2f"), then shown. Ignored while an exchange runs (a pointer
+  // move delivered while the notice of a refused axis text is on show must not exchange
+  // again); abandoned when reading the axis values restarted the calibration (a resize while
+  // that notice was on show: the point belongs to the calibration that is gone).
   void MeasurePoint(int x, int y);
 
   // The three calibration points in client pixels, as they were clicked.

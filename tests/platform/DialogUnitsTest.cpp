@@ -3,8 +3,8 @@
 
 #include <QFontMetrics>
 
-#include "DialogUnits.h"
 #include "DialogTemplate.h"
+#include "DialogUnits.h"
 
 namespace plotmeter {
 namespace {
