@@ -62,7 +62,7 @@ void CGraphDocument::InstallGraphBitmap(PixelSurface&& pixels, int bitsPerPixel)
 
 RotateStatus CGraphDocument::RotateGraph(double dRadians, RotateDirection direction,
                                          IRotationProgress& progress) {
-  if (m_hGraphBitmap == kNoPicture || m_picture.IsNull()) return RotateStatus::NullSource;
+  if (m_hGraphBitmap == kNoPicture) return RotateStatus::NullSource;
   const double angle = direction == RotateDirection::Clockwise ? -dRadians : dRadians;
   RotateResult result = RotateSurfaceChecked(m_picture, angle, kRotateFill, progress);
   // A rotation that fails keeps the picture and the calibration, rather than leaving none.
