@@ -22,40 +22,29 @@ int Reflect(int oy, int y) { return Saturate(2 * std::int64_t{oy} - y); }
 // Pixel difference a - b; exact, since it fits in an int64 and that in a double.
 double Diff(int a, int b) { return static_cast<double>(std::int64_t{a} - b); }
 
-class ExchangeScope {
- public:
-  explicit ExchangeScope(int& depth) : depth_(depth) { ++depth_; }
-  ~ExchangeScope() { --depth_; }
-  ExchangeScope(const ExchangeScope&) = delete;
-  ExchangeScope& operator=(const ExchangeScope&) = delete;
-
- private:
-  int& depth_;
-};
-
 }  // namespace
 
 CCalibration::CCalibration() = default;
 CCalibration::~CCalibration() = default;
 
 bool CCalibration::ExchangeFields(IDataExchange& dx) {
-  ExchangeScope scope(m_nExchangeDepth);
-  if (!dx.Double(kIdEditXMax, m_dXMax)) return false;
-  if (!dx.Double(kIdEditXMin, m_dXMin)) return false;
-  dx.Text(kIdXValue, m_strXValue);
-  if (!dx.Double(kIdEditYMax, m_dYMax)) return false;
-  if (!dx.Double(kIdEditYMin, m_dYMin)) return false;
-  dx.Text(kIdYValue, m_strYValue);
-  dx.Text(kIdMessage1, m_strMessage1);
-  dx.Text(kIdMessage2, m_strMessage2);
-  dx.Text(kIdOriginX, m_strOriginX);
-  dx.Text(kIdOriginY, m_strOriginY);
-  dx.Text(kIdXMaxX, m_strXMaxX);
-  dx.Text(kIdXMaxY, m_strXMaxY);
-  dx.Text(kIdYMaxX, m_strYMaxX);
-  dx.Text(kIdYMaxY, m_strYMaxY);
-  dx.Text(kIdCurrentX, m_strCurrentX);
-  dx.Text(kIdCurrentY, m_strCurrentY);
+  ExchangeGuard::Scope scope(m_exchange);
+  if (!dx.Double(res::IDC_XMAX, m_dXMax)) return false;
+  if (!dx.Double(res::IDC_XMIN, m_dXMin)) return false;
+  dx.Text(res::IDC_X_VALUE, m_strXValue);
+  if (!dx.Double(res::IDC_YMAX, m_dYMax)) return false;
+  if (!dx.Double(res::IDC_YMIN, m_dYMin)) return false;
+  dx.Text(res::IDC_Y_VALUE, m_strYValue);
+  dx.Text(res::IDC_MESSAGE1, m_strMessage1);
+  dx.Text(res::IDC_MESSAGE2, m_strMessage2);
+  dx.Text(res::IDC_ORIGIN_X, m_strOriginX);
+  dx.Text(res::IDC_ORIGIN_Y, m_strOriginY);
+  dx.Text(res::IDC_XMAX_X, m_strXMaxX);
+  dx.Text(res::IDC_XMAX_Y, m_strXMaxY);
+  dx.Text(res::IDC_YMAX_X, m_strYMaxX);
+  dx.Text(res::IDC_YMAX_Y, m_strYMaxY);
+  dx.Text(res::IDC_CURRENT_X, m_strCurrentX);
+  dx.Text(res::IDC_CURRENT_Y, m_strCurrentY);
   return true;
 }
 
@@ -82,7 +71,7 @@ void CCalibration::ComputeAxisFrame() {
 }
 
 void CCalibration::MeasurePoint(int x, int y) {
-  if (IsExchanging()) return;
+  if (IsExchangeRunning()) return;
   const int stepBefore = m_nStep;
   UpdateData(true);
   if (m_nStep != stepBefore) return;
@@ -178,7 +167,7 @@ void CCalibration::UpdatePositionFields(bool bShow) {
 }
 
 void CCalibration::OnKillFocusAxisValue() {
-  if (IsExchanging()) return;
+  if (IsExchangeRunning()) return;
   UpdateData(true);
   if (m_nStep == 4) MeasurePoint(m_ptCurrent.x, Reflect(m_ptOrigin.y, m_ptCurrent.y));
 }
@@ -193,10 +182,6 @@ void CCalibration::ResetAxisValues() {
   m_dXMax = 100.0;
   m_dYMin = 0.0;
   m_dYMax = 100.0;
-}
-
-bool CCalibration::IsMeasuringLive() const {
-  return m_nStep == 4 && m_strMessage1 == kTextSetPoint;
 }
 
 }  // namespace plotmeter

@@ -51,7 +51,7 @@ class CCalibration {
   // True while ExchangeFields runs, that is while the notice of a refused axis text may be on
   // show. Measurements, kill-focus notifications and the graph window's mouse events that
   // arrive then are ignored (see MeasurePoint).
-  bool IsExchanging() const { return m_nExchangeDepth > 0; }
+  bool IsExchangeRunning() const { return m_exchange.IsRunning(); }
 
   // --- Geometry -------------------------------------------------------------------------
   void SetOrigin(int x, int y);     // m_ptOrigin := (x, y)
@@ -64,13 +64,12 @@ class CCalibration {
   // are not refused: they give NaN or infinite values, which every later read-out shows.
   void ComputeAxisFrame();
 
-  // Measures the client point (x, y): UpdateData(TRUE) (its result not consulted), stores the
-  // point as m_ptCurrent with y reflected, fills m_strCurrentX/Y ("%d") and m_strXValue/
-  // m_strYValue ("%.2f") from the axis frame and the axis values, then UpdateData(FALSE).
-  // Does nothing while an exchange runs (a pointer move delivered while the notice of a
-  // refused axis text is on show must not exchange again), and stops after its first exchange
-  // if the step changed during it (a resize restarted the calibration while that notice was
-  // on show; the point belongs to the calibration that is gone).
+  // Measures client point (x, y) on the axis frame with the axis values read from the screen
+  // (a refused text keeps its old value): m_ptCurrent (y reflected) and the Current read-outs
+  // ("%d") and chart values ("%.2f"), then shown. Ignored while an exchange runs (a pointer
+  // move delivered while the notice of a refused axis text is on show must not exchange
+  // again); abandoned when reading the axis values restarted the calibration (a resize while
+  // that notice was on show: the point belongs to the calibration that is gone).
   void MeasurePoint(int x, int y);
 
   // The three calibration points in client pixels, as they were clicked.
@@ -96,9 +95,6 @@ class CCalibration {
 
   // The axis values of a new picture: X 0 to 100, Y 0 to 100.
   void ResetAxisValues();
-
-  // Step 4 and the first prompt line reads exactly kTextSetPoint.
-  bool IsMeasuringLive() const;
 
   // --- State ----------------------------------------------------------------------------
   Point m_ptOrigin;  // as clicked
@@ -130,10 +126,8 @@ class CCalibration {
   std::string m_strMessage1;  // 1017
   std::string m_strMessage2;  // 1018
 
-  std::string m_strFileName;  // path of the last picture chosen; empty: no picture opened
-
  private:
-  int m_nExchangeDepth = 0;
+  ExchangeGuard m_exchange;
 };
 
 }  // namespace plotmeter

@@ -6,7 +6,7 @@ namespace plotmeter {
 
 void CGraphCore::OnLButtonDown(int x, int y) {
   CCalibration* owner = GetOwner();
-  if (owner == nullptr || owner->IsExchanging()) return;
+  if (owner == nullptr || owner->IsExchangeRunning()) return;
   switch (owner->m_nStep) {
     case 0:
       MessageBox(kTextNoGraph, kCaptionNoGraph);
@@ -49,7 +49,7 @@ void CGraphCore::OnLButtonDown(int x, int y) {
 
 void CGraphCore::OnRButtonDown() {
   CCalibration* owner = GetOwner();
-  if (owner == nullptr || owner->IsExchanging()) return;
+  if (owner == nullptr || owner->IsExchangeRunning()) return;
   if (owner->m_nStep < 2 || owner->m_nStep > 4) return;
   --owner->m_nStep;
   owner->UpdatePositionFields(false);
@@ -60,7 +60,7 @@ void CGraphCore::OnRButtonDown() {
 
 void CGraphCore::OnMouseMove(int x, int y, bool bInPlotArea) {
   CCalibration* owner = GetOwner();
-  if (owner == nullptr || owner->IsExchanging()) return;
+  if (owner == nullptr || owner->IsExchangeRunning()) return;
   if (bInPlotArea) {
     const bool live = owner->m_nStep == 4 && owner->m_strMessage1 == kTextSetPoint;
     if ((owner->m_nStep >= 0 && owner->m_nStep <= 3) || live) SetCrossCursor();
@@ -68,7 +68,7 @@ void CGraphCore::OnMouseMove(int x, int y, bool bInPlotArea) {
   } else {
     m_bCrossCursor = 0;
   }
-  if (!owner->m_strFileName.empty() && m_bResized == 1) {
+  if (HasGraphFile() && m_bResized == 1) {
     MessageBox(kTextResized, kCaptionResized);
     m_bResized = 0;
     owner->UpdatePositionFields(false);
@@ -77,7 +77,7 @@ void CGraphCore::OnMouseMove(int x, int y, bool bInPlotArea) {
 
 void CGraphCore::OnSize() {
   CCalibration* owner = GetOwner();
-  if (owner != nullptr && !owner->m_strFileName.empty() && owner->m_nStep != 1) {
+  if (owner != nullptr && HasGraphFile() && owner->m_nStep != 1) {
     owner->m_nStep = 1;
     m_bResized = 1;
     owner->UpdatePrompts();

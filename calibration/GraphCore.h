@@ -29,30 +29,28 @@ class CGraphCore {
   CGraphCore(const CGraphCore&) = delete;
   CGraphCore& operator=(const CGraphCore&) = delete;
 
-  // Left click at client point (x, y), anywhere in the client area (no plot-area test).
-  // Step 0: the "No Graph" notice, UpdatePrompts. Steps 1 to 3: sets the step's point
-  // (step 3 also computes the axis frame), advances the step, draws the calibration markers,
-  // UpdatePrompts. Step 4 live: red marker at the click, MeasurePoint, the cross-cursor flag
-  // cleared, UpdatePrompts (now frozen). Step 4 frozen: SetCrossCursor, repaint, UpdatePrompts
-  // (now live). Without an owner, or while the owner's field exchange runs, does nothing.
+  // Left click at client point (x, y), anywhere in the client area. Without a picture it
+  // raises the "No Graph" notice; in steps 1 to 3 it sets that step's point (the third also
+  // gives the axis frame) and moves on, marking the points set; in step 4 it freezes the
+  // live point under a red marker, or releases a frozen one and repaints. The prompts follow.
+  // Ignored without an owner or while the owner's field exchange runs.
   void OnLButtonDown(int x, int y);
 
-  // Right click. Steps 2 to 4: one step back, UpdatePositionFields(false), UpdatePrompts,
-  // repaint, calibration markers of the new step. Steps 0 and 1: nothing. Without an owner,
-  // or while the owner's field exchange runs, does nothing.
+  // Right click: in steps 2 to 4, one step back, with the read-outs and markers of the step
+  // reached; in steps 0 and 1 nothing. Ignored without an owner or while the owner's field
+  // exchange runs.
   void OnRButtonDown();
 
   // Pointer move at client point (x, y); bInPlotArea from IsInPlotArea with the client size.
-  // Inside: holds the cross cursor in steps 0 to 3 and step 4 live, and measures in step 4
-  // live. Outside: stops holding the cross cursor. Then, inside or outside, raises a due
-  // resize notice while a picture is open, and once it is dismissed clears m_bResized and
-  // calls UpdatePositionFields(false). Without an owner, or while the owner's field exchange
-  // runs (the notice of a refused axis text is on show), does nothing.
+  // Over the plot area the cross cursor is held (except over a frozen point) and a live point
+  // is measured; elsewhere the cursor is let go. A resize notice still due is raised then,
+  // while a picture file is open. Ignored without an owner or while the owner's field exchange
+  // runs (the notice of a refused axis text is on show).
   void OnMouseMove(int x, int y, bool bInPlotArea);
 
-  // Resize, after the default processing: with a picture open and a step other than 1,
-  // step 1, m_bResized = 1 and UpdatePrompts (the restart; its notice waits for the next
-  // pointer move). Then, in every case, repaints.
+  // Resize, after the default processing: with a picture file open and past step 1, the
+  // calibration restarts at step 1 (its notice waits for the next pointer move); the window
+  // repaints in every case.
   void OnSize();
 
   // Blue markers of the points the owner's step has: step 4 Y maximum, X maximum, origin;
@@ -74,6 +72,9 @@ class CGraphCore {
   // --- What the graph window implements --------------------------------------------------
   // The main window whose calibration this window drives; null when there is none.
   virtual CCalibration* GetOwner() = 0;
+  // Whether a picture file has been chosen (the main window's file name is not empty), whether
+  // or not it loaded.
+  virtual bool HasGraphFile() = 0;
   // Draws one marker of `nStyle` centred on client point (x, y) at once, outside any repaint.
   virtual void DrawMarker(int x, int y, int nStyle) = 0;
   // Invalidates the whole client area, background erased: the repaint draws the picture and

@@ -137,16 +137,21 @@ bool CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
                      int nSrcWidth, int nSrcHeight, DWORD dwRop) {
   if (!m_pSurface || !pSrcDC || !pSrcDC->m_bMemory || !pSrcDC->m_pBitmap || dwRop != SRCCOPY)
     return false;
-  const HBITMAP hBitmap = pSrcDC->m_pBitmap->GetSafeHandle();
-  const PixelSurface* pixels = GetBitmapPixels(hBitmap);
+  const PixelSurface* pixels = pSrcDC->m_pBitmap->GetPixels();
   if (!pixels || nWidth <= 0 || nHeight <= 0 || nSrcWidth <= 0 || nSrcHeight <= 0) return false;
   if (xSrc < 0 || ySrc < 0 || xSrc > pixels->Width() - nSrcWidth ||
       ySrc > pixels->Height() - nSrcHeight)
     return false;
 
   CScreenSurface& s = *m_pSurface;
-  const CScreenSurface::StretchKey key{
-      GetBitmapSerial(hBitmap), xSrc, ySrc, nSrcWidth, nSrcHeight, nWidth, nHeight, m_nStretchMode};
+  const CScreenSurface::StretchKey key{pSrcDC->m_pBitmap->GetSafeHandle(),
+                                       xSrc,
+                                       ySrc,
+                                       nSrcWidth,
+                                       nSrcHeight,
+                                       nWidth,
+                                       nHeight,
+                                       m_nStretchMode};
   if (!(key == s.stretchKey) || s.stretched.isNull()) {
     if (s.stretched.width() != nWidth || s.stretched.height() != nHeight) {
       s.stretched = QImage();  // give the old copy back before taking the new one

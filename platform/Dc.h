@@ -34,10 +34,10 @@ class CScreenSurface {
   void Erase();
 
   struct StretchKey {
-    std::uint64_t serial = 0;
+    PictureHandle picture = kNoPicture;
     int sx = 0, sy = 0, sw = 0, sh = 0, dw = 0, dh = 0, mode = 0;
     bool operator==(const StretchKey& o) const {
-      return serial == o.serial && sx == o.sx && sy == o.sy && sw == o.sw && sh == o.sh &&
+      return picture == o.picture && sx == o.sx && sy == o.sy && sw == o.sw && sh == o.sh &&
              dw == o.dw && dh == o.dh && mode == o.mode;
     }
   };

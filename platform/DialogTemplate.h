@@ -63,12 +63,6 @@ struct DialogTemplate {
   int fontPoints = 8;
   const MenuTemplate* menu = nullptr;     // menu bar, or none
   std::vector<ControlTemplate> controls;  // template order, which is also the tab order
-
-  const ControlTemplate* FindControl(int controlId) const {
-    for (const ControlTemplate& c : controls)
-      if (c.id == controlId) return &c;
-    return nullptr;
-  }
 };
 
 using StringTable = std::map<int, std::string>;

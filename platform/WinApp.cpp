@@ -113,17 +113,6 @@ bool CWinApp::OnCommand(int nID) {
 
 void CWinApp::OnHelp() {}
 
-void CWinApp::BeginWaitCursor() {
-  ++m_nWaitCursorCount;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-void CWinApp::EndWaitCursor() {
-  if (m_nWaitCursorCount == 0) return;
-  --m_nWaitCursorCount;
-  QApplication::restoreOverrideCursor();
-}
-
 CWinApp* AfxGetApp() { return g_app; }
 
 CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }

@@ -74,13 +74,8 @@ class CWinApp {
   HCURSOR LoadStandardCursor(int nIDCursor) const {
     return ::plotmeter::LoadStandardCursor(nIDCursor);
   }
-  void BeginWaitCursor();
-  void EndWaitCursor();
 
   CWnd* m_pMainWnd = nullptr;
-
- private:
-  int m_nWaitCursorCount = 0;
 };
 
 CWinApp* AfxGetApp();

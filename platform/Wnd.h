@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "AxisExchange.h"
 #include "DialogTemplate.h"
 #include "DialogUnits.h"
 #include "WinApp.h"
@@ -24,7 +25,6 @@ class QEvent;
 namespace plotmeter {
 
 class CDataExchange;
-class CMenu;
 class CScreenSurface;
 class CPaintDC;
 class CClientDC;
@@ -141,7 +141,7 @@ class CDialog : public CWnd {
   // Returns false when a field was refused (its notice shown, the focus in its control). Control
   // notifications of this dialog are dropped while it runs.
   bool UpdateData(bool bSaveAndValidate = true);
-  bool IsExchangeRunning() const { return m_nExchangeDepth > 0; }
+  bool IsExchangeRunning() const { return m_exchange.IsRunning(); }
 
   // The control with the given id, or null.
   CWnd* GetDlgItem(int nID) const;
@@ -157,15 +157,8 @@ class CDialog : public CWnd {
   // bFromControl whether a control sent it. Returns whether a handler took it. Control
   // notifications never reach it while an exchange runs.
   virtual bool OnCommand(int nID, int nCode, bool bFromControl);
-  // WM_SYSCOMMAND: the frame's commands (close) and the system menu's items.
+  // WM_SYSCOMMAND: the frame's commands (close).
   virtual void OnSysCommand(UINT nID, long lParam);
-
-  // The window manager's menu of the window, to add items to; null where the toolkit gives no
-  // access to it (X11, Wayland, macOS). On Windows the native system menu of the window's
-  // handle is where it would come from, its WM_SYSCOMMAND messages reaching OnSysCommand
-  // through the window's native event hook; that is not built here, so it is null there too.
-  // The frame's own commands (close) reach OnSysCommand on every platform.
-  CMenu* GetSystemMenu(bool bRevert);
 
   // The window's icon (title bar, task bar, minimised); bBigIcon selects nothing here, as the
   // toolkit takes every size from the one icon.
@@ -186,7 +179,13 @@ class CDialog : public CWnd {
   friend class detail::EditControl;
   friend class detail::ButtonControl;
 
+  // Builds the window of the template (owned by ownerWindow, may be null), its menu bar and
+  // controls, without showing it; false when the window exists already.
   bool CreateWindowFromTemplate(QWidget* ownerWindow, bool modal);
+  // The controls of the template in the client area, in template (and tab) order.
+  void BuildControls(QWidget* client);
+  // The screen surface that device contexts draw on (see UseScreenSurface).
+  void AttachScreenSurface();
   void DispatchControlNotify(int nID, int nCode);
   void DestroyWindowNow();
   // The window has gone (destroyed here or with its owner's window).
@@ -200,7 +199,7 @@ class CDialog : public CWnd {
   QPointer<QWidget> m_pFirstTabStop;
   QPointer<QWidget> m_pSwallowPress;
   BaseUnits m_units;
-  int m_nExchangeDepth = 0;
+  ExchangeGuard m_exchange;
   bool m_bModal = false;
   bool m_bEnding = false;        // the window is being ended or destroyed
   bool m_bCenterOnShow = false;  // a template at 0,0 without a placing style: centred on its owner

@@ -9,6 +9,10 @@
 
 namespace plotmeter::detail {
 
+// The widget of template control `c` in dialog `dialog`, a child of `parent`; null for a kind
+// that has none.
+QWidget* MakeControl(CDialog* dialog, const ControlTemplate& c, QWidget* parent);
+
 // The window that last had a pointer message; SetCursor acts on it.
 QWidget* MouseWindow();
 void SetMouseWindow(QWidget* w);

@@ -179,7 +179,6 @@ const DialogTemplate* FindDialog(int id) {
 bool LoadString(int id, std::string& text) {
   static const StringTable table{
       {IDS_ABOUTBOX, "&About Plotmeter..."},
-      {IDS_OPEN_BITMAP, "Open Bitmap"},
   };
   auto it = table.find(id);
   if (it == table.end()) {

@@ -3,7 +3,6 @@
 #include "AboutDlg.h"
 #include "DataExchange.h"
 #include "FileDialog.h"
-#include "Menu.h"
 #include "Resources.h"
 
 namespace plotmeter {
@@ -28,7 +27,9 @@ CRect PlaceGraphWindow(const CRect& mainWindow, const CRect& workArea) {
 }
 
 CDigitizerDlg::CDigitizerDlg(CWnd* pParent)
-    : CDialog(res::MainDialog(), pParent), m_hIcon(res::MainIcon()) {}
+    : CDialog(res::MainDialog(), pParent),
+      CGraphDocument(*this, PictureFileLoader()),
+      m_hIcon(res::MainIcon()) {}
 
 CDigitizerDlg::~CDigitizerDlg() = default;
 
@@ -40,16 +41,8 @@ void CDigitizerDlg::DoDataExchange(CDataExchange* pDX) {
 
 bool CDigitizerDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-
-  // Where the window system offers the window's own menu, the About item goes there.
-  if (CMenu* pSysMenu = GetSystemMenu(false)) {
-    std::string strAboutMenu;
-    if (res::LoadString(res::IDS_ABOUTBOX, strAboutMenu) && !strAboutMenu.empty()) {
-      pSysMenu->AppendMenu(MF_SEPARATOR);
-      pSysMenu->AppendMenu(MF_STRING, res::IDM_ABOUTBOX, strAboutMenu);
-    }
-  }
-
+  // The toolkit gives no access to the window manager's menu of the window, so the About item
+  // of the system menu (string IDS_ABOUTBOX) has nowhere to go; Help > About opens the box.
   SetIcon(m_hIcon, true);
   SetIcon(m_hIcon, false);
 
@@ -111,27 +104,7 @@ void CDigitizerDlg::OnOpenGraph() {
   CFileDialog dlg(true, ".bmp", m_strFileName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                   "Bitmap Files (*.bmp)|*.bmp||");
   if (dlg.DoModal() != IDOK) return;
-  m_strFileName = dlg.GetPathName();
-  m_hGraphBitmap =
-      LoadImage(m_strFileName, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE);
-  if (m_hGraphBitmap) {
-    m_bmpGraph.DeleteObject();
-    m_bmpGraph.Attach(m_hGraphBitmap);
-  }
-  m_dlgGraph.InvalidateRect(nullptr, true);
-  ResetAxisValues();
-  Restart();
-}
-
-void CDigitizerDlg::InstallGraphBitmap(HBITMAP hBitmap) {
-  m_hGraphBitmap = hBitmap;
-  // Installing the picture already held keeps it rather than destroying it.
-  if (hBitmap != m_bmpGraph.GetSafeHandle()) {
-    m_bmpGraph.DeleteObject();
-    if (hBitmap) m_bmpGraph.Attach(hBitmap);
-  }
-  m_dlgGraph.InvalidateRect(nullptr, true);
-  Restart();
+  OpenGraph(dlg.GetPathName());
 }
 
 void CDigitizerDlg::OnGraphRotate() {

@@ -1,12 +1,13 @@
 // The main window: opens picture files, holds the axis values and every read-out and prompt of
 // the calibration, carries the menu bar, and owns the graph window and the current picture. The
-// calibration's members and operations are its own through CCalibration; values travel between
-// them and the controls only through the field exchange.
+// calibration's members and operations are its own through CCalibration, the picture, its file
+// name and the commands that change it through CGraphDocument; values travel between the
+// members and the controls only through the field exchange.
 #pragma once
 
-#include "Bitmap.h"
 #include "Calibration.h"
 #include "GraphDlg.h"
+#include "GraphDocument.h"
 #include "RotateDlg.h"
 #include "Wnd.h"
 
@@ -18,7 +19,7 @@ namespace plotmeter {
 // below the screen's top). Rectangles have exclusive right and bottom edges.
 CRect PlaceGraphWindow(const CRect& mainWindow, const CRect& workArea);
 
-class CDigitizerDlg : public CDialog, public CCalibration {
+class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument {
  public:
   explicit CDigitizerDlg(CWnd* pParent = nullptr);
   ~CDigitizerDlg() override;
@@ -36,25 +37,20 @@ class CDigitizerDlg : public CDialog, public CCalibration {
   void OnSysCommand(UINT nID, long lParam) override;
   HICON OnQueryDragIcon() const { return m_hIcon; }
 
-  // Command 1000: the Open dialog; a confirmed name replaces the file name, its picture (when it
-  // loads) the current one; then the graph window repaints, the axis values go back to 0, 100,
-  // 0, 100 and the calibration restarts.
+  // Command 1000: the Open dialog; a confirmed name is opened (see OpenGraph).
   void OnOpenGraph();
   // Command 32771: the rotate dialog, once a picture has been opened.
   void OnGraphRotate();
   // Command 100 (Help > About).
   void OnAbout();
 
-  // Makes hBitmap (a new picture, or null for none) the current picture, destroying the one
-  // held before, repaints the graph window and restarts the calibration; the axis values and
-  // the file name stay.
-  void InstallGraphBitmap(HBITMAP hBitmap);
-
-  CRotateDlg m_dlgRotate;            // run by the Rotate command; keeps its angle and direction
-  HBITMAP m_hGraphBitmap = nullptr;  // from the last load or install; owns nothing
+  CRotateDlg m_dlgRotate;  // run by the Rotate command; keeps its angle and direction
   CGraphDlg m_dlgGraph;
-  CBitmap m_bmpGraph;  // owns the current picture
   HICON m_hIcon;
+
+ protected:
+  // --- CGraphDocument
+  void InvalidateGraph() override { m_dlgGraph.InvalidateRect(nullptr, true); }
 };
 
 }  // namespace plotmeter

@@ -11,19 +11,25 @@ CDigitizerDlg* CGraphDlg::Owner() const { return dynamic_cast<CDigitizerDlg*>(Ge
 
 CCalibration* CGraphDlg::GetOwner() { return Owner(); }
 
+bool CGraphDlg::HasGraphFile() {
+  const CDigitizerDlg* owner = Owner();
+  return owner && !owner->m_strFileName.empty();
+}
+
 void CGraphDlg::DrawGraph(CDC* pDC, CDigitizerDlg* pOwner) {
+  CBitmap bmpGraph(pOwner->GetPicture(), pOwner->GetPictureHandle(),
+                   pOwner->GetPictureBitsPerPixel());
   BITMAP bm;
-  if (!pOwner->m_bmpGraph.GetObject(&bm))
-    return;  // a file name but no picture: the background stays
+  if (!bmpGraph.GetObject(&bm)) return;  // a file name but no picture: the background stays
   CDC memDC;
   memDC.CreateCompatibleDC(pDC);
-  memDC.SelectObject(&pOwner->m_bmpGraph);
+  memDC.SelectObject(&bmpGraph);
   CRect rect;
   GetClientRect(&rect);
   rect.NormalizeRect();
   const int w = rect.right - rect.left, h = rect.bottom - rect.top;
-  pDC->StretchBlt(10, 10, w - 2 * m_nMargin, h - 2 * m_nMargin, &memDC, 0, 0, bm.bmWidth,
-                  bm.bmHeight, SRCCOPY);
+  pDC->StretchBlt(m_nMargin, m_nMargin, w - 2 * m_nMargin, h - 2 * m_nMargin, &memDC, 0, 0,
+                  bm.bmWidth, bm.bmHeight, SRCCOPY);
 }
 
 void CGraphDlg::DrawMarker(int x, int y, int nStyle) {
@@ -46,9 +52,8 @@ void CGraphDlg::MessageBox(const std::string& text, const std::string& caption) 
 
 void CGraphDlg::OnPaint() {
   CPaintDC dc(this);
-  CDigitizerDlg* owner = Owner();
-  if (owner && !owner->m_strFileName.empty()) {
-    DrawGraph(&dc, owner);
+  if (HasGraphFile()) {
+    DrawGraph(&dc, Owner());
     DrawCalibrationMarkers();
   }
 }

@@ -13,7 +13,6 @@
 namespace plotmeter {
 
 class CDigitizerDlg;
-enum class RotateStatus;
 
 class CGraphDlg : public CDialog, public CGraphCore {
  public:
@@ -25,19 +24,13 @@ class CGraphDlg : public CDialog, public CGraphCore {
 
   // --- CGraphCore
   CCalibration* GetOwner() override;
+  bool HasGraphFile() override;
   // A cross of two one-pixel lines through (x, y), 16 pixels each, drawn at once through a
   // client DC: style 1 red (the frozen point), style 2 blue (the calibration points).
   void DrawMarker(int x, int y, int nStyle) override;
   void InvalidateGraph() override { InvalidateRect(nullptr, true); }
   void ShowCrossCursor() override;
   void MessageBox(const std::string& text, const std::string& caption) override;
-
-  // The rotation of the rotate command (see RotateBitmapWithProgress): a new picture of hSrc
-  // turned by dRadians (positive anticlockwise) onto crFill, driving the open rotate dialog's
-  // progress bar under the wait cursor; null when hSrc is no picture or the result cannot be
-  // made, *pStatus (when given) telling which. hSrc stays as it is, and the caller's.
-  HBITMAP RotateBitmap(HBITMAP hSrc, double dRadians, COLORREF crFill,
-                       RotateStatus* pStatus = nullptr);
 
   // --- Handlers
   void OnPaint() override;

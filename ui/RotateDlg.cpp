@@ -1,15 +1,10 @@
 #include "RotateDlg.h"
 
-#include "Bitmap.h"
 #include "DigitizerDlg.h"
 #include "Resources.h"
-#include "RotateSurface.h"
+#include "RotationBinding.h"
 
 namespace plotmeter {
-
-namespace {
-constexpr COLORREF kFillWhite = 0xFFFFFF;
-}
 
 CRotateDlg::CRotateDlg(CWnd* pParent)
     : CDialog(res::RotateDialog(), pParent), m_dAngle(0.0), m_nDirection(0) {
@@ -57,47 +52,38 @@ void CRotateDlg::OnRotatePicture() {
     UpdateData(false);
     return;
   }
-  const double r = m_dAngle * kRadiansPerDegree;
-  double dRadians;
+  RotateDirection direction;
   if (m_nDirection == 0)
-    dRadians = -r;
+    direction = RotateDirection::Clockwise;
   else if (m_nDirection == 1)
-    dRadians = r;
+    direction = RotateDirection::Anticlockwise;
   else
     return;
-  // After a failed load or a failed restore there is a file name but no picture to turn.
-  if (!GetBitmapPixels(pMain->m_hGraphBitmap)) {
-    MessageBox(kTextNoGraphLoaded, kCaptionNoGraphLoaded, MB_OK);
-    return;
+  RotateStatus status;
+  {
+    CWaitCursor wait;
+    CProgressBarReceiver bar(m_ctlProgress);
+    status = pMain->RotateGraph(m_dAngle * kRadiansPerDegree, direction, bar);
   }
-  RotateStatus status = RotateStatus::Ok;
-  HBITMAP hRotated =
-      pMain->m_dlgGraph.RotateBitmap(pMain->m_hGraphBitmap, dRadians, kFillWhite, &status);
-  if (!hRotated) {
-    // Installing nothing would throw the current picture away: keep it, and the calibration.
-    switch (status) {
-      case RotateStatus::NullSource:
-        MessageBox(kTextNoGraphLoaded, kCaptionNoGraphLoaded, MB_OK);
-        break;
-      case RotateStatus::BadAngle:
-        MessageBox(kTextAngleRange, kCaptionAngleRange, MB_OK);
-        break;
-      case RotateStatus::Ok:
-      case RotateStatus::TargetTooLarge:
-        MessageBox(kTextRotatedTooLarge, kCaptionRotate, MB_OK);
-        break;
-    }
-    return;
+  // A rotation that did not run has kept the picture and the calibration.
+  switch (status) {
+    case RotateStatus::Ok:
+      break;
+    case RotateStatus::NullSource:
+      // After a failed load or a failed restore there is a file name but no picture to turn.
+      MessageBox(kTextNoGraphLoaded, kCaptionNoGraphLoaded, MB_OK);
+      break;
+    case RotateStatus::BadAngle:
+      MessageBox(kTextAngleRange, kCaptionAngleRange, MB_OK);
+      break;
+    case RotateStatus::TargetTooLarge:
+      MessageBox(kTextRotatedTooLarge, kCaptionRotate, MB_OK);
+      break;
   }
-  pMain->InstallGraphBitmap(hRotated);
 }
 
 void CRotateDlg::OnRestoreGraph() {
-  CDigitizerDlg* pMain = MainWindow();
-  if (!pMain) return;
-  pMain->m_hGraphBitmap =
-      LoadImage(pMain->m_strFileName, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE);
-  pMain->InstallGraphBitmap(pMain->m_hGraphBitmap);
+  if (CDigitizerDlg* pMain = MainWindow()) pMain->RestoreGraph();
 }
 
 }  // namespace plotmeter

@@ -1,10 +1,7 @@
-// The binding of the rotation core to pictures, the progress bar and the wait cursor: what
-// CGraphDlg::RotateBitmap runs.
+// The rotation's progress on the rotate dialog's progress bar.
 #pragma once
 
-#include "Bitmap.h"
 #include "CommonControls.h"
-#include "RotateSurface.h"
 #include "RotationKernel.h"
 
 namespace plotmeter {
@@ -30,24 +27,5 @@ class CProgressBarReceiver final : public IRotationProgress {
  private:
   CProgressCtrl& m_bar;
 };
-
-// A receiver that takes the calls and shows nothing.
-class CNoProgress final : public IRotationProgress {
- public:
-  void SetRange(int, int) override {}
-  void Show() override {}
-  void SetPos(int) override {}
-  void Hide() override {}
-};
-
-// Turns picture hSrc by dRadians (positive anticlockwise on the screen) about its bottom-left
-// corner onto crFill (COLORREF), under the wait cursor, reporting to `progress` as the core
-// does (range, show, every row's position, hide). The core reads hSrc's pixels where they lie
-// and writes straight into the new picture's, so the memory needed is the two pictures. The
-// result is a new 32-bit picture, or null (nothing reported to `progress`) when hSrc is not a
-// live picture or the rotated one cannot be made; *pStatus, when given, tells which.
-// hSrc is neither changed nor destroyed.
-HBITMAP RotateBitmapWithProgress(HBITMAP hSrc, double dRadians, COLORREF crFill,
-                                 IRotationProgress& progress, RotateStatus* pStatus = nullptr);
 
 }  // namespace plotmeter

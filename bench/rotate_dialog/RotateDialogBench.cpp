@@ -2,10 +2,11 @@
 // real binding, with the rotate dialog open and its progress bar painted as it moves, against
 // the bare rotation core on the same picture, so that the bar's and the binding's cost shows:
 //   BM_RotateCore    RotateSurfaceChecked with a receiver that shows nothing
-//   BM_RotateBitmap  CGraphDlg::RotateBitmap: wait cursor, the dialog's bar (range, shown,
-//                    a position per row, hidden), the new picture made from the target
+//   BM_RotateBitmap  the Rotate button's rotation: wait cursor, the dialog's bar (range, shown,
+//                    a position per row, hidden), the target installed as the current picture
+//                    (the source is put back, untimed, before each rotation)
 // Counter "paints": how often the bar was painted during one rotation.
-//   BM_RotatePeakMemory      growth of the peak resident memory over one RotateBitmap ("MB"),
+//   BM_RotatePeakMemory      growth of the peak resident memory over one such rotation ("MB"),
 //                            measured once, first of all
 //   BM_RotatedPictureBytes   the rotated picture's pixels ("MB"): what the peak should not
 //                            exceed by more than a little, the source being read in place
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -30,26 +32,49 @@ constexpr int kPicW = 8660, kPicH = 5774;
 constexpr double kRadians = 30 * 0.017453292519943295;
 constexpr COLORREF kWhite = 0xFFFFFF;
 
+// A receiver that takes the calls and shows nothing.
+struct NoProgress final : IRotationProgress {
+  void SetRange(int, int) override {}
+  void Show() override {}
+  void SetPos(int) override {}
+  void Hide() override {}
+};
+
+PixelSurface Copy(const PixelSurface& s) {
+  PixelSurface out = PixelSurface::Allocate(s.Width(), s.Height());
+  if (!out.IsNull()) std::copy(s.Data(), s.Data() + s.PixelCount(), out.Data());
+  return out;
+}
+
 // The main window, its graph window and the rotate dialog open (modeless here, which the
-// binding cannot tell from modal).
+// rotation cannot tell from modal).
 struct Program {
   Program() {
     winApp.m_pMainWnd = &main;
     main.Create(nullptr);
-    PixelSurface s = PixelSurface::Allocate(kPicW, kPicH);
+    source = PixelSurface::Allocate(kPicW, kPicH);
     std::mt19937 rng(11);
-    for (std::size_t i = 0; i < s.PixelCount(); ++i) s.Data()[i] = rng() & 0xFFFFFF;
+    for (std::size_t i = 0; i < source.PixelCount(); ++i) source.Data()[i] = rng() & 0xFFFFFF;
     main.m_strFileName = "chart.bmp";
-    main.InstallGraphBitmap(CreateBitmapFromSurface(std::move(s), 24));
+    PutSourceBack();
     main.m_dlgRotate.Create(&main);
     main.m_dlgRotate.ShowWindow(SW_SHOW);
     QWindow* w = main.m_dlgRotate.GetSafeHwnd()->windowHandle();
     for (int i = 0; i < 200 && !(w && w->isExposed()); ++i)
       QApplication::processEvents(QEventLoop::AllEvents, 10);
   }
+  void PutSourceBack() { main.InstallGraphBitmap(Copy(source), 24); }
+  // What the Rotate button runs once it has read the angle.
+  RotateStatus RotateAsTheButtonDoes() {
+    CWaitCursor wait;
+    CProgressBarReceiver bar(main.m_dlgRotate.m_ctlProgress);
+    return main.RotateGraph(kRadians, RotateDirection::Anticlockwise, bar);
+  }
+
   bench::OffscreenApp toolkit;
   CWinApp winApp;
   CDigitizerDlg main;
+  PixelSurface source;
 };
 
 Program& Shared() {
@@ -66,8 +91,8 @@ void SetRate(benchmark::State& state, std::size_t pixels) {
 
 void BM_RotateCore(benchmark::State& state) {
   Program& p = Shared();
-  const PixelSurface* src = GetBitmapPixels(p.main.m_hGraphBitmap);
-  CNoProgress none;
+  const PixelSurface* src = &p.source;
+  NoProgress none;
   std::size_t pixels = 0;
   RotateSurfaceChecked(*src, kRadians, kWhite, none);  // the first large mapping costs extra
   for (auto _ : state) {
@@ -86,29 +111,28 @@ void BM_RotateCore(benchmark::State& state) {
 
 void BM_RotateBitmap(benchmark::State& state) {
   Program& p = Shared();
-  CGraphDlg& graph = p.main.m_dlgGraph;
   CProgressCtrl& bar = p.main.m_dlgRotate.m_ctlProgress;
   if (!bar.IsWindow()) {
     state.SkipWithError("the rotate dialog's bar is missing");
     return;
   }
-  DeleteObject(graph.RotateBitmap(p.main.m_hGraphBitmap, kRadians, kWhite));
+  p.RotateAsTheButtonDoes();
   std::size_t pixels = 0;
   int paints = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    p.PutSourceBack();
+    state.ResumeTiming();
     const int before = bar.PaintCount();
-    HBITMAP h = graph.RotateBitmap(p.main.m_hGraphBitmap, kRadians, kWhite);
+    const RotateStatus status = p.RotateAsTheButtonDoes();
     paints = bar.PaintCount() - before;
-    const PixelSurface* out = GetBitmapPixels(h);
-    if (!out) {
+    if (status != RotateStatus::Ok) {
       state.SkipWithError("the target was refused");
       break;
     }
-    pixels = out->PixelCount();
-    state.PauseTiming();
-    DeleteObject(h);
-    state.ResumeTiming();
+    pixels = p.main.GetPicture().PixelCount();
   }
+  p.PutSourceBack();
   SetRate(state, pixels);
   state.counters["paints"] = paints;
 }
@@ -120,17 +144,17 @@ void BM_RotatePeakMemory(benchmark::State& state) {
     const double before = bench::StatusKiB("VmRSS");
     if (!bench::ResetPeak())
       return state.SkipWithError("the peak of resident memory cannot be reset here");
-    HBITMAP h = p.main.m_dlgGraph.RotateBitmap(p.main.m_hGraphBitmap, kRadians, kWhite);
+    const RotateStatus status = p.RotateAsTheButtonDoes();
     growth = (bench::StatusKiB("VmHWM") - before) / 1024.0;
-    if (!h) return state.SkipWithError("the target was refused");
-    DeleteObject(h);
+    p.PutSourceBack();
+    if (status != RotateStatus::Ok) return state.SkipWithError("the target was refused");
   }
   state.counters["MB"] = growth;
 }
 
 void BM_RotatedPictureBytes(benchmark::State& state) {
   Program& p = Shared();
-  const PixelSurface* src = GetBitmapPixels(p.main.m_hGraphBitmap);
+  const PixelSurface* src = &p.source;
   const RotationBox box =
       ComputeRotationBox(src->Width(), src->Height(), std::cos(kRadians), std::sin(kRadians));
   for (auto _ : state) benchmark::DoNotOptimize(box);

@@ -68,11 +68,8 @@ struct Program {
 
   // Opening as Open Graph does it once the name is chosen, then the first repaint.
   bool Open() {
-    dlg.m_strFileName = path;
-    const HBITMAP picture =
-        LoadImage(path, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE);
-    if (!picture) return false;
-    dlg.InstallGraphBitmap(picture);
+    dlg.OpenGraph(path);
+    if (dlg.GetGraphBitmap() == kNoPicture) return false;
     dlg.m_dlgGraph.UpdateWindow();
     return true;
   }
@@ -127,8 +124,8 @@ void BM_PictureAndStretchedCopy(benchmark::State& state) {
 BENCHMARK(BM_PictureAndStretchedCopy)->Iterations(1);
 
 void BM_ReadPass(benchmark::State& state) {
-  const PixelSurface* pixels = GetBitmapPixels(Get().dlg.m_bmpGraph.GetSafeHandle());
-  if (!pixels) return state.SkipWithError("no picture");
+  const PixelSurface* pixels = &Get().dlg.GetPicture();
+  if (pixels->IsNull()) return state.SkipWithError("no picture");
   for (auto _ : state) {
     COLORREF all = 0xFFFFFFFF;
     const COLORREF* p = pixels->Data();
@@ -142,8 +139,8 @@ void BM_ReadPass(benchmark::State& state) {
 BENCHMARK(BM_ReadPass)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void Stretch(benchmark::State& state, ThreadPool& pool) {
-  const PixelSurface* pixels = GetBitmapPixels(Get().dlg.m_bmpGraph.GetSafeHandle());
-  if (!pixels) return state.SkipWithError("no picture");
+  const PixelSurface* pixels = &Get().dlg.GetPicture();
+  if (pixels->IsNull()) return state.SkipWithError("no picture");
   std::vector<std::uint32_t> out(static_cast<std::size_t>(kClientW - 20) * (kClientH - 20));
   for (auto _ : state) {
     StretchBlackOnWhite(*pixels, 0, 0, kPicW, kPicH, out.data(), kClientW - 20, kClientW - 20,
@@ -168,21 +165,22 @@ BENCHMARK(BM_StretchThreads)
 
 void BM_FirstRepaint(benchmark::State& state) {
   Program& p = Get();
-  if (!p.dlg.m_bmpGraph.GetSafeHandle()) return state.SkipWithError("no picture");
-  // A second picture with the same pixels: each repaint shows the other one, new to the window.
-  const PixelSurface* shown = GetBitmapPixels(p.dlg.m_bmpGraph.GetSafeHandle());
-  PixelSurface copy = PixelSurface::Allocate(kPicW, kPicH);
-  if (copy.IsNull()) return state.SkipWithError("no memory for a second picture");
-  std::memcpy(copy.Data(), shown->Data(), shown->PixelCount() * sizeof(COLORREF));
-  HBITMAP other = CreateBitmapFromSurface(std::move(copy), 24);
+  if (p.dlg.GetPicture().IsNull()) return state.SkipWithError("no picture");
+  // Each repaint shows a picture new to the window: the same pixels installed again (untimed)
+  // under a new handle.
+  const PixelSurface& shown = p.dlg.GetPicture();
+  PixelSurface source = PixelSurface::Allocate(kPicW, kPicH);
+  if (source.IsNull()) return state.SkipWithError("no memory for a second picture");
+  std::memcpy(source.Data(), shown.Data(), shown.PixelCount() * sizeof(COLORREF));
   for (auto _ : state) {
-    HBITMAP previous = p.dlg.m_bmpGraph.Detach();
-    p.dlg.m_bmpGraph.Attach(other);
-    other = previous;
+    state.PauseTiming();
+    PixelSurface copy = PixelSurface::Allocate(kPicW, kPicH);
+    std::memcpy(copy.Data(), source.Data(), source.PixelCount() * sizeof(COLORREF));
+    p.dlg.InstallGraphBitmap(std::move(copy), 24);
+    state.ResumeTiming();
     p.dlg.m_dlgGraph.Invalidate();
     p.dlg.m_dlgGraph.UpdateWindow();
   }
-  DeleteObject(other);
   state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(kPicW) * kPicH / 1e6,
                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -190,7 +188,7 @@ BENCHMARK(BM_FirstRepaint)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_LaterRepaint(benchmark::State& state) {
   Program& p = Get();
-  if (!p.dlg.m_bmpGraph.GetSafeHandle()) return state.SkipWithError("no picture");
+  if (p.dlg.GetPicture().IsNull()) return state.SkipWithError("no picture");
   p.graph->resize(kClientW, kClientH);
   p.dlg.m_dlgGraph.UpdateWindow();
   for (auto _ : state) {

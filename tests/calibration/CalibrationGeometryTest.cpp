@@ -20,10 +20,10 @@ struct AxisTexts {
 };
 
 void TypeAxisValues(CTextCalibration& cal, const AxisTexts& a) {
-  cal.m_fields.SetText(kIdEditXMin, a.xMin);
-  cal.m_fields.SetText(kIdEditXMax, a.xMax);
-  cal.m_fields.SetText(kIdEditYMin, a.yMin);
-  cal.m_fields.SetText(kIdEditYMax, a.yMax);
+  cal.m_fields.SetText(res::IDC_XMIN, a.xMin);
+  cal.m_fields.SetText(res::IDC_XMAX, a.xMax);
+  cal.m_fields.SetText(res::IDC_YMIN, a.yMin);
+  cal.m_fields.SetText(res::IDC_YMAX, a.yMax);
 }
 
 void Calibrate(CCalibration& cal, Point origin, Point xMax, Point yMax) {
@@ -165,10 +165,10 @@ TEST(CalibrationGeometry, FramesAndMeasurementsInEveryOrientation) {
     for (const Measured& m : c.points) {
       cal.MeasurePoint(m.point.x, m.point.y);
       const std::string where = std::to_string(m.point.x) + ", " + std::to_string(m.point.y);
-      EXPECT_EQ(cal.m_fields.Text(kIdCurrentX), m.currentX) << where;
-      EXPECT_EQ(cal.m_fields.Text(kIdCurrentY), m.currentY) << where;
-      EXPECT_EQ(cal.m_fields.Text(kIdXValue), m.xValue) << where;
-      EXPECT_EQ(cal.m_fields.Text(kIdYValue), m.yValue) << where;
+      EXPECT_EQ(cal.m_fields.Text(res::IDC_CURRENT_X), m.currentX) << where;
+      EXPECT_EQ(cal.m_fields.Text(res::IDC_CURRENT_Y), m.currentY) << where;
+      EXPECT_EQ(cal.m_fields.Text(res::IDC_X_VALUE), m.xValue) << where;
+      EXPECT_EQ(cal.m_fields.Text(res::IDC_Y_VALUE), m.yValue) << where;
       EXPECT_EQ(cal.m_strCurrentY, m.currentY) << where;
     }
     EXPECT_TRUE(cal.m_fields.m_notices.empty());
@@ -218,7 +218,7 @@ TEST(CalibrationGeometry, DegenerateCalibrationsShowNonFiniteValues) {
   Calibrate(cal, {100, 300}, {400, 300}, {100, 50});
   cal.MeasurePoint(250, 175);
   EXPECT_EQ(cal.m_strXValue, "inf");
-  EXPECT_EQ(cal.m_fields.Text(kIdEditXMax), "inf");
+  EXPECT_EQ(cal.m_fields.Text(res::IDC_XMAX), "inf");
 }
 
 // "%.2f" of a finite value ("-12.34", the 309 digits of a huge one), or the C library's words
@@ -316,9 +316,9 @@ TEST(CalibrationGeometry, ExtremeAxisValuesAndCollinearPointsGiveWellFormedReadO
     if (c.yValue) {
       EXPECT_EQ(cal.m_strYValue, c.yValue);
     }
-    for (int id : {kIdXValue, kIdYValue})
+    for (int id : {res::IDC_X_VALUE, res::IDC_Y_VALUE})
       EXPECT_TRUE(IsReadOut(cal.m_fields.Text(id))) << cal.m_fields.Text(id);
-    for (int id : {kIdEditXMin, kIdEditXMax, kIdEditYMin, kIdEditYMax}) {
+    for (int id : {res::IDC_XMIN, res::IDC_XMAX, res::IDC_YMIN, res::IDC_YMAX}) {
       double back = 0.0;
       EXPECT_TRUE(ReadAxisNumber(cal.m_fields.Text(id), back)) << cal.m_fields.Text(id);
     }
@@ -329,7 +329,7 @@ TEST(CalibrationGeometry, ExtremeAxisValuesAndCollinearPointsGiveWellFormedReadO
   cal.MeasurePoint(middle.x, middle.y);
   EXPECT_EQ(cal.m_strXValue.size(), 300u + 3u);
   EXPECT_EQ(cal.m_strXValue.substr(0, 3), "500");
-  EXPECT_EQ(cal.m_fields.Text(kIdEditXMax), "1e+300");
+  EXPECT_EQ(cal.m_fields.Text(res::IDC_XMAX), "1e+300");
 }
 
 TEST(CalibrationGeometry, ExtremeCoordinatesSaturateInsteadOfOverflowing) {
@@ -368,7 +368,7 @@ TEST(FieldExchange, WalksTheSixteenControlsInOrderAndStopsAtARefusal) {
   EXPECT_EQ(all.kinds, "ddsddsssssssssss");
 
   RecordingExchange stopped;
-  stopped.refuse = kIdEditYMax;
+  stopped.refuse = res::IDC_YMAX;
   EXPECT_FALSE(cal.ExchangeFields(stopped));
   EXPECT_EQ(stopped.ids, (std::vector<int>{1002, 1004, 1014, 1003}));
 }
@@ -380,16 +380,16 @@ TEST(FieldExchange, RefusedAxisTextKeepsItAndLaterValuesAndNotifiesOnce) {
     double xMax, xMin, yMax, yMin;
     const char* xValue;
   } cases[] = {
-      {kIdEditXMax, 100, 0, 100, 0, ""},
-      {kIdEditXMin, 1, 0, 100, 0, ""},
-      {kIdEditYMax, 1, 2, 100, 0, "typed"},
-      {kIdEditYMin, 1, 2, 3, 0, "typed"},
+      {res::IDC_XMAX, 100, 0, 100, 0, ""},
+      {res::IDC_XMIN, 1, 0, 100, 0, ""},
+      {res::IDC_YMAX, 1, 2, 100, 0, "typed"},
+      {res::IDC_YMIN, 1, 2, 3, 0, "typed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.refused);
     CTextCalibration cal;
     TypeAxisValues(cal, {"2", "1", "4", "3"});
-    cal.m_fields.SetText(kIdXValue, "typed");
+    cal.m_fields.SetText(res::IDC_X_VALUE, "typed");
     cal.m_fields.SetText(c.refused, "12abc");
     EXPECT_FALSE(cal.UpdateData(true));
     EXPECT_EQ(cal.m_dXMax, c.xMax);
@@ -415,9 +415,9 @@ TEST(FieldExchange, MeasurementGoesOnAfterARefusalAndWritesThePreviousValueBack)
   // X maximum was read before X minimum refused; the Y values were not read at all.
   EXPECT_EQ(cal.m_strXValue, "100.00");
   EXPECT_EQ(cal.m_strYValue, "50.00");
-  EXPECT_EQ(cal.m_fields.Text(kIdEditXMin), "0");
-  EXPECT_EQ(cal.m_fields.Text(kIdEditXMax), "200");
-  EXPECT_EQ(cal.m_fields.Text(kIdEditYMax), "100");
+  EXPECT_EQ(cal.m_fields.Text(res::IDC_XMIN), "0");
+  EXPECT_EQ(cal.m_fields.Text(res::IDC_XMAX), "200");
+  EXPECT_EQ(cal.m_fields.Text(res::IDC_YMAX), "100");
 }
 
 }  // namespace

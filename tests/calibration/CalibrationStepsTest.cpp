@@ -8,6 +8,7 @@
 
 #include "Calibration.h"
 #include "GraphCore.h"
+#include "GraphDocument.h"
 #include "TextFieldExchange.h"
 
 namespace plotmeter {
@@ -16,9 +17,11 @@ namespace {
 // A graph window that records every request the core makes of it.
 class FakeGraph : public CGraphCore {
  public:
-  explicit FakeGraph(CCalibration* owner) : owner_(owner) {}
+  FakeGraph(CCalibration* owner, const CGraphDocument* document)
+      : owner_(owner), document_(document) {}
 
   CCalibration* GetOwner() override { return owner_; }
+  bool HasGraphFile() override { return document_ && !document_->m_strFileName.empty(); }
   void DrawMarker(int x, int y, int nStyle) override {
     log.push_back("marker " + std::to_string(nStyle) + " " + std::to_string(x) + "," +
                   std::to_string(y));
@@ -43,6 +46,29 @@ class FakeGraph : public CGraphCore {
 
  private:
   CCalibration* owner_;
+  const CGraphDocument* document_;
+};
+
+// Every file holds a 2 x 2 picture.
+class FakeLoader final : public IPictureLoader {
+ public:
+  DecodedPicture Load(const std::string&) override {
+    DecodedPicture picture;
+    picture.pixels = PixelSurface::Allocate(2, 2);
+    picture.bitsPerPixel = 24;
+    return picture;
+  }
+};
+
+// The main window's document, repainting the fake graph window.
+class Document final : public CGraphDocument {
+ public:
+  Document(CCalibration& calibration, IPictureLoader& loader, FakeGraph& graph)
+      : CGraphDocument(calibration, loader), graph_(graph) {}
+  void InvalidateGraph() override { graph_.InvalidateGraph(); }
+
+ private:
+  FakeGraph& graph_;
 };
 
 using Log = std::vector<std::string>;
@@ -50,15 +76,12 @@ using Log = std::vector<std::string>;
 // The main window's calibration with the graph window beside it.
 struct Machine {
   CTextCalibration cal;
-  FakeGraph graph{&cal};
+  FakeLoader loader;
+  FakeGraph graph{&cal, &document};
+  Document document{cal, loader, graph};
 
-  // What the main window does when the user confirms the Open dialog.
-  void OpenPicture() {
-    cal.m_strFileName = "/charts/chart.bmp";
-    graph.InvalidateGraph();
-    cal.ResetAxisValues();
-    cal.Restart();
-  }
+  // The user confirms the Open dialog.
+  void OpenPicture() { document.OpenGraph("/charts/chart.bmp"); }
   void Click(int x, int y) { graph.OnLButtonDown(x, y); }
   void MoveInside(int x, int y) { graph.OnMouseMove(x, y, true); }
   void MoveOutside(int x, int y) { graph.OnMouseMove(x, y, false); }
@@ -70,8 +93,9 @@ struct Machine {
   // The ten read-outs in the order of the read-out table.
   std::vector<std::string> ReadOuts() const {
     std::vector<std::string> texts;
-    for (int id : {kIdOriginX, kIdOriginY, kIdXMaxX, kIdXMaxY, kIdYMaxX, kIdYMaxY, kIdCurrentX,
-                   kIdCurrentY, kIdXValue, kIdYValue}) {
+    for (int id : {res::IDC_ORIGIN_X, res::IDC_ORIGIN_Y, res::IDC_XMAX_X, res::IDC_XMAX_Y,
+                   res::IDC_YMAX_X, res::IDC_YMAX_Y, res::IDC_CURRENT_X, res::IDC_CURRENT_Y,
+                   res::IDC_X_VALUE, res::IDC_Y_VALUE}) {
       texts.push_back(Shown(id));
     }
     return texts;
@@ -151,7 +175,7 @@ void Apply(Machine& m, Event e) {
       m.graph.OnSize();
       break;
     case Event::kKillFocus:
-      m.TypeAndLeave(kIdEditXMax, "200");
+      m.TypeAndLeave(res::IDC_XMAX, "200");
       break;
     case Event::kRestart:
       m.cal.Restart();
@@ -203,7 +227,7 @@ TEST(CalibrationSteps, CompleteTransitionTable) {
 
       EXPECT_EQ(m.cal.m_nStep, Step(want.state));
       EXPECT_EQ(m.cal.m_strMessage1, Line1(want.state));
-      EXPECT_EQ(m.Shown(kIdMessage1), Line1(want.state));
+      EXPECT_EQ(m.Shown(res::IDC_MESSAGE1), Line1(want.state));
       EXPECT_EQ(m.graph.boxes - boxes, want.notice ? 1 : 0);
       EXPECT_TRUE(m.cal.m_fields.m_notices.empty());
       const std::vector<std::string> after = m.ReadOuts();
@@ -228,42 +252,42 @@ TEST(CalibrationSteps, CompletePassShowsPointsPromptsAndMarkers) {
   EXPECT_EQ(m.cal.m_nStep, 0);
   m.OpenPicture();
   m.graph.TakeLog();
-  EXPECT_EQ(m.Shown(kIdMessage1), "Click on origin.");
-  EXPECT_EQ(m.Shown(kIdMessage2), "");
+  EXPECT_EQ(m.Shown(res::IDC_MESSAGE1), "Click on origin.");
+  EXPECT_EQ(m.Shown(res::IDC_MESSAGE2), "");
   EXPECT_EQ(m.ReadOuts(), std::vector<std::string>(10, "-"));
 
   m.Click(100, 300);
   EXPECT_EQ(m.graph.TakeLog(), (Log{"marker 2 100,300"}));
   EXPECT_EQ(m.ReadOuts(),
             (std::vector<std::string>{"100", "300", "-", "-", "-", "-", "-", "-", "-", "-"}));
-  EXPECT_EQ(m.Shown(kIdMessage1), "Click on X axis maximum.");
-  EXPECT_EQ(m.Shown(kIdMessage2), "Right click to reset origin.");
+  EXPECT_EQ(m.Shown(res::IDC_MESSAGE1), "Click on X axis maximum.");
+  EXPECT_EQ(m.Shown(res::IDC_MESSAGE2), "Right click to reset origin.");
 
   m.Click(400, 300);
   EXPECT_EQ(m.graph.TakeLog(), (Log{"marker 2 400,300", "marker 2 100,300"}));
   EXPECT_EQ(m.ReadOuts(),
             (std::vector<std::string>{"100", "300", "400", "300", "-", "-", "-", "-", "-", "-"}));
-  EXPECT_EQ(m.Shown(kIdMessage1), "Click on Y axis maximum.");
-  EXPECT_EQ(m.Shown(kIdMessage2), "Right click to reset X axis maximum.");
+  EXPECT_EQ(m.Shown(res::IDC_MESSAGE1), "Click on Y axis maximum.");
+  EXPECT_EQ(m.Shown(res::IDC_MESSAGE2), "Right click to reset X axis maximum.");
 
   m.Click(100, 50);
   EXPECT_EQ(m.graph.TakeLog(), (Log{"marker 2 100,50", "marker 2 400,300", "marker 2 100,300"}));
   EXPECT_EQ(m.ReadOuts(), (std::vector<std::string>{"100", "300", "400", "300", "100", "550", "-",
                                                     "-", "-", "-"}));
-  EXPECT_EQ(m.Shown(kIdMessage1), "Click to set point");
-  EXPECT_EQ(m.Shown(kIdMessage2), "Right click to reset Y axis maximum.");
-  EXPECT_EQ(m.Shown(kIdYMaxX), "100");  // the Y-maximum pair: x to 1011, y to 1010
-  EXPECT_EQ(m.Shown(kIdYMaxY), "550");
+  EXPECT_EQ(m.Shown(res::IDC_MESSAGE1), "Click to set point");
+  EXPECT_EQ(m.Shown(res::IDC_MESSAGE2), "Right click to reset Y axis maximum.");
+  EXPECT_EQ(m.Shown(res::IDC_YMAX_X), "100");  // the Y-maximum pair: x to 1011, y to 1010
+  EXPECT_EQ(m.Shown(res::IDC_YMAX_Y), "550");
 
   m.MoveOutside(250, 175);
-  EXPECT_EQ(m.Shown(kIdCurrentX), "-");
+  EXPECT_EQ(m.Shown(res::IDC_CURRENT_X), "-");
   m.MoveInside(250, 175);
   EXPECT_EQ(m.graph.TakeLog(), (Log{"cross"}));
   EXPECT_EQ(m.ReadOuts(), (std::vector<std::string>{"100", "300", "400", "300", "100", "550", "250",
                                                     "425", "50.00", "50.00"}));
   EXPECT_EQ(m.graph.m_bCrossCursor, 1);
-  EXPECT_EQ(m.Shown(kIdEditXMax), "100");
-  EXPECT_EQ(m.Shown(kIdEditXMin), "0");
+  EXPECT_EQ(m.Shown(res::IDC_XMAX), "100");
+  EXPECT_EQ(m.Shown(res::IDC_XMIN), "0");
 }
 
 TEST(CalibrationSteps, BeforeAnyPicture) {
@@ -278,8 +302,8 @@ TEST(CalibrationSteps, BeforeAnyPicture) {
   m.graph.OnSize();
   EXPECT_EQ(m.graph.TakeLog(), (Log{"repaint"}));
   EXPECT_EQ(m.cal.m_nStep, 0);
-  EXPECT_EQ(m.Shown(kIdMessage1), "");
-  EXPECT_EQ(m.Shown(kIdMessage2), "");
+  EXPECT_EQ(m.Shown(res::IDC_MESSAGE1), "");
+  EXPECT_EQ(m.Shown(res::IDC_MESSAGE2), "");
   EXPECT_EQ(m.ReadOuts(), std::vector<std::string>(10, ""));
 }
 
@@ -292,7 +316,7 @@ TEST(CalibrationSteps, FreezeAndRelease) {
   m.Click(250, 175);
   EXPECT_EQ(m.graph.TakeLog(), (Log{"marker 1 250,175"}));
   EXPECT_EQ(m.graph.m_bCrossCursor, 0);
-  EXPECT_EQ(m.Shown(kIdMessage1), "Click to release point");
+  EXPECT_EQ(m.Shown(res::IDC_MESSAGE1), "Click to release point");
   const std::vector<std::string> frozen = m.ReadOuts();
   EXPECT_EQ(frozen[8], "50.00");
 
@@ -304,10 +328,10 @@ TEST(CalibrationSteps, FreezeAndRelease) {
   m.Click(300, 400);
   EXPECT_EQ(m.graph.TakeLog(), (Log{"cross", "repaint"}));
   EXPECT_EQ(m.graph.m_bCrossCursor, 1);
-  EXPECT_EQ(m.Shown(kIdMessage1), "Click to set point");
+  EXPECT_EQ(m.Shown(res::IDC_MESSAGE1), "Click to set point");
   EXPECT_EQ(m.ReadOuts(), frozen);  // the values change at the next move only
   m.MoveInside(300, 400);
-  EXPECT_EQ(m.Shown(kIdXValue), "66.67");
+  EXPECT_EQ(m.Shown(res::IDC_X_VALUE), "66.67");
 }
 
 TEST(CalibrationSteps, RightClicksStepBack) {
@@ -319,15 +343,15 @@ TEST(CalibrationSteps, RightClicksStepBack) {
   m.graph.OnRButtonDown();
   EXPECT_EQ(m.graph.TakeLog(), (Log{"repaint", "marker 2 400,300", "marker 2 100,300"}));
   EXPECT_EQ(m.cal.m_nStep, 3);
-  EXPECT_EQ(m.Shown(kIdMessage1), "Click on Y axis maximum.");
+  EXPECT_EQ(m.Shown(res::IDC_MESSAGE1), "Click on Y axis maximum.");
   EXPECT_EQ(m.ReadOuts(),
             (std::vector<std::string>{"100", "300", "400", "300", "-", "-", "-", "-", "-", "-"}));
   EXPECT_EQ(m.graph.m_bCrossCursor, 0);  // a right click leaves the flag alone
 
   m.Click(150, 60);  // a new Y maximum: measuring begins live
-  EXPECT_EQ(m.Shown(kIdMessage1), "Click to set point");
-  EXPECT_EQ(m.Shown(kIdYMaxX), "150");
-  EXPECT_EQ(m.Shown(kIdYMaxY), "540");
+  EXPECT_EQ(m.Shown(res::IDC_MESSAGE1), "Click to set point");
+  EXPECT_EQ(m.Shown(res::IDC_YMAX_X), "150");
+  EXPECT_EQ(m.Shown(res::IDC_YMAX_Y), "540");
 
   m.graph.OnRButtonDown();
   m.graph.OnRButtonDown();
@@ -338,8 +362,8 @@ TEST(CalibrationSteps, RightClicksStepBack) {
   m.graph.OnRButtonDown();
   EXPECT_EQ(m.graph.TakeLog(), (Log{"repaint"}));
   EXPECT_EQ(m.cal.m_nStep, 1);
-  EXPECT_EQ(m.Shown(kIdMessage1), "Click on origin.");
-  EXPECT_EQ(m.Shown(kIdMessage2), "");
+  EXPECT_EQ(m.Shown(res::IDC_MESSAGE1), "Click on origin.");
+  EXPECT_EQ(m.Shown(res::IDC_MESSAGE2), "");
   EXPECT_EQ(m.ReadOuts(), std::vector<std::string>(10, "-"));
 
   const int writes = m.cal.m_fields.m_nWrites;
@@ -369,8 +393,8 @@ TEST(CalibrationSteps, ResizeRestartsAndNotifiesOnceAtTheNextMove) {
   EXPECT_EQ(m.graph.TakeLog(), (Log{"repaint", "repaint"}));
   EXPECT_EQ(m.cal.m_nStep, 1);
   EXPECT_EQ(m.graph.m_bResized, 1);
-  EXPECT_EQ(m.Shown(kIdMessage1), "Click on origin.");
-  EXPECT_EQ(m.Shown(kIdMessage2), "");
+  EXPECT_EQ(m.Shown(res::IDC_MESSAGE1), "Click on origin.");
+  EXPECT_EQ(m.Shown(res::IDC_MESSAGE2), "");
   EXPECT_EQ(m.ReadOuts(), std::vector<std::string>(10, "-"));
 
   // The flag is cleared only after the box is dismissed.
@@ -394,13 +418,13 @@ TEST(CalibrationSteps, ResizeRestartsAndNotifiesOnceAtTheNextMove) {
 TEST(CalibrationSteps, AxisEditLosingTheFocus) {
   Machine m;
   Reach(m, State::k4Frozen);  // frozen at (250, 175): X 50.00, Y 50.00
-  m.TypeAndLeave(kIdEditXMax, "200");
-  m.TypeAndLeave(kIdEditYMin, "-100");
-  EXPECT_EQ(m.Shown(kIdCurrentX), "250");
-  EXPECT_EQ(m.Shown(kIdCurrentY), "425");
-  EXPECT_EQ(m.Shown(kIdXValue), "100.00");
-  EXPECT_EQ(m.Shown(kIdYValue), "0.00");
-  EXPECT_EQ(m.Shown(kIdEditXMax), "200");
+  m.TypeAndLeave(res::IDC_XMAX, "200");
+  m.TypeAndLeave(res::IDC_YMIN, "-100");
+  EXPECT_EQ(m.Shown(res::IDC_CURRENT_X), "250");
+  EXPECT_EQ(m.Shown(res::IDC_CURRENT_Y), "425");
+  EXPECT_EQ(m.Shown(res::IDC_X_VALUE), "100.00");
+  EXPECT_EQ(m.Shown(res::IDC_Y_VALUE), "0.00");
+  EXPECT_EQ(m.Shown(res::IDC_XMAX), "200");
 
   const std::vector<std::string> shown = m.ReadOuts();
   for (int i = 0; i < 3; ++i) m.cal.OnKillFocusAxisValue();
@@ -408,10 +432,10 @@ TEST(CalibrationSteps, AxisEditLosingTheFocus) {
 
   // Live: a value typed into an edit that keeps the focus counts from the next move.
   m.Click(1, 1);
-  m.cal.m_fields.SetText(kIdEditXMax, "400");
-  EXPECT_EQ(m.Shown(kIdXValue), "100.00");
+  m.cal.m_fields.SetText(res::IDC_XMAX, "400");
+  EXPECT_EQ(m.Shown(res::IDC_X_VALUE), "100.00");
   m.MoveInside(250, 175);
-  EXPECT_EQ(m.Shown(kIdXValue), "200.00");
+  EXPECT_EQ(m.Shown(res::IDC_X_VALUE), "200.00");
 }
 
 TEST(CalibrationSteps, KillFocusBeforeAnyMeasurementMeasuresTheInitialPoint) {
@@ -421,10 +445,10 @@ TEST(CalibrationSteps, KillFocusBeforeAnyMeasurementMeasuresTheInitialPoint) {
   EXPECT_EQ(m.cal.m_ptCurrent, (Point{0, 0}));
   m.cal.OnKillFocusAxisValue();
   // (0, 0) in stored form: client x 0, shown y 0, i.e. client y 600 with the origin at y 300.
-  EXPECT_EQ(m.Shown(kIdCurrentX), "0");
-  EXPECT_EQ(m.Shown(kIdCurrentY), "0");
-  EXPECT_EQ(m.Shown(kIdXValue), "-33.33");
-  EXPECT_EQ(m.Shown(kIdYValue), "-120.00");
+  EXPECT_EQ(m.Shown(res::IDC_CURRENT_X), "0");
+  EXPECT_EQ(m.Shown(res::IDC_CURRENT_Y), "0");
+  EXPECT_EQ(m.Shown(res::IDC_X_VALUE), "-33.33");
+  EXPECT_EQ(m.Shown(res::IDC_Y_VALUE), "-120.00");
 }
 
 TEST(CalibrationSteps, RefusedAxisTextNotifiesOnceBeforeMeasuringTwiceWhileMeasuring) {
@@ -440,16 +464,16 @@ TEST(CalibrationSteps, RefusedAxisTextNotifiesOnceBeforeMeasuringTwiceWhileMeasu
     SCOPED_TRACE(Line1(c.state));
     Machine m;
     Reach(m, c.state);
-    m.TypeAndLeave(kIdEditXMax, "12abc");
+    m.TypeAndLeave(res::IDC_XMAX, "12abc");
     ASSERT_EQ(static_cast<int>(m.cal.m_fields.m_notices.size()), c.notices);
     for (const TextFieldExchange::Notice& n : m.cal.m_fields.m_notices) {
       EXPECT_EQ(n.text, "Please enter a number.");
-      EXPECT_EQ(n.nFocusID, kIdEditXMax);
+      EXPECT_EQ(n.nFocusID, res::IDC_XMAX);
     }
     EXPECT_EQ(m.cal.m_dXMax, 100.0);
-    EXPECT_EQ(m.Shown(kIdEditXMax), c.textAfter);
+    EXPECT_EQ(m.Shown(res::IDC_XMAX), c.textAfter);
     m.cal.UpdatePrompts();  // any later write puts the last accepted value back
-    EXPECT_EQ(m.Shown(kIdEditXMax), "100");
+    EXPECT_EQ(m.Shown(res::IDC_XMAX), "100");
   }
 }
 
@@ -457,7 +481,7 @@ TEST(CalibrationSteps, EventsDuringTheNumberNoticeAreHeldBack) {
   Machine m;
   Reach(m, State::k4Live);
   m.graph.TakeLog();
-  m.cal.m_fields.SetText(kIdEditYMax, "abc");
+  m.cal.m_fields.SetText(res::IDC_YMAX, "abc");
 
   // While the notice is up the pointer keeps moving, clicks and an edit loses the focus.
   int reads = 0;
@@ -475,20 +499,20 @@ TEST(CalibrationSteps, EventsDuringTheNumberNoticeAreHeldBack) {
   EXPECT_EQ(m.cal.m_fields.m_notices.size(), 1u);
   EXPECT_EQ(m.graph.log, (Log{"cross"}));  // the move that raised the notice, and no other
   EXPECT_EQ(m.cal.m_nStep, 4);
-  EXPECT_EQ(m.Shown(kIdMessage1), "Click to set point");
-  EXPECT_EQ(m.Shown(kIdCurrentX), "260");  // the move that raised the notice measures
-  EXPECT_EQ(m.Shown(kIdEditYMax), "100");
-  EXPECT_FALSE(m.cal.IsExchanging());
+  EXPECT_EQ(m.Shown(res::IDC_MESSAGE1), "Click to set point");
+  EXPECT_EQ(m.Shown(res::IDC_CURRENT_X), "260");  // the move that raised the notice measures
+  EXPECT_EQ(m.Shown(res::IDC_YMAX), "100");
+  EXPECT_FALSE(m.cal.IsExchangeRunning());
 }
 
 TEST(CalibrationSteps, ResizeDuringTheNumberNoticeDropsThatMeasurement) {
   Machine m;
   Reach(m, State::k4Live);
-  m.cal.m_fields.SetText(kIdEditXMin, "");
+  m.cal.m_fields.SetText(res::IDC_XMIN, "");
   m.cal.m_fields.m_onNotice = [&] { m.graph.OnSize(); };
   m.MoveInside(250, 175);
   EXPECT_EQ(m.cal.m_nStep, 1);
-  EXPECT_EQ(m.Shown(kIdMessage1), "Click on origin.");
+  EXPECT_EQ(m.Shown(res::IDC_MESSAGE1), "Click on origin.");
   // The restart's "-" stand; the notice of the resize followed in the same move.
   EXPECT_EQ(m.ReadOuts(), std::vector<std::string>(10, "-"));
   EXPECT_EQ(m.graph.boxes, 1);
@@ -496,7 +520,7 @@ TEST(CalibrationSteps, ResizeDuringTheNumberNoticeDropsThatMeasurement) {
 }
 
 TEST(GraphCore, WithoutAnOwnerOnlyTheResizeRepaints) {
-  FakeGraph graph(nullptr);
+  FakeGraph graph(nullptr, nullptr);
   graph.OnLButtonDown(50, 50);
   graph.OnRButtonDown();
   graph.OnMouseMove(50, 50, true);
@@ -508,7 +532,7 @@ TEST(GraphCore, WithoutAnOwnerOnlyTheResizeRepaints) {
 }
 
 TEST(GraphCore, PlotAreaIsStrictlyInsideTheMargin) {
-  FakeGraph graph(nullptr);
+  FakeGraph graph(nullptr, nullptr);
   struct Case {
     int x, y, w, h;
     bool inside;

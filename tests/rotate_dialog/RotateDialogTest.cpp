@@ -25,6 +25,7 @@
 #include "DigitizerApp.h"
 #include "DigitizerDlg.h"
 #include "GuiTest.h"
+#include "PictureFile.h"
 #include "Resources.h"
 #include "RotateDlg.h"
 #include "RotationBinding.h"
@@ -85,7 +86,6 @@ class RotateDialogTest : public ::testing::Test {
     app.m_pMainWnd = nullptr;
     main.reset();
     EXPECT_EQ(test::VisibleTopLevelCount(), 0);
-    EXPECT_EQ(LiveBitmapCount(), 0u);
   }
 
   // Opens `file` through the Open dialog, as the user would.
@@ -134,14 +134,11 @@ class RotateDialogTest : public ::testing::Test {
     Click(direction == 0 ? res::IDC_CLOCKWISE : res::IDC_ANTICLOCKWISE);
     Click(res::IDC_ROTATE);
   }
-  const PixelSurface* Current() const { return GetBitmapPixels(main->m_hGraphBitmap); }
-  PixelSurface FilePixels() const {
-    HBITMAP h =
-        LoadImage(path.toStdString(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE);
-    PixelSurface copy = h ? Copy(*GetBitmapPixels(h)) : PixelSurface();
-    DeleteObject(h);
-    return copy;
+  // The picture from the last load, rotation or restore, or null.
+  const PixelSurface* Current() const {
+    return main->GetGraphBitmap() != kNoPicture ? &main->GetPicture() : nullptr;
   }
+  PixelSurface FilePixels() const { return LoadPictureFile(path.toStdString()).pixels; }
   // Sets the origin with a click in the graph window: step 1 becomes 2.
   void ClickGraph() const {
     QWidget* g = main->m_dlgGraph.GetSafeHwnd();
@@ -165,7 +162,7 @@ TEST_F(RotateDialogTest, TheFirstOpeningShowsZeroClockwiseAndRotatesToAnExactCop
   const PixelSurface file = FilePixels();
   ClickGraph();
   ASSERT_EQ(main->m_nStep, 2);
-  HBITMAP before = main->m_hGraphBitmap;
+  PictureHandle before = main->GetGraphBitmap();
   ASSERT_TRUE(RunDialog([&](CRotateDlg& dlg) {
     QWidget* w = dlg.GetSafeHwnd();
     EXPECT_EQ(w->windowTitle(), "Rotate Graph");
@@ -199,21 +196,18 @@ TEST_F(RotateDialogTest, TheFirstOpeningShowsZeroClockwiseAndRotatesToAnExactCop
     Click(res::IDC_ROTATE);
     EXPECT_TRUE(w->isVisible()) << "the dialog stays open";
   }));
-  EXPECT_NE(main->m_hGraphBitmap, before);
-  EXPECT_EQ(main->m_bmpGraph.GetSafeHandle(), main->m_hGraphBitmap);
+  EXPECT_NE(main->GetGraphBitmap(), before);
+  EXPECT_EQ(main->GetPictureHandle(), main->GetGraphBitmap());
   EXPECT_TRUE(SamePixels(Current(), file));
-  BITMAP bm;
-  ASSERT_TRUE(main->m_bmpGraph.GetObject(&bm));
-  EXPECT_EQ(bm.bmBitsPixel, 32) << "the display's format";
+  EXPECT_EQ(main->GetPictureBitsPerPixel(), 32) << "the display's format";
   EXPECT_EQ(main->m_nStep, 1) << "the calibration restarts";
-  EXPECT_EQ(LiveBitmapCount(), 1u) << "the source was released";
 }
 
 TEST_F(RotateDialogTest, AnAngleOutOfRangeIsRefusedAndResetToZero) {
   Open(path);
   for (const char* text : {"360.5", "-1", "1e999", "nan", "-inf"}) {
     SCOPED_TRACE(text);
-    HBITMAP before = main->m_hGraphBitmap;
+    PictureHandle before = main->GetGraphBitmap();
     ClickGraph();
     test::ModalAnswerer answers;
     ASSERT_TRUE(RunDialog([&](CRotateDlg& dlg) {
@@ -226,7 +220,7 @@ TEST_F(RotateDialogTest, AnAngleOutOfRangeIsRefusedAndResetToZero) {
         QString::fromUtf8("Degrees out of range|Please enter an angle between 0") + QChar(0x00B0) +
         " and 360" + QChar(0x00B0);
     EXPECT_EQ(answers.Messages(), std::vector<std::string>{degrees.toStdString()});
-    EXPECT_EQ(main->m_hGraphBitmap, before);
+    EXPECT_EQ(main->GetGraphBitmap(), before);
     EXPECT_EQ(main->m_nStep, 2) << "nothing was installed";
     main->Restart();
   }
@@ -236,7 +230,7 @@ TEST_F(RotateDialogTest, TextThatIsNotANumberIsRefusedBeforeTheDirectionIsRead) 
   Open(path);
   for (const char* text : {"", "abc", "-0", ".0", "12abc"}) {
     SCOPED_TRACE(text);
-    HBITMAP before = main->m_hGraphBitmap;
+    PictureHandle before = main->GetGraphBitmap();
     test::ModalAnswerer answers;
     ASSERT_TRUE(RunDialog([&](CRotateDlg& dlg) {
       RotateBy(text, 1);
@@ -250,7 +244,7 @@ TEST_F(RotateDialogTest, TextThatIsNotANumberIsRefusedBeforeTheDirectionIsRead) 
     }));
     const std::string notice = test::ExecutableBaseName().toStdString() + "|Please enter a number.";
     EXPECT_EQ(answers.Messages(), (std::vector<std::string>{notice, notice}));
-    EXPECT_EQ(main->m_hGraphBitmap, before);
+    EXPECT_EQ(main->GetGraphBitmap(), before);
   }
 }
 
@@ -312,12 +306,11 @@ TEST_F(RotateDialogTest, RotationsCompoundAndRestoreGraphBringsBackTheFile) {
   }));
   EXPECT_TRUE(SamePixels(Current(), file));
   EXPECT_EQ(main->m_nStep, 1);
-  EXPECT_EQ(LiveBitmapCount(), 1u);
 }
 
 TEST_F(RotateDialogTest, EnterInTheAngleBoxPressesExitAndEscapeKeepsTheLastValues) {
   Open(path);
-  HBITMAP before = main->m_hGraphBitmap;
+  PictureHandle before = main->GetGraphBitmap();
   ASSERT_TRUE(RunDialog([&](CRotateDlg&) {
     Angle()->setFocus();
     Angle()->setText("45");
@@ -327,7 +320,7 @@ TEST_F(RotateDialogTest, EnterInTheAngleBoxPressesExitAndEscapeKeepsTheLastValue
   }));
   EXPECT_EQ(main->m_dlgRotate.m_dAngle, 45.0);
   EXPECT_EQ(main->m_dlgRotate.m_nDirection, 1);
-  EXPECT_EQ(main->m_hGraphBitmap, before) << "Enter does not rotate";
+  EXPECT_EQ(main->GetGraphBitmap(), before) << "Enter does not rotate";
 
   ASSERT_TRUE(RunDialog([&](CRotateDlg&) {
     EXPECT_EQ(Angle()->text(), "45");
@@ -390,8 +383,6 @@ struct Recorder final : IRotationProgress {
   }
   void SetPos(int pos) override {
     if (pos != next++) calls.push_back("out of order " + std::to_string(pos));
-    const QCursor* cursor = QApplication::overrideCursor();
-    if (!cursor || cursor->shape() != Qt::WaitCursor) waitCursorMissing = true;
     real.SetPos(pos);
     if (slow && pos % 8 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -405,19 +396,22 @@ struct Recorder final : IRotationProgress {
   std::vector<std::string> calls;
   int next = 0;
   bool shownVisible = false;
-  bool waitCursorMissing = false;
   bool slow = false;
 };
 
-// The value the bar shows at each of its paints.
+// The value the bar shows at each of its paints, and whether the wait cursor was up at each.
 struct PaintWatch : QObject {
   explicit PaintWatch(QProgressBar* bar) : bar(bar) { bar->installEventFilter(this); }
   bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) values.push_back(bar->value());
+    if (e->type() != QEvent::Paint) return false;
+    values.push_back(bar->value());
+    const QCursor* cursor = QApplication::overrideCursor();
+    if (!cursor || cursor->shape() != Qt::WaitCursor) waitCursorMissing = true;
     return false;
   }
   QProgressBar* bar;
   std::vector<int> values;
+  bool waitCursorMissing = false;
 };
 
 TEST_F(RotateDialogTest, TheProgressBarTakesEveryRowInOrderAndMovesOnScreen) {
@@ -427,7 +421,7 @@ TEST_F(RotateDialogTest, TheProgressBarTakesEveryRowInOrderAndMovesOnScreen) {
     tall.Data()[i] = static_cast<COLORREF>(i * 2654435761u) & 0xFFFFFF;
   const PixelSurface expected = CoreRotation(tall, 10 * 0.017453292519943295);
   main->m_strFileName = path.toStdString();
-  main->InstallGraphBitmap(CreateBitmapFromSurface(std::move(tall), 32));
+  main->InstallGraphBitmap(Copy(tall), 32);
   const int rows = expected.Height();
 
   ASSERT_TRUE(RunDialog([&](CRotateDlg& dlg) {
@@ -435,18 +429,15 @@ TEST_F(RotateDialogTest, TheProgressBarTakesEveryRowInOrderAndMovesOnScreen) {
     recorder.slow = true;
     auto* bar = qobject_cast<QProgressBar*>(dlg.m_ctlProgress.GetSafeHwnd());
     PaintWatch watch(bar);
-    RotateStatus status = RotateStatus::BadAngle;
-    HBITMAP h = RotateBitmapWithProgress(main->m_hGraphBitmap, 10 * 0.017453292519943295, kWhite,
-                                         recorder, &status);
-    EXPECT_EQ(status, RotateStatus::Ok);
-    EXPECT_TRUE(SamePixels(GetBitmapPixels(h), expected));
-    DeleteObject(h);
+    EXPECT_EQ(
+        main->RotateGraph(10 * 0.017453292519943295, RotateDirection::Anticlockwise, recorder),
+        RotateStatus::Ok);
+    EXPECT_TRUE(SamePixels(Current(), expected));
+    main->InstallGraphBitmap(Copy(tall), 32);
     const std::vector<std::string> want = {"range 0 " + std::to_string(rows), "show",
                                            "positions " + std::to_string(rows), "hide"};
     EXPECT_EQ(recorder.calls, want);
     EXPECT_TRUE(recorder.shownVisible);
-    EXPECT_FALSE(recorder.waitCursorMissing);
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor ends";
     // Painted while the rotation held the event loop, moving on at each paint, and far less
     // often than once a row.
     EXPECT_GE(watch.values.size(), 5u);
@@ -460,8 +451,11 @@ TEST_F(RotateDialogTest, TheProgressBarTakesEveryRowInOrderAndMovesOnScreen) {
 
     // The real button: the bar starts empty again and ends hidden at the last row.
     watch.values.clear();
+    watch.waitCursorMissing = false;
     RotateBy("10", 1);
     ASSERT_FALSE(watch.values.empty());
+    EXPECT_FALSE(watch.waitCursorMissing) << "the wait cursor is up while the rotation runs";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor ends";
     EXPECT_EQ(watch.values.front(), 0);
     EXPECT_FALSE(dlg.m_ctlProgress.IsWindowVisible());
     EXPECT_EQ(dlg.m_ctlProgress.GetPos(), rows - 1);
@@ -477,7 +471,7 @@ TEST_F(RotateDialogTest, TheProgressBarTakesEveryRowInOrderAndMovesOnScreen) {
 TEST_F(RotateDialogTest, WithoutAPictureRotateSaysSoAndChangesNothing) {
   // A file that does not load leaves a file name and no picture.
   Open(dir.filePath("missing.bmp"));
-  ASSERT_EQ(main->m_hGraphBitmap, nullptr);
+  ASSERT_EQ(main->GetGraphBitmap(), kNoPicture);
   ClickGraph();
   const int step = main->m_nStep;
   {
@@ -496,8 +490,8 @@ TEST_F(RotateDialogTest, WithoutAPictureRotateSaysSoAndChangesNothing) {
   test::ModalAnswerer answers;
   ASSERT_TRUE(RunDialog([&](CRotateDlg&) {
     Click(res::IDC_RESTORE_GRAPH);
-    EXPECT_EQ(main->m_hGraphBitmap, nullptr);
-    EXPECT_EQ(main->m_bmpGraph.GetSafeHandle(), nullptr);
+    EXPECT_EQ(main->GetGraphBitmap(), kNoPicture);
+    EXPECT_TRUE(main->GetPicture().IsNull());
     RotateBy("30", 0);
   }));
   EXPECT_EQ(answers.Messages(), std::vector<std::string>{"No Graph|No Graph loaded!"});
@@ -509,8 +503,8 @@ TEST_F(RotateDialogTest, ARotatedPictureTooLargeForMemoryKeepsThePictureAndTheCa
   ASSERT_FALSE(line.IsNull());
   std::fill(line.Data(), line.Data() + line.PixelCount(), 0x123456);
   main->m_strFileName = path.toStdString();
-  main->InstallGraphBitmap(CreateBitmapFromSurface(std::move(line), 32));
-  HBITMAP before = main->m_hGraphBitmap;
+  main->InstallGraphBitmap(std::move(line), 32);
+  PictureHandle before = main->GetGraphBitmap();
   ClickGraph();
   ASSERT_EQ(main->m_nStep, 2);
   test::ModalAnswerer answers;
@@ -521,10 +515,9 @@ TEST_F(RotateDialogTest, ARotatedPictureTooLargeForMemoryKeepsThePictureAndTheCa
   EXPECT_EQ(answers.Messages(),
             std::vector<std::string>{
                 "Rotate Graph|The rotated picture is too large for the available memory."});
-  EXPECT_EQ(main->m_hGraphBitmap, before);
-  EXPECT_EQ(main->m_bmpGraph.GetSafeHandle(), before);
+  EXPECT_EQ(main->GetGraphBitmap(), before);
+  EXPECT_EQ(main->GetPictureHandle(), before);
   EXPECT_EQ(main->m_nStep, 2);
-  EXPECT_EQ(LiveBitmapCount(), 1u);
 }
 
 TEST_F(RotateDialogTest, TheMainWindowIsHeldBackWhileTheGraphWindowStaysUsable) {
@@ -559,17 +552,15 @@ TEST(RotateDialogInTheProgram, RotatesUnderTheModalMainWindow) {
     ASSERT_NE(main, nullptr);
     main->m_strFileName = path.toStdString();
     main->m_dlgRotate.m_dAngle = 90;
-    main->InstallGraphBitmap(
-        LoadImage(main->m_strFileName, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_LOADFROMFILE));
-    const PixelSurface expected =
-        CoreRotation(*GetBitmapPixels(main->m_hGraphBitmap), -(90 * 0.017453292519943295));
+    main->RestoreGraph();
+    const PixelSurface expected = CoreRotation(main->GetPicture(), -(90 * 0.017453292519943295));
     QTimer::singleShot(0, [&, main] {
       CRotateDlg& dlg = main->m_dlgRotate;
       ASSERT_TRUE(dlg.IsWindow());
       EXPECT_TRUE(QTest::qWaitForWindowExposed(dlg.GetSafeHwnd()));
       QWidget* rotate = dlg.GetDlgItem(res::IDC_ROTATE)->GetSafeHwnd();
       QTest::mouseClick(rotate, Qt::LeftButton, {}, rotate->rect().center());
-      rotated = SamePixels(GetBitmapPixels(main->m_hGraphBitmap), expected);
+      rotated = SamePixels(&main->GetPicture(), expected);
       QTest::mouseClick(main->m_dlgGraph.GetSafeHwnd(), Qt::LeftButton, {}, QPoint(40, 40));
       EXPECT_EQ(main->m_nStep, 2) << "the graph window took the click";
       QWidget* exit = dlg.GetDlgItem(IDOK)->GetSafeHwnd();
@@ -582,7 +573,6 @@ TEST(RotateDialogInTheProgram, RotatesUnderTheModalMainWindow) {
   EXPECT_FALSE(app.InitInstance());
   EXPECT_TRUE(rotated);
   EXPECT_EQ(test::VisibleTopLevelCount(), 0);
-  EXPECT_EQ(LiveBitmapCount(), 0u);
 }
 
 }  // namespace

@@ -58,8 +58,8 @@ TEST_F(MainWindowTest, OpeningAPictureShowsItAndRestartsTheCalibration) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].kind, "file");
   EXPECT_EQ(dlg.m_strFileName, QDir::toNativeSeparators(picture).toStdString());
-  ASSERT_NE(dlg.m_hGraphBitmap, nullptr);
-  EXPECT_EQ(dlg.m_bmpGraph.GetSafeHandle(), dlg.m_hGraphBitmap);
+  ASSERT_NE(dlg.GetGraphBitmap(), kNoPicture);
+  EXPECT_EQ(dlg.GetPictureHandle(), dlg.GetGraphBitmap());
   EXPECT_EQ(dlg.m_nStep, 1);
   EXPECT_EQ(Prompts(), (std::vector<std::string>{"Click on origin.", ""}));
   EXPECT_EQ(ReadOuts(), kAllUnset);
@@ -73,7 +73,7 @@ TEST_F(MainWindowTest, OpeningAPictureShowsItAndRestartsTheCalibration) {
 
 TEST_F(MainWindowTest, ReopeningResetsTypedAxisValuesAndStartsAtTheLastPath) {
   Open(picture);
-  const HBITMAP first = dlg.m_hGraphBitmap;
+  const PictureHandle first = dlg.GetGraphBitmap();
   Edit(res::IDC_XMAX)->setText("10");
   ASSERT_TRUE(dlg.UpdateData(true));
   EXPECT_EQ(dlg.m_dXMax, 10.0);
@@ -90,10 +90,8 @@ TEST_F(MainWindowTest, ReopeningResetsTypedAxisValuesAndStartsAtTheLastPath) {
     QTest::mouseClick(Button(res::IDC_OPEN_GRAPH), Qt::LeftButton);
   }
   EXPECT_EQ(initial, picture) << "the dialog starts at the last path chosen";
-  EXPECT_NE(dlg.m_hGraphBitmap, nullptr);
-  EXPECT_NE(dlg.m_hGraphBitmap, first);
-  BITMAP bm;
-  EXPECT_EQ(GetObject(first, &bm), 0) << "the old picture was destroyed";
+  EXPECT_NE(dlg.GetGraphBitmap(), kNoPicture);
+  EXPECT_NE(dlg.GetPictureHandle(), first) << "the old picture was replaced";
   EXPECT_EQ(Text(res::IDC_XMAX), "100");
   EXPECT_EQ(dlg.m_dXMax, 100.0);
   EXPECT_EQ(dlg.m_nStep, 1);
@@ -101,7 +99,7 @@ TEST_F(MainWindowTest, ReopeningResetsTypedAxisValuesAndStartsAtTheLastPath) {
 
 TEST_F(MainWindowTest, AFileThatDoesNotLoadKeepsThePictureAndStillRestarts) {
   Open(picture);
-  const HBITMAP shown = dlg.m_bmpGraph.GetSafeHandle();
+  const PictureHandle shown = dlg.GetPictureHandle();
   Calibrate();
   const QString damaged = dir.filePath("damaged.bmp");
   {
@@ -117,8 +115,8 @@ TEST_F(MainWindowTest, AFileThatDoesNotLoadKeepsThePictureAndStillRestarts) {
     const auto seen = Open(path);
     ASSERT_EQ(seen.size(), 1u) << "no message after the Open dialog: " << path.toStdString();
     EXPECT_EQ(dlg.m_strFileName, QDir::toNativeSeparators(path).toStdString());
-    EXPECT_EQ(dlg.m_hGraphBitmap, nullptr);
-    EXPECT_EQ(dlg.m_bmpGraph.GetSafeHandle(), shown) << "the previous picture stays";
+    EXPECT_EQ(dlg.GetGraphBitmap(), kNoPicture);
+    EXPECT_EQ(dlg.GetPictureHandle(), shown) << "the previous picture stays";
     EXPECT_EQ(Pixel(300, 200), kPictureColour) << "and stays on show";
     EXPECT_EQ(Text(res::IDC_YMAX), "100");
     EXPECT_EQ(dlg.m_nStep, 1);
@@ -129,7 +127,7 @@ TEST_F(MainWindowTest, AFileThatDoesNotLoadKeepsThePictureAndStillRestarts) {
 TEST_F(MainWindowTest, AFailedFirstLoadLeavesAnEmptyWindowThatStillCalibrates) {
   Open(dir.filePath("missing"));
   EXPECT_EQ(dlg.m_strFileName, QDir::toNativeSeparators(dir.filePath("missing.bmp")).toStdString());
-  EXPECT_EQ(dlg.m_bmpGraph.GetSafeHandle(), nullptr);
+  EXPECT_TRUE(dlg.GetPicture().IsNull());
   EXPECT_EQ(dlg.m_nStep, 1);
   const COLORREF background = Pixel(300, 200);
   Click(100, 300);
@@ -148,24 +146,18 @@ TEST_F(MainWindowTest, InstallingAPictureKeepsTheAxisValuesAndTheFileName) {
   PixelSurface pixels = PixelSurface::Allocate(10, 10);
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 10; ++x) pixels.SetPixel(x, y, kOtherColour);
-  const HBITMAP old = dlg.m_bmpGraph.GetSafeHandle();
-  const HBITMAP next = CreateBitmapFromSurface(std::move(pixels), 24);
-  dlg.InstallGraphBitmap(next);
-  EXPECT_EQ(dlg.m_hGraphBitmap, next);
-  EXPECT_EQ(dlg.m_bmpGraph.GetSafeHandle(), next);
-  EXPECT_EQ(GetBitmapPixels(old), nullptr) << "the previous picture was destroyed";
+  const PictureHandle old = dlg.GetPictureHandle();
+  dlg.InstallGraphBitmap(std::move(pixels), 24);
+  EXPECT_NE(dlg.GetGraphBitmap(), old) << "the previous picture was replaced";
+  EXPECT_EQ(dlg.GetPictureHandle(), dlg.GetGraphBitmap());
   EXPECT_EQ(Pixel(300, 200), kOtherColour);
   EXPECT_EQ(Text(res::IDC_XMIN), "5");
   EXPECT_EQ(dlg.m_strFileName, QDir::toNativeSeparators(picture).toStdString());
   EXPECT_EQ(dlg.m_nStep, 1);
 
-  dlg.InstallGraphBitmap(next);  // the picture already held is kept, not destroyed
-  EXPECT_NE(GetBitmapPixels(next), nullptr);
-  EXPECT_EQ(dlg.m_bmpGraph.GetSafeHandle(), next);
-
-  dlg.InstallGraphBitmap(nullptr);
-  EXPECT_EQ(GetBitmapPixels(next), nullptr);
-  EXPECT_EQ(dlg.m_bmpGraph.GetSafeHandle(), nullptr);
+  dlg.InstallGraphBitmap(PixelSurface(), 24);
+  EXPECT_TRUE(dlg.GetPicture().IsNull());
+  EXPECT_EQ(dlg.GetGraphBitmap(), kNoPicture);
   EXPECT_EQ(dlg.m_strFileName, QDir::toNativeSeparators(picture).toStdString());
   EXPECT_NE(Pixel(300, 200), kOtherColour) << "no picture left to show";
   EXPECT_EQ(dlg.m_nStep, 1);

@@ -1,10 +1,10 @@
-// Device contexts on a window's screen surface: lines, the stretch with its kept copy, repaints.
+// Device contexts on a window's screen surface: lines, the stretch with its kept copy, repaints;
+// the pictures they stretch.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
-#include <QTemporaryDir>
 #include <QTest>
-#include <set>
+#include <memory>
 
 #include "Dc.h"
 #include "GuiTest.h"
@@ -42,12 +42,20 @@ class Canvas : public CDialog {
   }
 };
 
-HBITMAP Picture(int w, int h, COLORREF c) {
+PixelSurface Pixels(int w, int h, COLORREF c) {
   PixelSurface s = PixelSurface::Allocate(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) s.SetPixel(x, y, c);
-  return CreateBitmapFromSurface(std::move(s), 24);
+  return s;
 }
+
+// A picture of one colour, named by a handle of its own.
+struct Picture {
+  Picture(int w, int h, COLORREF c)
+      : pixels(Pixels(w, h, c)), bmp(pixels, NewPictureHandle(), 24) {}
+  PixelSurface pixels;
+  CBitmap bmp;
+};
 
 class DcTest : public ::testing::Test {
  protected:
@@ -106,9 +114,8 @@ TEST_F(DcTest, ADiagonalLineLeavesOutItsEndPointAndIsClipped) {
 }
 
 TEST_F(DcTest, ARepaintErasesAndRedrawsWhatOnPaintDraws) {
-  CBitmap bmp;
-  ASSERT_TRUE(bmp.Attach(Picture(40, 30, 0x123456)));
-  canvas.picture = &bmp;
+  Picture picture(40, 30, 0x123456);
+  canvas.picture = &picture.bmp;
   {
     CClientDC dc(&canvas);
     dc.SetPixel(5, 5, 0x0000FF);    // in the margin: only the erase takes it away
@@ -133,16 +140,15 @@ TEST_F(DcTest, ARepaintErasesAndRedrawsWhatOnPaintDraws) {
 }
 
 TEST_F(DcTest, TheStretchedCopyIsKeptUntilThePictureOrTheSizeChanges) {
-  CBitmap first, second;
-  ASSERT_TRUE(first.Attach(Picture(400, 300, 0x00FFFF)));
-  ASSERT_TRUE(second.Attach(Picture(400, 300, 0xFF00FF)));
-  canvas.picture = &first;
+  Picture first(400, 300, 0x00FFFF);
+  auto second = std::make_unique<Picture>(400, 300, 0xFF00FF);
+  canvas.picture = &first.bmp;
   Repaint();
   const int base = Stretches();
   Repaint();
   EXPECT_EQ(Stretches(), base) << "same picture, same size: the kept copy";
   EXPECT_EQ(Pixel(100, 100), 0x00FFFFu);
-  canvas.picture = &second;
+  canvas.picture = &second->bmp;
   Repaint();
   EXPECT_EQ(Stretches(), base + 1);
   EXPECT_EQ(Pixel(100, 100), 0xFF00FFu);
@@ -150,17 +156,17 @@ TEST_F(DcTest, TheStretchedCopyIsKeptUntilThePictureOrTheSizeChanges) {
   Repaint();
   EXPECT_EQ(Stretches(), base + 2);
   // A new picture where the old one was freed must not be taken for it.
-  second.DeleteObject();
-  ASSERT_TRUE(second.Attach(Picture(400, 300, 0x000080)));
+  second.reset();
+  second = std::make_unique<Picture>(400, 300, 0x000080);
+  canvas.picture = &second->bmp;
   Repaint();
   EXPECT_EQ(Stretches(), base + 3);
   EXPECT_EQ(Pixel(100, 100), 0x000080u);
 }
 
 TEST_F(DcTest, NothingIsStretchedOntoATooSmallClientArea) {
-  CBitmap bmp;
-  ASSERT_TRUE(bmp.Attach(Picture(40, 30, 0x123456)));
-  canvas.picture = &bmp;
+  Picture picture(40, 30, 0x123456);
+  canvas.picture = &picture.bmp;
   QWidget* w = canvas.GetSafeHwnd();
   w->setMinimumSize(1, 1);
   w->resize(20, 25);
@@ -169,69 +175,18 @@ TEST_F(DcTest, NothingIsStretchedOntoATooSmallClientArea) {
     for (int x = 0; x < 20; ++x) ASSERT_NE(Pixel(x, y), 0x123456u);
 }
 
-TEST(Bitmap, OneOwnerAndCheckedHandles) {
-  const std::size_t live = LiveBitmapCount();
-  HBITMAP h = Picture(3, 2, 0);
-  ASSERT_NE(h, nullptr);
+TEST(Bitmap, TellsTheSizeAndDepthOfThePictureItNames) {
+  const PixelSurface pixels = Pixels(3, 2, 0);
+  const CBitmap bmp(pixels, NewPictureHandle(), 24);
   BITMAP bm;
-  ASSERT_EQ(GetObject(h, &bm), static_cast<int>(sizeof(BITMAP)));
+  ASSERT_EQ(bmp.GetObject(&bm), static_cast<int>(sizeof(BITMAP)));
   EXPECT_EQ(bm.bmWidth, 3);
   EXPECT_EQ(bm.bmHeight, 2);
   EXPECT_EQ(bm.bmBitsPixel, 24);
-  {
-    CBitmap owner;
-    EXPECT_TRUE(owner.Attach(h));
-    HBITMAP other = Picture(1, 1, 0);
-    EXPECT_FALSE(owner.Attach(other)) << "already owns one";
-    EXPECT_EQ(LiveBitmapCount(), live + 2);
-    EXPECT_EQ(owner.GetSafeHandle(), h);
-    EXPECT_TRUE(DeleteObject(other));
-  }
-  EXPECT_EQ(LiveBitmapCount(), live) << "the owner destroyed its picture";
-  EXPECT_EQ(GetObject(h, &bm), 0) << "a stale handle is no picture";
-  EXPECT_FALSE(DeleteObject(h));
-  EXPECT_EQ(CreateBitmapFromSurface(PixelSurface(), 24), nullptr);
-  CBitmap empty;
-  EXPECT_FALSE(empty.Attach(nullptr));
-  EXPECT_FALSE(empty.DeleteObject());
-}
-
-}  // namespace
-}  // namespace plotmeter
-
-namespace plotmeter {
-namespace {
-
-TEST(Bitmap, LoadImageMakesAPictureOfABitmapFileOnly) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const std::string path = dir.filePath("p.bmp").toStdString();
-  ASSERT_TRUE(test::WriteBmp24(path, 5, 3, [](int x, int y) { return MakeColor(x, y, 7); }));
-  const UINT flags = LR_CREATEDIBSECTION | LR_LOADFROMFILE;
-  CBitmap picture;
-  ASSERT_TRUE(picture.Attach(LoadImage(path, IMAGE_BITMAP, 0, 0, flags)));
-  BITMAP bm;
-  ASSERT_TRUE(picture.GetObject(&bm));
-  EXPECT_EQ(bm.bmWidth, 5);
-  EXPECT_EQ(bm.bmHeight, 3);
-  EXPECT_EQ(bm.bmBitsPixel, 24);
-  EXPECT_EQ(GetBitmapPixels(picture)->GetPixel(4, 2), MakeColor(4, 2, 7)) << "rows from the top";
-  EXPECT_EQ(LoadImage(path, 1, 0, 0, flags), nullptr) << "not a bitmap resource type";
-  EXPECT_EQ(LoadImage(path, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION), nullptr) << "not from a file";
-  EXPECT_EQ(LoadImage(path, IMAGE_BITMAP, 10, 10, flags), nullptr) << "only at the file's own size";
-  EXPECT_EQ(LoadImage(dir.filePath("none.bmp").toStdString(), IMAGE_BITMAP, 0, 0, flags), nullptr);
-}
-
-TEST(Cursor, TheWaitCursorCoversTheApplicationWhileItLives) {
-  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-  {
-    CWaitCursor wait;
-    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
-  }
-  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-  EXPECT_EQ(LoadStandardCursor(IDC_CROSS), LoadStandardCursor(IDC_CROSS));
-  EXPECT_EQ(LoadStandardCursor(12345), nullptr);
+  const PixelSurface none;
+  EXPECT_EQ(CBitmap(none, NewPictureHandle(), 24).GetObject(&bm), 0);
+  EXPECT_EQ(CBitmap(none, NewPictureHandle(), 24).GetSafeHandle(), kNoPicture);
+  EXPECT_EQ(CBitmap().GetObject(&bm), 0);
 }
 
 }  // namespace

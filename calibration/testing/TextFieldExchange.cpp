@@ -2,25 +2,33 @@
 
 #include <utility>
 
-#include "NumberText.h"
-
 namespace plotmeter {
 namespace {
+
+// One edit of the texts, as the exchange of an axis value sees it.
+class TextEdit final : public IAxisEdit {
+ public:
+  TextEdit(TextFieldExchange& fields, int nID) : fields_(fields), nID_(nID) {}
+  std::string GetText() const override { return fields_.Text(nID_); }
+  void SetText(const std::string& text) override { fields_.m_texts[nID_] = text; }
+  void Refuse(const std::string& text, const std::string& caption) override {
+    fields_.m_notices.push_back({text, caption, nID_});
+    if (fields_.m_onNotice) fields_.m_onNotice();
+    fields_.m_nFocusID = nID_;
+  }
+
+ private:
+  TextFieldExchange& fields_;
+  int nID_;
+};
 
 class TextExchange final : public IDataExchange {
  public:
   TextExchange(TextFieldExchange& fields, bool save) : fields_(fields), save_(save) {}
 
   bool Double(int nID, double& value) override {
-    if (!save_) {
-      fields_.m_texts[nID] = WriteAxisNumber(value);
-      return true;
-    }
-    if (ReadAxisNumber(fields_.Text(nID), value)) return true;
-    fields_.m_notices.push_back({kTextEnterNumber, fields_.m_strCaption, nID});
-    if (fields_.m_onNotice) fields_.m_onNotice();
-    fields_.m_nFocusID = nID;
-    return false;
+    TextEdit edit(fields_, nID);
+    return ExchangeAxisNumber(edit, save_, value, fields_.m_strAppName);
   }
 
   void Text(int nID, std::string& value) override {

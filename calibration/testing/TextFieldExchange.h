@@ -1,7 +1,7 @@
 // A stand-in for the main window's controls, for building and testing the calibration without
 // a window system: the texts of the four axis edits and the twelve statics keyed by control id,
-// exchanged with a CCalibration through ExchangeFields and the number rules of NumberText.h,
-// exactly as the real exchange does it. A refused axis text records the notice instead of
+// exchanged with a CCalibration through ExchangeFields and ExchangeAxisNumber, exactly as the
+// real exchange does it. A refused axis text records the notice instead of
 // showing it. Standard library only.
 #pragma once
 
@@ -36,7 +36,7 @@ class TextFieldExchange {
   std::map<int, std::string> m_texts;      // control id -> text
   std::vector<Notice> m_notices;           // every notice raised, in order
   int m_nFocusID = 0;                      // edit that got the focus back after the last notice
-  std::string m_strCaption = "Plotmeter";  // the application's name, the notice's caption
+  std::string m_strAppName = "Plotmeter";  // the application's name, the notice's caption
   int m_nReads = 0;                        // exchanges run towards the members
   int m_nWrites = 0;                       // exchanges run towards the controls
 

@@ -1,0 +1,98 @@
+// The main window's document: the current picture, the path of its file, and the commands that
+// change the picture (open, install, rotate, restore), each in the order of its steps, which
+// decides what changes, what stays on a failure and when the calibration restarts.
+// CDigitizerDlg derives from CGraphDocument as it derives from CCalibration. Pictures come from
+// files through an IPictureLoader. Standard library only.
+#pragma once
+
+#include <string>
+
+#include "Calibration.h"
+#include "DecodedPicture.h"
+#include "PictureHandle.h"
+#include "RotateSurface.h"
+
+namespace plotmeter {
+
+// Reads picture files: the picture at path, or a refusal with its kind and reason.
+class IPictureLoader {
+ public:
+  virtual ~IPictureLoader() = default;
+  virtual DecodedPicture Load(const std::string& path) = 0;
+};
+
+// The program's loader: LoadPictureFile (the file's content picks the reader).
+IPictureLoader& PictureFileLoader();
+
+enum class RotateDirection { Clockwise, Anticlockwise };
+
+class CGraphDocument {
+ public:
+  // The background of a rotated picture: white.
+  static constexpr COLORREF kRotateFill = 0xFFFFFF;
+  // A rotated picture is made in the display's format, whatever the source's depth was.
+  static constexpr int kRotatedBitsPerPixel = 32;
+
+  // `calibration` restarts with every new picture; `loader` reads the files. Both outlive the
+  // document.
+  CGraphDocument(CCalibration& calibration, IPictureLoader& loader);
+  virtual ~CGraphDocument();
+  CGraphDocument(const CGraphDocument&) = delete;
+  CGraphDocument& operator=(const CGraphDocument&) = delete;
+
+  // A path confirmed in the Open dialog: it becomes m_strFileName and is loaded. A picture that
+  // loads becomes the current one, with a new handle in GetGraphBitmap(); one that does not
+  // leaves the current picture (or none) in place and GetGraphBitmap() kNoPicture. Either way
+  // the graph window then repaints, the axis values go back to 0, 100, 0, 100 and the
+  // calibration restarts at step 1.
+  void OpenGraph(const std::string& path);
+
+  // Makes `pixels` (of the given bits per pixel) the current picture under a new handle, or,
+  // when null, leaves no picture; the previous one is gone. Then the graph window repaints and
+  // the calibration restarts at step 1; the axis values and the file name stay.
+  void InstallGraphBitmap(PixelSurface&& pixels, int bitsPerPixel);
+
+  // Turns the current picture by dRadians (clockwise as seen on the screen: by -dRadians) onto
+  // kRotateFill, reporting its rows to `progress`, and installs the result. Without a picture
+  // from the last load, rotation or restore (GetGraphBitmap() kNoPicture) or when the turned
+  // picture cannot be made, nothing changes (no restart either) and the status says why.
+  RotateStatus RotateGraph(double dRadians, RotateDirection direction, IRotationProgress& progress);
+
+  // Loads m_strFileName again and installs what it gives: the file's picture, or no picture
+  // when it no longer loads.
+  void RestoreGraph();
+
+  // The current picture (m_bmpGraph): the null surface when there is none.
+  const PixelSurface& GetPicture() const { return m_picture; }
+  int GetPictureBitsPerPixel() const { return m_nBitsPerPixel; }
+  PictureHandle GetPictureHandle() const { return m_hPicture; }
+  // The handle from the last load, rotation or restore (m_hGraphBitmap): the current picture's,
+  // or kNoPicture after a load that failed (the picture shown is then an older one, or none).
+  PictureHandle GetGraphBitmap() const { return m_hGraphBitmap; }
+
+  // What the last load (open or restore) came to: PictureError::None, or why the file gave no
+  // picture, with a one-line reason.
+  PictureError GetLastLoadError() const { return m_lastLoadError; }
+  const std::string& GetLastLoadReason() const { return m_strLastLoadReason; }
+
+  std::string m_strFileName;  // path of the last picture chosen; empty: no picture opened
+
+ protected:
+  // Repaints the graph window's whole client area, background erased.
+  virtual void InvalidateGraph() = 0;
+
+ private:
+  DecodedPicture Load();
+  void Replace(PixelSurface&& pixels, int bitsPerPixel);
+
+  CCalibration& m_calibration;
+  IPictureLoader& m_loader;
+  PixelSurface m_picture;
+  int m_nBitsPerPixel = 0;
+  PictureHandle m_hPicture = kNoPicture;
+  PictureHandle m_hGraphBitmap = kNoPicture;
+  PictureError m_lastLoadError = PictureError::None;
+  std::string m_strLastLoadReason;
+};
+
+}  // namespace plotmeter

@@ -1,0 +1,129 @@
+// The widgets of a dialog template's controls: push buttons, edits, statics, group boxes, icons;
+// the common controls come from CommonControls.cpp.
+#include <QApplication>
+#include <QFocusEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <climits>
+
+#include "CommonControlsPrivate.h"
+#include "WinApp.h"
+#include "WndPrivate.h"
+
+namespace plotmeter::detail {
+
+void EditControl::focusOutEvent(QFocusEvent* e) {
+  QLineEdit::focusOutEvent(e);
+  if (e->reason() == Qt::PopupFocusReason) return;
+  QWidget* taker = QApplication::focusWidget();
+  const unsigned boxes = MessageBoxSerial();
+  m_pDialog->DispatchControlNotify(m_nID, EN_KILLFOCUS);
+  if (e->reason() == Qt::MouseFocusReason && MessageBoxSerial() != boxes) {
+    if (auto* button = dynamic_cast<ButtonControl*>(taker)) {
+      button->DropNextPress();
+      // The press that moved the focus is being delivered now; a later one is a new click.
+      QPointer<ButtonControl> guard(button);
+      QTimer::singleShot(0, button, [guard] {
+        if (guard) guard->KeepNextPress();
+      });
+    }
+  }
+}
+
+GroupBoxControl::GroupBoxControl(const QString& title, QWidget* parent)
+    : QWidget(parent), m_title(title) {
+  setFocusPolicy(Qt::NoFocus);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void GroupBoxControl::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QFontMetrics fm(font());
+  const int top = fm.height() / 2;
+  const QRect frame(0, top, width() - 2, height() - top - 2);
+  const QPalette& pal = palette();
+  // Etched: a dark line with a light one beside it.
+  p.setPen(pal.color(QPalette::Light));
+  p.drawRect(frame.translated(1, 1));
+  p.setPen(pal.color(QPalette::Mid));
+  p.drawRect(frame);
+  if (m_title.isEmpty()) return;
+  const int x = fm.averageCharWidth();
+  const int w = fm.horizontalAdvance(m_title);
+  p.fillRect(QRect(x - 2, 0, w + 4, fm.height()), pal.color(QPalette::Window));
+  p.setPen(pal.color(QPalette::WindowText));
+  p.drawText(QRect(x, 0, w, fm.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+             m_title);
+}
+
+ButtonControl::ButtonControl(CDialog* dialog, int id, const QString& text, QWidget* parent)
+    : QPushButton(text, parent) {
+  connect(this, &QPushButton::clicked, this,
+          [dialog, id] { dialog->DispatchControlNotify(id, BN_CLICKED); });
+}
+
+void ButtonControl::mousePressEvent(QMouseEvent* e) {
+  if (m_bDropPress) {
+    m_bDropPress = false;
+    e->accept();
+    return;
+  }
+  QPushButton::mousePressEvent(e);
+}
+
+void ButtonControl::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (m_bDropPress) {
+    m_bDropPress = false;
+    e->accept();
+    return;
+  }
+  QPushButton::mouseDoubleClickEvent(e);
+}
+
+QWidget* MakeControl(CDialog* dialog, const ControlTemplate& c, QWidget* parent) {
+  const QString text = QString::fromStdString(c.text);
+  switch (c.kind) {
+    case ControlKind::DefPushButton:
+    case ControlKind::PushButton: {
+      auto* b = new ButtonControl(dialog, c.id, text, parent);
+      b->setAutoDefault(true);
+      b->setDefault(c.kind == ControlKind::DefPushButton);
+      b->setFocusPolicy((c.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+      return b;
+    }
+    case ControlKind::GroupBox:
+      return new GroupBoxControl(text, parent);
+    case ControlKind::LText: {
+      auto* l = new QLabel(parent);
+      l->setTextFormat(Qt::PlainText);
+      l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      l->setText(text);
+      l->setFocusPolicy(Qt::NoFocus);
+      return l;
+    }
+    case ControlKind::EditText: {
+      auto* e = new EditControl(dialog, c.id, parent);
+      e->setFrame((c.style & WS_BORDER) != 0);
+      e->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      e->setMaxLength(INT_MAX);
+      e->setFocusPolicy((c.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+      return e;
+    }
+    case ControlKind::Icon: {
+      auto* l = new QLabel(parent);
+      l->setFocusPolicy(Qt::NoFocus);
+      if (c.icon) l->setPixmap(c.icon()->pixmap(32, 32));
+      return l;
+    }
+    case ControlKind::AutoRadioButton:
+    case ControlKind::UpDown:
+    case ControlKind::Progress:
+      return MakeCommonControl(c, parent);
+  }
+  return nullptr;
+}
+
+}  // namespace plotmeter::detail

@@ -1,0 +1,353 @@
+// CDialog: building the window from its template, modal and modeless running, ending and
+// destroying it, and the routing of commands.
+#include <QApplication>
+#include <QEventLoop>
+#include <QIcon>
+#include <QMenuBar>
+
+#include "CommonControlsPrivate.h"
+#include "Dc.h"
+#include "WinApp.h"
+#include "WndPrivate.h"
+
+namespace plotmeter {
+
+namespace {
+
+Qt::WindowFlags FlagsFor(const DialogTemplate& tpl, bool owned) {
+  Qt::WindowFlags f = (owned && !(tpl.style & WS_THICKFRAME)) ? Qt::Dialog : Qt::Window;
+  f |= Qt::CustomizeWindowHint;
+  if ((tpl.style & WS_CAPTION) == WS_CAPTION) f |= Qt::WindowTitleHint;
+  if (tpl.style & WS_SYSMENU) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if ((tpl.style & WS_SYSMENU) && (tpl.style & WS_MINIMIZEBOX)) f |= Qt::WindowMinimizeButtonHint;
+  return f;
+}
+
+// Holds back the user's input to one window (its own widgets, not the other windows it owns)
+// while the object lives; a press there brings `front` to the front instead.
+class OwnerInputBlock : public QObject {
+ public:
+  OwnerInputBlock(QWidget* owner, QWidget* front) : m_pOwner(owner), m_pFront(front) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~OwnerInputBlock() override { QCoreApplication::instance()->removeEventFilter(this); }
+  OwnerInputBlock(const OwnerInputBlock&) = delete;
+  OwnerInputBlock& operator=(const OwnerInputBlock&) = delete;
+
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || !m_pOwner || w->window() != m_pOwner) return false;
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        if (m_pFront) {
+          m_pFront->raise();
+          m_pFront->activateWindow();
+        }
+        return true;
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Shortcut:
+      case QEvent::ShortcutOverride:
+      case QEvent::ContextMenu:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TabletPress:
+      case QEvent::TabletMove:
+      case QEvent::TabletRelease:
+        return true;
+      case QEvent::Close:
+        return e->spontaneous() && w == m_pOwner.data();  // the frame's close box
+      default:
+        return false;
+    }
+  }
+
+ private:
+  QPointer<QWidget> m_pOwner;
+  QPointer<QWidget> m_pFront;
+};
+
+// Runs a dialog window until it is done (or gone) in a nested loop of its own, with no
+// toolkit modality; returns its result, or -1 when the window went.
+int RunWithoutModality(QDialog* dw) {
+  QEventLoop loop;
+  QPointer<QDialog> guard(dw);
+  QObject::connect(dw, &QDialog::finished, &loop, &QEventLoop::quit);
+  QObject::connect(dw, &QObject::destroyed, &loop, &QEventLoop::quit);
+  dw->show();
+  loop.exec(QEventLoop::DialogExec);
+  return guard ? guard->result() : -1;
+}
+
+}  // namespace
+
+CDialog::CDialog(const DialogTemplate& tpl, CWnd* pParentWnd)
+    : m_pTemplate(&tpl), m_pInitialParent(pParentWnd) {}
+
+CDialog::~CDialog() { DestroyWindowNow(); }
+
+void CDialog::DestroyWindowNow() {
+  QWidget* w = GetSafeHwnd();
+  m_bEnding = true;
+  if (auto* dw = dynamic_cast<detail::DialogWindow*>(w)) dw->Detach();
+  delete w;
+  OnWindowDestroyed();
+}
+
+void CDialog::OnWindowDestroyed() {
+  m_bEnding = false;
+  m_hWnd = nullptr;
+  m_controls.clear();
+  m_pSurface.reset();
+}
+
+namespace {
+
+// A menu bar of the template's popups, each item sending its command to `dialog`.
+QMenuBar* BuildMenuBar(const MenuTemplate& tpl, QWidget* window, CDialog* dialog) {
+  auto* bar = new QMenuBar(window);
+  bar->setNativeMenuBar(false);
+  for (const PopupTemplate& popup : tpl.popups) {
+    QMenu* menu = bar->addMenu(QString::fromStdString(popup.text));
+    for (const MenuItemTemplate& item : popup.items) {
+      if (item.IsSeparator()) {
+        menu->addSeparator();
+        continue;
+      }
+      QAction* action = menu->addAction(QString::fromStdString(item.text));
+      const int id = item.id;
+      QObject::connect(action, &QAction::triggered, window,
+                       [dialog, id] { dialog->OnCommand(id, 0, false); });
+    }
+  }
+  return bar;
+}
+
+// Gives the client area the template's size, below the menu bar if there is one; the window is
+// fixed in size unless the template has a sizing border, and with DS_ABSALIGN it goes to the
+// template's position on the screen.
+void SizeWindow(const DialogTemplate& tpl, const BaseUnits& units, QWidget* window, QWidget* client,
+                QMenuBar* bar) {
+  const int menuHeight = bar ? bar->sizeHint().height() : 0;
+  const CRect size = MapDialogRect(0, 0, tpl.cx, tpl.cy, units);
+  client->setGeometry(0, menuHeight, size.Width(), size.Height());
+  if (bar) bar->setGeometry(0, 0, size.Width(), menuHeight);
+  if (tpl.style & WS_THICKFRAME)
+    window->resize(size.Width(), size.Height() + menuHeight);
+  else
+    window->setFixedSize(size.Width(), size.Height() + menuHeight);
+  if (tpl.style & DS_ABSALIGN) {
+    const CRect pos = MapDialogRect(tpl.x, tpl.y, 0, 0, units);
+    window->move(pos.left, pos.top);
+  }
+}
+
+}  // namespace
+
+bool CDialog::CreateWindowFromTemplate(QWidget* ownerWindow, bool modal) {
+  if (IsWindow()) return false;
+  const DialogTemplate& tpl = *m_pTemplate;
+  auto* window = new detail::DialogWindow(this, ownerWindow, FlagsFor(tpl, ownerWindow != nullptr));
+  m_hWnd = window;
+  // The platform window now, so that its frame is known (where the window system tells it
+  // before the window is shown) to the window rectangles read and set before showing.
+  (void)window->winId();
+  m_bModal = modal;
+  window->setWindowTitle(QString::fromStdString(tpl.caption));
+  const QFont font = DialogFont(tpl.fontName, tpl.fontPoints);
+  window->setFont(font);
+  m_units = DialogUnitsFor(tpl, font);
+
+  QMenuBar* bar = tpl.menu ? BuildMenuBar(*tpl.menu, window, this) : nullptr;
+  if (bar) window->SetClient(new QWidget(window));
+  SizeWindow(tpl, m_units, window, window->Client(), bar);
+  m_bCenterOnShow =
+      !(tpl.style & (DS_ABSALIGN | DS_CENTER | DS_CENTERMOUSE)) && tpl.x == 0 && tpl.y == 0;
+  BuildControls(window->Client());
+  if (m_bUseSurface) AttachScreenSurface();
+  return true;
+}
+
+void CDialog::BuildControls(QWidget* client) {
+  QWidget* previousTabStop = nullptr;
+  m_pFirstTabStop = nullptr;
+  std::vector<QWidget*> groups;
+  std::vector<QWidget*> built;
+  for (const ControlTemplate& c : m_pTemplate->controls) {
+    QWidget* w = detail::MakeControl(this, c, client);
+    built.push_back(w);
+    if (!w) continue;
+    if (!(c.style & WS_VISIBLE)) w->hide();
+    const CRect r = MapDialogRect(c.x, c.y, c.cx, c.cy, m_units);
+    if (c.kind == ControlKind::Icon)
+      w->setGeometry(r.left, r.top, 32, 32);  // an icon control takes the icon's own size
+    else
+      w->setGeometry(r.left, r.top, r.Width(), r.Height());
+    if (c.kind == ControlKind::GroupBox) groups.push_back(w);
+    if (c.style & WS_TABSTOP) {
+      if (previousTabStop)
+        QWidget::setTabOrder(previousTabStop, w);
+      else
+        m_pFirstTabStop = w;
+      previousTabStop = w;
+    }
+    if (c.id != -1) {
+      auto wrapper = std::make_unique<CWnd>();
+      wrapper->m_hWnd = w;
+      wrapper->m_pParentWnd = this;
+      m_controls[c.id] = std::move(wrapper);
+    }
+  }
+  // Frames lie behind the controls they surround.
+  for (QWidget* g : groups) g->lower();
+  detail::ConnectCommonControls(*m_pTemplate, built, GetSafeHwnd());
+}
+
+void CDialog::AttachScreenSurface() {
+  QWidget* window = GetSafeHwnd();
+  m_pSurface = std::make_unique<CScreenSurface>();
+  m_pSurface->background = window->palette().color(QPalette::Window).rgb();
+  m_pSurface->Resize(window->width(), window->height());
+  window->setAttribute(Qt::WA_OpaquePaintEvent);
+  window->setMouseTracking(true);
+}
+
+int CDialog::DoModal() {
+  if (IsWindow()) return -1;
+  CWnd* owner = m_pInitialParent ? m_pInitialParent : AfxGetMainWnd();
+  if (owner == this || (owner && !owner->IsWindow())) owner = nullptr;
+  m_pParentWnd = owner;
+  if (!CreateWindowFromTemplate(owner ? owner->GetSafeHwnd() : nullptr, true)) return -1;
+  QWidget* window = GetSafeHwnd();
+  std::unique_ptr<OwnerInputBlock> block;
+  if (owner && m_bBlockOwnerOnly)
+    block = std::make_unique<OwnerInputBlock>(owner->GetSafeHwnd(), window);
+  else  // a box owned by a window holds back that window and its other windows; one without owner,
+        // the program
+    window->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+  if (OnInitDialog() && m_pFirstTabStop) m_pFirstTabStop->setFocus(Qt::TabFocusReason);
+  if (m_bCenterOnShow && owner) CenterOver(owner);
+  const QPointer<QWidget> active(QApplication::activeWindow());
+  int result = -1;
+  if (auto* dw = dynamic_cast<detail::DialogWindow*>(GetSafeHwnd())) {
+    // EndDialog may already have run inside OnInitDialog.
+    if (!m_bModal)
+      result = dw->result();
+    else if (block)
+      result = RunWithoutModality(dw);
+    else
+      result = dw->exec();
+  }
+  DestroyWindowNow();
+  ReactivateAfterModal(owner && owner->IsWindow() ? owner->GetSafeHwnd() : nullptr, active.data());
+  return result;
+}
+
+bool CDialog::Create(CWnd* pParentWnd) {
+  if (IsWindow()) return false;
+  m_pParentWnd = pParentWnd;
+  if (!CreateWindowFromTemplate(pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr, false))
+    return false;
+  if (OnInitDialog() && m_pFirstTabStop) m_pFirstTabStop->setFocus(Qt::TabFocusReason);
+  if (GetSafeHwnd() && (m_pTemplate->style & WS_VISIBLE)) GetSafeHwnd()->show();
+  return true;
+}
+
+void CDialog::CenterOver(CWnd* owner) {
+  QWidget* w = GetSafeHwnd();
+  if (!w || !owner || !owner->IsWindow()) return;
+  CRect mine, theirs;
+  GetWindowRect(&mine);
+  owner->GetWindowRect(&theirs);
+  const CRect work = GetWorkArea();
+  int x = theirs.left + (theirs.Width() - mine.Width()) / 2;
+  int y = theirs.top + (theirs.Height() - mine.Height()) / 2;
+  // Kept on the work area where it fits.
+  x = std::max(work.left, std::min(x, work.right - mine.Width()));
+  y = std::max(work.top, std::min(y, work.bottom - mine.Height()));
+  w->move(x, y);
+}
+
+bool CDialog::DestroyWindow() {
+  if (!IsWindow()) return false;
+  DestroyWindowNow();
+  return true;
+}
+
+void CDialog::EndDialog(int nResult) {
+  auto* dw = dynamic_cast<detail::DialogWindow*>(GetSafeHwnd());
+  if (!dw) return;
+  if (m_bModal && !dw->isVisible()) {
+    // Not running yet (EndDialog inside OnInitDialog): DoModal returns at once.
+    dw->setResult(nResult);
+    m_bModal = false;
+    return;
+  }
+  m_bEnding = true;
+  dw->done(nResult);
+  m_bEnding = false;
+}
+
+CWnd* CDialog::GetDlgItem(int nID) const {
+  auto it = m_controls.find(nID);
+  return it == m_controls.end() || !it->second->IsWindow() ? nullptr : it->second.get();
+}
+
+int CDialog::GetDefID() const {
+  for (const ControlTemplate& c : m_pTemplate->controls)
+    if (c.kind == ControlKind::DefPushButton) return c.id;
+  return IDOK;
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+bool CDialog::OnInitDialog() {
+  UpdateData(false);
+  return true;
+}
+
+void CDialog::OnOK() {
+  if (!UpdateData(true)) return;
+  EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+bool CDialog::OnCommand(int nID, int, bool) {
+  switch (nID) {
+    case IDOK:
+      OnOK();
+      return true;
+    case IDCANCEL:
+      OnCancel();
+      return true;
+    case ID_HELP:
+      if (CWinApp* app = AfxGetApp()) return app->OnCommand(ID_HELP);
+      return false;
+    default:
+      return false;
+  }
+}
+
+void CDialog::OnSysCommand(UINT nID, long) { DefaultSysCommand(nID); }
+
+void CDialog::SetIcon(HICON hIcon, bool) {
+  if (QWidget* w = GetSafeHwnd(); w && hIcon) w->setWindowIcon(*hIcon);
+}
+
+void CDialog::DefaultSysCommand(UINT nID) {
+  if ((nID & 0xFFF0) == SC_CLOSE) OnCommand(IDCANCEL, 0, false);
+}
+
+void CDialog::DispatchControlNotify(int nID, int nCode) {
+  if (m_exchange.IsRunning()) return;  // an exchange is running: its own focus changes do not count
+  if (m_bEnding) return;
+  OnCommand(nID, nCode, true);
+}
+
+}  // namespace plotmeter

@@ -1,0 +1,160 @@
+// Event routing of a dialog window: keys, the frame's close, pointer, size and paint events go to
+// the dialog object's handlers, with the event being handled kept for Default().
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include "Dc.h"
+#include "WinApp.h"
+#include "WndPrivate.h"
+
+namespace plotmeter::detail {
+
+namespace {
+QPointer<QWidget> g_mouseWindow;
+}
+
+QWidget* MouseWindow() { return g_mouseWindow.data(); }
+void SetMouseWindow(QWidget* w) { g_mouseWindow = w; }
+
+// Marks the event being dispatched for the time of one handler call.
+class DialogWindow::Current {
+ public:
+  Current(DialogWindow* w, QEvent* e, Dispatch kind)
+      : m_w(w), m_event(w->m_pEvent), m_kind(w->m_kind) {
+    w->m_pEvent = e;
+    w->m_kind = kind;
+  }
+  ~Current() {
+    m_w->m_pEvent = m_event;
+    m_w->m_kind = m_kind;
+  }
+  Current(const Current&) = delete;
+  Current& operator=(const Current&) = delete;
+
+ private:
+  DialogWindow* m_w;
+  QEvent* m_event;
+  Dispatch m_kind;
+};
+
+DialogWindow::DialogWindow(CDialog* owner, QWidget* parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags), m_pOwner(owner) {}
+
+DialogWindow::~DialogWindow() {
+  if (m_pOwner) m_pOwner->OnWindowDestroyed();
+}
+
+bool DialogWindow::CallDefault() {
+  switch (m_kind) {
+    case Dispatch::Press:
+      QDialog::mousePressEvent(static_cast<QMouseEvent*>(m_pEvent));
+      return true;
+    case Dispatch::DoubleClick:
+      QDialog::mouseDoubleClickEvent(static_cast<QMouseEvent*>(m_pEvent));
+      return true;
+    case Dispatch::Move:
+      QDialog::mouseMoveEvent(static_cast<QMouseEvent*>(m_pEvent));
+      return true;
+    case Dispatch::Resize:
+      QDialog::resizeEvent(static_cast<QResizeEvent*>(m_pEvent));
+      return true;
+    case Dispatch::SetCursor:
+      // The class cursor: the arrow over the client area.
+      if (testAttribute(Qt::WA_SetCursor)) unsetCursor();
+      return true;
+    case Dispatch::None:
+      return false;
+  }
+  return false;
+}
+
+void DialogWindow::keyPressEvent(QKeyEvent* e) {
+  if (!m_pOwner) return QWidget::keyPressEvent(e);
+  const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  switch (e->key()) {
+    case Qt::Key_Escape:
+      if (!plain) break;
+      m_pOwner->OnCommand(IDCANCEL, BN_CLICKED, false);
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!plain) break;
+      // A focused push button takes Enter itself; otherwise it is the default button's command.
+      m_pOwner->OnCommand(m_pOwner->GetDefID(), BN_CLICKED, false);
+      return;
+    case Qt::Key_F1:
+      if (!plain) break;
+      if (CWinApp* app = AfxGetApp()) app->OnCommand(ID_HELP);
+      return;
+    default:
+      break;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+void DialogWindow::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  if (m_pOwner) m_pOwner->OnSysCommand(SC_CLOSE, 0);
+}
+
+void DialogWindow::paintEvent(QPaintEvent* e) {
+  if (!m_pOwner || !m_pOwner->m_pSurface) return QDialog::paintEvent(e);
+  CScreenSurface& s = *m_pOwner->m_pSurface;
+  s.Resize(width(), height());
+  if (s.paintPending) {
+    if (s.erasePending) s.Erase();
+    s.erasePending = false;
+    m_pOwner->OnPaint();
+    s.paintPending = false;
+  }
+  QPainter painter(this);
+  painter.drawImage(e->rect(), s.image, e->rect());
+}
+
+void DialogWindow::Press(QMouseEvent* e, Dispatch kind) {
+  SetMouseWindow(this);
+  if (!m_pOwner)
+    return kind == Dispatch::Press ? QDialog::mousePressEvent(e)
+                                   : QDialog::mouseDoubleClickEvent(e);
+  Current current(this, e, kind);
+  const CPoint point(e->position().toPoint().x(), e->position().toPoint().y());
+  CDialog* owner = m_pOwner;
+  if (e->button() == Qt::LeftButton)
+    owner->OnLButtonDown(0, point);
+  else if (e->button() == Qt::RightButton)
+    owner->OnRButtonDown(0, point);
+  else
+    CallDefault();
+}
+
+// Dialog windows count no double clicks: the second press is a press like the first.
+void DialogWindow::mousePressEvent(QMouseEvent* e) { Press(e, Dispatch::Press); }
+void DialogWindow::mouseDoubleClickEvent(QMouseEvent* e) { Press(e, Dispatch::DoubleClick); }
+
+void DialogWindow::mouseMoveEvent(QMouseEvent* e) {
+  SetMouseWindow(this);
+  if (!m_pOwner) return QDialog::mouseMoveEvent(e);
+  CDialog* owner = m_pOwner;
+  {
+    Current current(this, e, Dispatch::SetCursor);
+    owner->OnSetCursor();
+  }
+  if (!m_pOwner) return;
+  Current current(this, e, Dispatch::Move);
+  const QPoint p = e->position().toPoint();
+  owner->OnMouseMove(0, CPoint(p.x(), p.y()));
+}
+
+void DialogWindow::resizeEvent(QResizeEvent* e) {
+  if (!m_pOwner) return QDialog::resizeEvent(e);
+  if (m_pOwner->m_pSurface) m_pOwner->m_pSurface->Resize(width(), height());
+  Current current(this, e, Dispatch::Resize);
+  m_pOwner->OnSize(0, width(), height());
+}
+
+}  // namespace plotmeter::detail

@@ -1,0 +1,49 @@
+// The program's resource, command and control ids, as plain numbers: what the resources, the
+// windows and the calibration's field exchange all name. Standard library only.
+#pragma once
+
+namespace plotmeter::res {
+
+// Resource ids.
+constexpr int IDD_ABOUTBOX = 100;
+constexpr int IDS_ABOUTBOX = 101;
+constexpr int IDD_DIGITIZER_DIALOG = 102;
+constexpr int IDR_MAINFRAME = 128;  // the icon
+constexpr int IDD_GRAPH = 130;
+constexpr int IDR_MENU = 131;
+constexpr int IDD_ROTATE = 132;
+
+// Commands and controls of the main window; the statics 1006 to 1015 show the read-outs of the
+// members of the same names (IDC_ORIGIN_X: m_strOriginX).
+constexpr int IDC_OPEN_GRAPH = 1000;  // button "&Open Graph", menu "Open &Graph"
+constexpr int IDC_EXIT = 1001;        // button and menu "E&xit"
+constexpr int IDC_XMAX = 1002;        // edit "X maximum", m_dXMax
+constexpr int IDC_YMAX = 1003;        // edit "Y maximum", m_dYMax
+constexpr int IDC_XMIN = 1004;        // edit "X minimum", m_dXMin
+constexpr int IDC_YMIN = 1005;        // edit "Y minimum", m_dYMin
+constexpr int IDC_ORIGIN_X = 1006;
+constexpr int IDC_ORIGIN_Y = 1007;
+constexpr int IDC_XMAX_X = 1008;
+constexpr int IDC_XMAX_Y = 1009;
+constexpr int IDC_YMAX_Y = 1010;
+constexpr int IDC_YMAX_X = 1011;
+constexpr int IDC_CURRENT_X = 1012;
+constexpr int IDC_CURRENT_Y = 1013;
+constexpr int IDC_X_VALUE = 1014;
+constexpr int IDC_Y_VALUE = 1015;
+constexpr int IDC_MESSAGE1 = 1017;         // first prompt line
+constexpr int IDC_MESSAGE2 = 1018;         // second prompt line
+constexpr int ID_APP_ABOUT = 100;          // menu "&About"
+constexpr int ID_GRAPH_ROTATE = 32771;     // menu "&Rotate"
+constexpr unsigned IDM_ABOUTBOX = 0x0010;  // the About item of the system menu
+
+// Controls of the rotate dialog (its Exit button is IDOK).
+constexpr int IDC_ANGLE = 1019;          // edit: the angle in degrees
+constexpr int IDC_ANGLE_SPIN = 1020;     // up-down control of the angle
+constexpr int IDC_CLOCKWISE = 1021;      // radio "Rotate &Clockwise", first of the group
+constexpr int IDC_ANTICLOCKWISE = 1022;  // radio "Rotate &Anticlockwise"
+constexpr int IDC_ROTATE = 1024;         // button "&Rotate"
+constexpr int IDC_RESTORE_GRAPH = 1030;  // button "R&estore Graph"
+constexpr int IDC_PROGRESS = 1031;       // progress bar, hidden until a rotation runs
+
+}  // namespace plotmeter::res

@@ -1,0 +1,272 @@
+// The rules of opening, installing, rotating and restoring the current picture, without a
+// window: a fake loader serves pictures by path, the calibration exchanges with texts.
+#include "GraphDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ResourceIds.h"
+#include "TextFieldExchange.h"
+
+namespace plotmeter {
+namespace {
+
+// A w x h picture whose pixel (x, y) is MakeColor(x, y, tag).
+PixelSurface Picture(int w, int h, int tag) {
+  PixelSurface s = PixelSurface::Allocate(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) s.SetPixel(x, y, MakeColor(x, y, static_cast<std::uint8_t>(tag)));
+  return s;
+}
+
+bool SamePixels(const PixelSurface& a, const PixelSurface& b) {
+  if (a.IsNull() || b.IsNull() || a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+  return true;
+}
+
+// Files by path: a picture tagged by its entry, or a refusal for a path it does not know.
+class FakeLoader final : public IPictureLoader {
+ public:
+  DecodedPicture Load(const std::string& path) override {
+    log.push_back("load " + path);
+    DecodedPicture picture;
+    const auto it = tags.find(path);
+    if (it == tags.end()) {
+      picture.error = PictureError::Missing;
+      picture.reason = "cannot open the file";
+      return picture;
+    }
+    picture.pixels = Picture(4, 3, it->second);
+    picture.bitsPerPixel = 8;
+    return picture;
+  }
+
+  std::map<std::string, int> tags;
+  std::vector<std::string>& log;
+  explicit FakeLoader(std::vector<std::string>& l) : log(l) {}
+};
+
+// The document with what the main window would have: a calibration and a graph window whose
+// repaints it logs, with the calibration's state at that moment.
+class Document final : public CGraphDocument {
+ public:
+  Document(CTextCalibration& calibration, FakeLoader& loader, std::vector<std::string>& log)
+      : CGraphDocument(calibration, loader), m_cal(calibration), m_log(log) {}
+  void InvalidateGraph() override {
+    m_log.push_back("repaint at step " + std::to_string(m_cal.m_nStep) + ", X max " +
+                    std::to_string(static_cast<int>(m_cal.m_dXMax)));
+  }
+
+ private:
+  CTextCalibration& m_cal;
+  std::vector<std::string>& m_log;
+};
+
+// Counts the rotation's progress calls.
+struct CountingProgress final : IRotationProgress {
+  int ranges = 0, shows = 0, rows = 0, hides = 0;
+  void SetRange(int, int) override { ++ranges; }
+  void Show() override { ++shows; }
+  void SetPos(int) override { ++rows; }
+  void Hide() override { ++hides; }
+};
+
+class GraphDocumentTest : public ::testing::Test {
+ protected:
+  GraphDocumentTest() { loader.tags = {{"/a.bmp", 1}, {"/b.bmp", 2}}; }
+
+  // The user is at step 3 with X maximum typed as 250.
+  void CalibrateHalfway() {
+    cal.m_nStep = 3;
+    cal.m_fields.SetText(res::IDC_XMAX, "250");
+    cal.UpdateData(true);
+    log.clear();
+  }
+
+  std::vector<std::string> TakeLog() {
+    std::vector<std::string> taken;
+    taken.swap(log);
+    return taken;
+  }
+
+  std::vector<std::string> log;
+  CTextCalibration cal;
+  FakeLoader loader{log};
+  Document doc{cal, loader, log};
+};
+
+TEST_F(GraphDocumentTest, OpeningLoadsThenRepaintsThenResetsTheAxesAndRestarts) {
+  EXPECT_TRUE(doc.GetPicture().IsNull());
+  EXPECT_EQ(doc.GetGraphBitmap(), kNoPicture);
+  CalibrateHalfway();
+  doc.OpenGraph("/a.bmp");
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"load /a.bmp", "repaint at step 3, X max 250"}));
+  EXPECT_EQ(doc.m_strFileName, "/a.bmp");
+  EXPECT_TRUE(SamePixels(doc.GetPicture(), Picture(4, 3, 1)));
+  EXPECT_EQ(doc.GetPictureBitsPerPixel(), 8);
+  EXPECT_NE(doc.GetGraphBitmap(), kNoPicture);
+  EXPECT_EQ(doc.GetGraphBitmap(), doc.GetPictureHandle());
+  EXPECT_EQ(doc.GetLastLoadError(), PictureError::None);
+  EXPECT_EQ(cal.m_dXMax, 100.0);
+  EXPECT_EQ(cal.m_fields.Text(res::IDC_XMAX), "100") << "the reset values are on show";
+  EXPECT_EQ(cal.m_nStep, 1);
+  EXPECT_EQ(cal.m_fields.Text(res::IDC_MESSAGE1), "Click on origin.");
+}
+
+TEST_F(GraphDocumentTest, AFailedOpenReplacesThePathKeepsThePictureAndStillRestarts) {
+  for (bool first : {true, false}) {
+    SCOPED_TRACE(first ? "no picture before" : "a picture before");
+    if (!first) doc.OpenGraph("/a.bmp");
+    const PictureHandle shown = doc.GetPictureHandle();
+    CalibrateHalfway();
+    doc.OpenGraph("/missing.bmp");
+    EXPECT_EQ(TakeLog(),
+              (std::vector<std::string>{"load /missing.bmp", "repaint at step 3, X max 250"}));
+    EXPECT_EQ(doc.m_strFileName, "/missing.bmp");
+    EXPECT_EQ(doc.GetGraphBitmap(), kNoPicture);
+    EXPECT_EQ(doc.GetPictureHandle(), shown) << "the previous picture stays on show";
+    EXPECT_EQ(doc.GetPicture().IsNull(), first);
+    EXPECT_EQ(doc.GetLastLoadError(), PictureError::Missing);
+    EXPECT_EQ(doc.GetLastLoadReason(), "cannot open the file");
+    EXPECT_EQ(cal.m_dXMax, 100.0);
+    EXPECT_EQ(cal.m_nStep, 1);
+  }
+}
+
+TEST_F(GraphDocumentTest, InstallingReplacesThePictureKeepsAxesAndFileAndRestarts) {
+  doc.OpenGraph("/a.bmp");
+  const PictureHandle opened = doc.GetGraphBitmap();
+  CalibrateHalfway();
+  doc.InstallGraphBitmap(Picture(2, 2, 9), 32);
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"repaint at step 3, X max 250"}));
+  EXPECT_TRUE(SamePixels(doc.GetPicture(), Picture(2, 2, 9)));
+  EXPECT_EQ(doc.GetPictureBitsPerPixel(), 32);
+  EXPECT_NE(doc.GetGraphBitmap(), opened);
+  EXPECT_EQ(doc.GetGraphBitmap(), doc.GetPictureHandle());
+  EXPECT_EQ(cal.m_dXMax, 250.0) << "the typed axis values stay";
+  EXPECT_EQ(doc.m_strFileName, "/a.bmp");
+  EXPECT_EQ(cal.m_nStep, 1);
+
+  CalibrateHalfway();
+  doc.InstallGraphBitmap(PixelSurface(), 32);  // nothing: no picture is left
+  EXPECT_TRUE(doc.GetPicture().IsNull());
+  EXPECT_EQ(doc.GetGraphBitmap(), kNoPicture);
+  EXPECT_EQ(doc.GetPictureHandle(), kNoPicture);
+  EXPECT_EQ(cal.m_nStep, 1);
+  EXPECT_EQ(doc.m_strFileName, "/a.bmp");
+}
+
+TEST_F(GraphDocumentTest, RotatingTurnsTheCurrentPictureAndInstallsIt) {
+  const double r = 30 * 0.017453292519943295;
+  for (RotateDirection direction : {RotateDirection::Clockwise, RotateDirection::Anticlockwise}) {
+    doc.OpenGraph("/a.bmp");
+    CalibrateHalfway();
+    const PictureHandle before = doc.GetGraphBitmap();
+    CountingProgress progress;
+    ASSERT_EQ(doc.RotateGraph(r, direction, progress), RotateStatus::Ok);
+    CountingProgress unseen;
+    const double angle = direction == RotateDirection::Clockwise ? -r : r;
+    const RotateResult expected = RotateSurfaceChecked(Picture(4, 3, 1), angle, 0xFFFFFF, unseen);
+    EXPECT_TRUE(SamePixels(doc.GetPicture(), expected.surface));
+    EXPECT_EQ(progress.rows, expected.surface.Height());
+    EXPECT_EQ(progress.shows + progress.hides, 2);
+    EXPECT_EQ(doc.GetPictureBitsPerPixel(), 32);
+    EXPECT_NE(doc.GetGraphBitmap(), before);
+    EXPECT_EQ(cal.m_nStep, 1);
+    EXPECT_EQ(cal.m_dXMax, 250.0);
+  }
+  // Rotations compound: the second turns the first one's result.
+  doc.OpenGraph("/a.bmp");
+  CountingProgress progress;
+  doc.RotateGraph(r, RotateDirection::Anticlockwise, progress);
+  doc.RotateGraph(r, RotateDirection::Anticlockwise, progress);
+  const RotateResult once = RotateSurfaceChecked(Picture(4, 3, 1), r, 0xFFFFFF, progress);
+  const RotateResult twice = RotateSurfaceChecked(once.surface, r, 0xFFFFFF, progress);
+  EXPECT_TRUE(SamePixels(doc.GetPicture(), twice.surface));
+}
+
+TEST_F(GraphDocumentTest, ARotationThatCannotRunChangesNothing) {
+  CountingProgress progress;
+  EXPECT_EQ(doc.RotateGraph(0.5, RotateDirection::Clockwise, progress), RotateStatus::NullSource);
+
+  doc.OpenGraph("/a.bmp");
+  doc.OpenGraph("/missing.bmp");  // the picture of a.bmp on show, but no handle from the load
+  CalibrateHalfway();
+  const PictureHandle shown = doc.GetPictureHandle();
+  EXPECT_EQ(doc.RotateGraph(0.5, RotateDirection::Clockwise, progress), RotateStatus::NullSource);
+  EXPECT_EQ(doc.GetPictureHandle(), shown);
+
+  doc.OpenGraph("/a.bmp");
+  CalibrateHalfway();
+  const PictureHandle opened = doc.GetGraphBitmap();
+  EXPECT_EQ(doc.RotateGraph(std::nan(""), RotateDirection::Clockwise, progress),
+            RotateStatus::BadAngle);
+  EXPECT_EQ(doc.GetGraphBitmap(), opened);
+  EXPECT_EQ(cal.m_nStep, 3) << "no restart";
+  EXPECT_TRUE(TakeLog().empty()) << "no repaint";
+  EXPECT_EQ(progress.ranges, 0);
+}
+
+TEST_F(GraphDocumentTest, RestoringReloadsTheFileAndInstallsWhatItGives) {
+  doc.OpenGraph("/a.bmp");
+  CountingProgress progress;
+  doc.RotateGraph(1.0, RotateDirection::Clockwise, progress);
+  CalibrateHalfway();
+  const PictureHandle rotated = doc.GetGraphBitmap();
+  doc.RestoreGraph();
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"load /a.bmp", "repaint at step 3, X max 250"}));
+  EXPECT_TRUE(SamePixels(doc.GetPicture(), Picture(4, 3, 1)));
+  EXPECT_NE(doc.GetGraphBitmap(), rotated);
+  EXPECT_EQ(cal.m_dXMax, 250.0) << "the typed axis values stay";
+  EXPECT_EQ(cal.m_nStep, 1);
+
+  loader.tags.clear();  // the file has gone
+  CalibrateHalfway();
+  doc.RestoreGraph();
+  EXPECT_TRUE(doc.GetPicture().IsNull()) << "a restore that fails leaves no picture";
+  EXPECT_EQ(doc.GetGraphBitmap(), kNoPicture);
+  EXPECT_EQ(doc.GetLastLoadError(), PictureError::Missing);
+  EXPECT_EQ(doc.m_strFileName, "/a.bmp");
+  EXPECT_EQ(cal.m_nStep, 1);
+}
+
+TEST_F(GraphDocumentTest, AHandleIsNeverGivenOutTwice) {
+  // Pictures of one size, freed and made again and again, tend to reuse their memory; their
+  // handles must still differ, so a stale handle never names a newer picture.
+  std::set<PictureHandle> seen;
+  CountingProgress progress;
+  for (int i = 0; i < 50; ++i) {
+    doc.OpenGraph(i % 2 ? "/a.bmp" : "/b.bmp");
+    ASSERT_TRUE(seen.insert(doc.GetGraphBitmap()).second) << "open " << i;
+    doc.RotateGraph(0.0, RotateDirection::Clockwise, progress);
+    ASSERT_TRUE(seen.insert(doc.GetGraphBitmap()).second) << "rotation " << i;
+    doc.RestoreGraph();
+    ASSERT_TRUE(seen.insert(doc.GetGraphBitmap()).second) << "restore " << i;
+    doc.InstallGraphBitmap(Picture(4, 3, 1), 24);
+    ASSERT_TRUE(seen.insert(doc.GetGraphBitmap()).second) << "install " << i;
+  }
+  EXPECT_EQ(seen.count(kNoPicture), 0u);
+  Document other{cal, loader, log};
+  other.OpenGraph("/a.bmp");
+  EXPECT_EQ(seen.count(other.GetGraphBitmap()), 0u) << "nor by another document";
+}
+
+TEST(PictureFileLoader, ReadsBitmapFilesAndTellsWhyOthersGiveNoPicture) {
+  const DecodedPicture chart =
+      PictureFileLoader().Load(std::string(PLOTMETER_CHARTS_DIR) + "/line-chart.bmp");
+  EXPECT_FALSE(chart.IsNull()) << chart.reason;
+  const DecodedPicture missing = PictureFileLoader().Load("/no/such/dir/chart.bmp");
+  EXPECT_TRUE(missing.IsNull());
+  EXPECT_EQ(missing.error, PictureError::Missing);
+}
+
+}  // namespace
+}  // namespace plotmeter
