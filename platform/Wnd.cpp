@@ -17,6 +17,7 @@
 
 #include "CommonControlsPrivate.h"
 #include "Dc.h"
+#include "Input.h"
 #include "WinApp.h"
 #include "WndPrivate.h"
 
@@ -73,6 +74,9 @@ bool DialogWindow::CallDefault() {
     case Dispatch::Resize:
       QDialog::resizeEvent(static_cast<QResizeEvent*>(m_pEvent));
       return true;
+    case Dispatch::Key:
+      QWidget::keyPressEvent(static_cast<QKeyEvent*>(m_pEvent));
+      return true;
     case Dispatch::SetCursor:
       // The class cursor: the arrow over the client area.
       if (testAttribute(Qt::WA_SetCursor)) unsetCursor();
@@ -102,6 +106,12 @@ void DialogWindow::keyPressEvent(QKeyEvent* e) {
       if (CWinApp* app = AfxGetApp()) app->OnCommand(ID_HELP);
       return;
     default:
+      if (const UINT vk = VirtualKeyFromToolkitKey(e->key())) {
+        Current current(this, e, Dispatch::Key);
+        m_pOwner->OnKeyDown(vk, static_cast<UINT>(std::max(e->count(), 1)),
+                            e->isAutoRepeat() ? KF_REPEAT : 0);
+        return;
+      }
       break;
   }
   QWidget::keyPressEvent(e);
@@ -372,6 +382,7 @@ void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
 void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
 void CWnd::OnSize(UINT, int, int) { Default(); }
 bool CWnd::OnSetCursor() { return Default(); }
+void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
 
 bool CWnd::Default() {
   if (auto* dw = dynamic_cast<detail::DialogWindow*>(GetSafeHwnd())) return dw->CallDefault();
@@ -389,6 +400,7 @@ Qt::WindowFlags FlagsFor(const DialogTemplate& tpl, bool owned) {
   if ((tpl.style & WS_CAPTION) == WS_CAPTION) f |= Qt::WindowTitleHint;
   if (tpl.style & WS_SYSMENU) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   if ((tpl.style & WS_SYSMENU) && (tpl.style & WS_MINIMIZEBOX)) f |= Qt::WindowMinimizeButtonHint;
+  if (owned && (tpl.exStyle & WS_EX_TOOLWINDOW)) f |= Qt::Tool;
   return f;
 }
 
@@ -546,8 +558,12 @@ bool CDialog::CreateWindowFromTemplate(QWidget* ownerWindow, bool modal) {
         }
         QAction* action = menu->addAction(QString::fromStdString(item.text));
         const int id = item.id;
-        QObject::connect(action, &QAction::triggered, window,
-                         [this, id] { OnCommand(id, 0, false); });
+        action->setData(id);
+        QObject::connect(action, &QAction::triggered, window, [this, id, action] {
+          // A check mark changes only when the program sets it (see CheckMenuItem).
+          if (action->isCheckable()) action->setChecked(!action->isChecked());
+          OnCommand(id, 0, false);
+        });
       }
     }
     menuHeight = bar->sizeHint().height();

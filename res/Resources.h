@@ -1,5 +1,6 @@
 // The program's resources: dialog templates 100 (About box), 102 (main window), 130 (graph
-// window) and 132 (rotate dialog), menu 131, the string table, icon 128 and the version.
+// window), 132 (rotate dialog) and 133 (magnifier), menu 131, the string table, icon 128 and the
+// version.
 #pragma once
 
 #include <QIcon>
@@ -18,6 +19,7 @@ constexpr int IDR_MAINFRAME = 128;  // the icon
 constexpr int IDD_GRAPH = 130;
 constexpr int IDR_MENU = 131;
 constexpr int IDD_ROTATE = 132;
+constexpr int IDD_MAGNIFIER = 133;
 constexpr int IDS_OPEN_BITMAP = 1000;
 
 // Commands and controls of the main window.
@@ -41,6 +43,7 @@ constexpr int IDC_MESSAGE1 = 1017;
 constexpr int IDC_MESSAGE2 = 1018;
 constexpr int ID_APP_ABOUT = 100;          // menu "&About"
 constexpr int ID_GRAPH_ROTATE = 32771;     // menu "&Rotate"
+constexpr int ID_GRAPH_MAGNIFIER = 32772;  // menu "&Magnifier", checked while the magnifier shows
 constexpr unsigned IDM_ABOUTBOX = 0x0010;  // the About item of the system menu
 
 // Controls of the rotate dialog (its Exit button is IDOK).
@@ -52,12 +55,16 @@ constexpr int IDC_ROTATE = 1024;         // button "&Rotate"
 constexpr int IDC_RESTORE_GRAPH = 1030;  // button "R&estore Graph"
 constexpr int IDC_PROGRESS = 1031;       // progress bar, hidden until a rotation runs
 
+// Control of the magnifier.
+constexpr int IDC_MAGNIFIER_POSITION = 1032;  // static: the client position of the centre pixel
+
 // The template with this id; null for an id that is not a dialog of the program.
 const DialogTemplate* FindDialog(int id);
 const DialogTemplate& AboutDialog();
 const DialogTemplate& MainDialog();
 const DialogTemplate& GraphDialog();
 const DialogTemplate& RotateDialog();
+const DialogTemplate& MagnifierDialog();
 const MenuTemplate& MainMenu();
 
 // The string table entry `id` into `text`; false (text emptied) when there is none.

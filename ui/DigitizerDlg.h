@@ -7,6 +7,7 @@
 #include "Bitmap.h"
 #include "Calibration.h"
 #include "GraphDlg.h"
+#include "MagnifierDlg.h"
 #include "RotateDlg.h"
 #include "Wnd.h"
 
@@ -44,6 +45,9 @@ class CDigitizerDlg : public CDialog, public CCalibration {
   void OnGraphRotate();
   // Command 100 (Help > About).
   void OnAbout();
+  // Command 32772 (Graph > Magnifier): shows the magnifier below this window, or hides it; the
+  // item's check mark tells which.
+  void OnGraphMagnifier();
 
   // Makes hBitmap (a new picture, or null for none) the current picture, destroying the one
   // held before, repaints the graph window and restarts the calibration; the axis values and
@@ -55,6 +59,7 @@ class CDigitizerDlg : public CDialog, public CCalibration {
   CGraphDlg m_dlgGraph;
   CBitmap m_bmpGraph;  // owns the current picture
   HICON m_hIcon;
+  CMagnifierDlg m_dlgMagnifier{m_dlgGraph};  // created the first time it is shown
 };
 
 }  // namespace plotmeter

@@ -1,0 +1,120 @@
+#include "Input.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+#include "Wnd.h"
+
+namespace plotmeter {
+
+namespace {
+
+int g_canMoveOverride = -1;
+
+// Drops the one move that the window system reports after the program moved the pointer to
+// `global`; the first real move anywhere else ends the wait. Lives as a child of the window.
+class PointerEcho : public QObject {
+ public:
+  explicit PointerEcho(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+  void Expect(QPoint global) { m_expected = global; }
+
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::MouseMove || !e->spontaneous() || !m_expected) return false;
+    const bool echo = static_cast<QMouseEvent*>(e)->globalPosition().toPoint() == *m_expected;
+    m_expected.reset();
+    return echo;
+  }
+
+ private:
+  std::optional<QPoint> m_expected;
+};
+
+void SendMouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButton button,
+               Qt::MouseButtons buttons) {
+  QMouseEvent e(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, buttons,
+                QGuiApplication::keyboardModifiers());
+  QCoreApplication::sendEvent(w, &e);
+}
+
+}  // namespace
+
+short GetKeyState(int nVirtKey) {
+  Qt::KeyboardModifier modifier;
+  switch (nVirtKey) {
+    case VK_SHIFT:
+      modifier = Qt::ShiftModifier;
+      break;
+    case VK_CONTROL:
+      modifier = Qt::ControlModifier;
+      break;
+    case VK_MENU:
+      modifier = Qt::AltModifier;
+      break;
+    default:
+      return 0;
+  }
+  return (QGuiApplication::keyboardModifiers() & modifier) ? static_cast<short>(0x8000) : 0;
+}
+
+bool CanMoveSystemPointer() {
+  if (g_canMoveOverride >= 0) return g_canMoveOverride != 0;
+  const QString platform = QGuiApplication::platformName();
+  return platform == QLatin1String("xcb") || platform == QLatin1String("windows") ||
+         platform == QLatin1String("cocoa");
+}
+
+void OverrideCanMoveSystemPointer(int bCan) { g_canMoveOverride = bCan < 0 ? -1 : (bCan != 0); }
+
+bool SendPointerMove(CWnd* pWnd, CPoint point) {
+  const QPointer<QWidget> w = pWnd ? pWnd->GetSafeHwnd() : nullptr;
+  if (!w) return false;
+  const QPoint local(point.x, point.y);
+  SendMouse(w, QEvent::MouseMove, local, Qt::NoButton, QGuiApplication::mouseButtons());
+  // The handler may have run a modal box, or ended the window.
+  if (!w || !CanMoveSystemPointer()) return false;
+  auto* echo = w->findChild<PointerEcho*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!echo) echo = new PointerEcho(w);
+  const QPoint global = w->mapToGlobal(local);
+  echo->Expect(global);
+  QCursor::setPos(global);
+  return true;
+}
+
+void SendButtonClick(CWnd* pWnd, CPoint point, bool bRight) {
+  const QPointer<QWidget> w = pWnd ? pWnd->GetSafeHwnd() : nullptr;
+  if (!w) return;
+  const QPoint local(point.x, point.y);
+  const Qt::MouseButton button = bRight ? Qt::RightButton : Qt::LeftButton;
+  SendMouse(w, QEvent::MouseButtonPress, local, button, button);
+  if (w) SendMouse(w, QEvent::MouseButtonRelease, local, button, Qt::NoButton);
+}
+
+namespace detail {
+
+UINT VirtualKeyFromToolkitKey(int key) {
+  switch (key) {
+    case Qt::Key_Backspace:
+      return VK_BACK;
+    case Qt::Key_Space:
+      return VK_SPACE;
+    case Qt::Key_Left:
+      return VK_LEFT;
+    case Qt::Key_Up:
+      return VK_UP;
+    case Qt::Key_Right:
+      return VK_RIGHT;
+    case Qt::Key_Down:
+      return VK_DOWN;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace detail
+
+}  // namespace plotmeter
