@@ -25,8 +25,9 @@ MagnifiedGrid::MagnifiedGrid(const ClientPixels& source, int x, int y)
     m_endRow = std::max(m_firstRow, end(top, source.height));
   }
   for (int row = m_firstRow; row < m_endRow; ++row) {
-    const std::uint32_t* from =
-        source.pixels + static_cast<std::ptrdiff_t>(top + row) * source.stride + (left + m_firstCol);
+    const std::uint32_t* from = source.pixels +
+                                static_cast<std::ptrdiff_t>(top + row) * source.stride +
+                                (left + m_firstCol);
     std::copy(from, from + (m_endCol - m_firstCol),
               m_cells.begin() + row * kMagnifierCells + m_firstCol);
   }
@@ -43,14 +44,16 @@ std::array<OutlinePixel, 36> CentreOutline() {
   constexpr int hi = lo + kMagnifierZoom + 1;                // 128
   std::array<OutlinePixel, 36> ring;
   std::size_t n = 0;
+  // Two black, two white, ... all the way round: 36 pixels are nine whole periods, so the
+  // pattern closes where it began.
   const auto put = [&](int x, int y) {
-    // Two black, two white, ... along each side; the corners close the pattern.
-    ring[n++] = {x, y, ((x - lo + y - lo) / 2) % 2 == 1};
+    ring[n] = {x, y, (n / 2) % 2 == 1};
+    ++n;
   };
-  for (int i = lo; i < hi; ++i) put(i, lo);          // top, left to right
-  for (int i = lo; i < hi; ++i) put(hi, i);          // right, downward
-  for (int i = hi; i > lo; --i) put(i, hi);          // bottom, right to left
-  for (int i = hi; i > lo; --i) put(lo, i);          // left, upward
+  for (int i = lo; i < hi; ++i) put(i, lo);  // top, left to right
+  for (int i = lo; i < hi; ++i) put(hi, i);  // right, downward
+  for (int i = hi; i > lo; --i) put(i, hi);  // bottom, right to left
+  for (int i = hi; i > lo; --i) put(lo, i);  // left, upward
   return ring;
 }
 

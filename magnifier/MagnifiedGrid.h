@@ -14,9 +14,10 @@
 
 namespace plotmeter {
 
-inline constexpr int kMagnifierCells = 31;                  // cells across and down
-inline constexpr int kMagnifierZoom = 8;                    // view pixels per client pixel
-inline constexpr int kMagnifierCentre = kMagnifierCells / 2;  // 15: the centre cell's column and row
+inline constexpr int kMagnifierCells = 31;  // cells across and down
+inline constexpr int kMagnifierZoom = 8;    // view pixels per client pixel
+inline constexpr int kMagnifierCentre =
+    kMagnifierCells / 2;  // 15: the centre cell's column and row
 inline constexpr int kMagnifierViewSize = kMagnifierCells * kMagnifierZoom;  // 248 view pixels
 
 // A window's client area as 32-bit pixel values, rows from the top, `stride` values apart.
@@ -71,8 +72,9 @@ struct OutlinePixel {
 };
 
 // The outline of the centre cell: the one-pixel square ring just outside it, view pixels 119 to
-// 128 across and down, in dashes of two black and two white pixels along each side, so that it
-// shows on any colour and leaves every pixel of the centre cell in sight. 36 pixels.
+// 128 across and down, in dashes of two black and two white pixels all the way round, so that
+// it shows on any colour and leaves every pixel of the centre cell in sight. 36 pixels, in order
+// round the ring.
 std::array<OutlinePixel, 36> CentreOutline();
 
 }  // namespace plotmeter

@@ -6,7 +6,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
-#include <optional>
+#include <algorithm>
+#include <deque>
 
 #include "Wnd.h"
 
@@ -16,22 +17,32 @@ namespace {
 
 int g_canMoveOverride = -1;
 
-// Drops the one move that the window system reports after the program moved the pointer to
-// `global`; the first real move anywhere else ends the wait. Lives as a child of the window.
+// Drops the moves that the window system reports after the program moved the pointer, which
+// the window has had already. They come in the order the program made them, possibly several
+// behind: a reported move to one of the positions waited for is dropped with those before it;
+// a move to anywhere else is the user's own and ends the wait. Lives as a child of the window.
 class PointerEcho : public QObject {
  public:
   explicit PointerEcho(QWidget* window) : QObject(window) { window->installEventFilter(this); }
-  void Expect(QPoint global) { m_expected = global; }
+  void Expect(QPoint global) {
+    if (m_expected.size() == kMaxPending) m_expected.pop_front();
+    m_expected.push_back(global);
+  }
 
   bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() != QEvent::MouseMove || !e->spontaneous() || !m_expected) return false;
-    const bool echo = static_cast<QMouseEvent*>(e)->globalPosition().toPoint() == *m_expected;
-    m_expected.reset();
-    return echo;
+    if (e->type() != QEvent::MouseMove || !e->spontaneous() || m_expected.empty()) return false;
+    const QPoint at = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+    const auto echo = std::find(m_expected.begin(), m_expected.end(), at);
+    const bool isEcho = echo != m_expected.end();
+    m_expected.erase(m_expected.begin(), isEcho ? echo + 1 : m_expected.end());
+    return isEcho;
   }
 
  private:
-  std::optional<QPoint> m_expected;
+  // Moves the window system dropped (no echo for a move to where the pointer already was)
+  // must not pile up.
+  static constexpr std::size_t kMaxPending = 16;
+  std::deque<QPoint> m_expected;
 };
 
 void SendMouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButton button,
@@ -63,9 +74,7 @@ short GetKeyState(int nVirtKey) {
 
 bool CanMoveSystemPointer() {
   if (g_canMoveOverride >= 0) return g_canMoveOverride != 0;
-  const QString platform = QGuiApplication::platformName();
-  return platform == QLatin1String("xcb") || platform == QLatin1String("windows") ||
-         platform == QLatin1String("cocoa");
+  return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 void OverrideCanMoveSystemPointer(int bCan) { g_canMoveOverride = bCan < 0 ? -1 : (bCan != 0); }

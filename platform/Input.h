@@ -26,8 +26,8 @@ constexpr UINT KF_REPEAT = 0x4000;
 // is down. Only VK_SHIFT, VK_CONTROL and VK_MENU are known here; every other key reads 0.
 short GetKeyState(int nVirtKey);
 
-// Whether the program may move the system pointer on this window system: on X11, Windows and
-// macOS it may; Wayland does not let it, and offscreen there is none.
+// Whether the program may move the system pointer on this window system: Wayland does not let
+// it; X11, Windows, macOS and the offscreen platform (which keeps a pointer of its own) do.
 bool CanMoveSystemPointer();
 // For tests: makes CanMoveSystemPointer answer `bCan` (1 or 0), or the window system's own
 // answer again with -1.

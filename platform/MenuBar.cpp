@@ -24,7 +24,8 @@ QAction* FindItem(const QWidget* menu, UINT nID) {
 
 QAction* FindItem(const CWnd* pWnd, UINT nID) {
   const QWidget* w = pWnd ? pWnd->GetSafeHwnd() : nullptr;
-  const QMenuBar* bar = w ? w->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+  const QMenuBar* bar =
+      w ? w->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
   return bar ? FindItem(bar, nID) : nullptr;
 }
 

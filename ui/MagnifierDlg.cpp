@@ -20,7 +20,9 @@ namespace {
 class MagnifierView : public QWidget {
  public:
   MagnifierView(const CMagnifierDlg& dlg, QWidget* parent)
-      : QWidget(parent), m_dlg(dlg), m_cells(kMagnifierCells, kMagnifierCells, QImage::Format_RGB32) {
+      : QWidget(parent),
+        m_dlg(dlg),
+        m_cells(kMagnifierCells, kMagnifierCells, QImage::Format_RGB32) {
     setObjectName(QStringLiteral("view"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(kMagnifierViewSize, kMagnifierViewSize);
@@ -68,6 +70,11 @@ class CMagnifierDlg::Watch : public QObject {
       case QEvent::MouseButtonDblClick:
       case QEvent::MouseButtonRelease: {
         const QPoint p = static_cast<QMouseEvent*>(e)->position().toPoint();
+        m_dlg.OnGraphPointer(p.x(), p.y(), true);
+        break;
+      }
+      case QEvent::Enter: {
+        const QPoint p = static_cast<QEnterEvent*>(e)->position().toPoint();
         m_dlg.OnGraphPointer(p.x(), p.y(), true);
         break;
       }
