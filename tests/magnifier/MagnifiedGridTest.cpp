@@ -27,9 +27,9 @@ struct Fixture {
 
 TEST(MagnifiedGrid, EachCellShowsItsClientPixelAndCellsOffTheClientAreaAreBlank) {
   const Fixture fx(60, 40);
-  const std::pair<int, int> centres[] = {
-      {30, 20},  {15, 15}, {0, 0},    {59, 39}, {-1, 20}, {60, 20},
-      {30, -15}, {30, 54}, {-15, 20}, {74, 54}, {-16, 20}, {30, 55}};
+  const std::pair<int, int> centres[] = {{30, 20},  {15, 15}, {0, 0},    {59, 39},
+                                         {-1, 20},  {60, 20}, {30, -15}, {30, 54},
+                                         {-15, 20}, {74, 54}, {-16, 20}, {30, 55}};
   for (const auto& [x, y] : centres) {
     const MagnifiedGrid grid(fx.Pixels(), x, y);
     ASSERT_FALSE(grid.IsBlank());

@@ -69,8 +69,8 @@ class MagnifierTest : public UiTest {
               white += got == 0xFFFFFF;
               continue;
             }
-            ASSERT_EQ(got, want) << "view " << px << "," << py << " for client " << cx << ","
-                                 << cy << " around " << x << "," << y;
+            ASSERT_EQ(got, want) << "view " << px << "," << py << " for client " << cx << "," << cy
+                                 << " around " << x << "," << y;
           }
       }
     EXPECT_EQ(black, 18);

@@ -78,10 +78,11 @@ TEST_F(PointerKeysTest, EachArrowMovesOneOrTenPixelsAsTheMousesOwnMove) {
     Qt::KeyboardModifiers modifiers;
     int dx, dy;
   };
-  const Row rows[] = {{Qt::Key_Left, Qt::NoModifier, -1, 0},  {Qt::Key_Right, Qt::NoModifier, 1, 0},
-                      {Qt::Key_Up, Qt::NoModifier, 0, -1},    {Qt::Key_Down, Qt::NoModifier, 0, 1},
-                      {Qt::Key_Left, Qt::ShiftModifier, -10, 0}, {Qt::Key_Down, Qt::ShiftModifier, 0, 10},
-                      {Qt::Key_Right, Qt::ControlModifier, 0, 0}, {Qt::Key_Up, Qt::AltModifier, 0, 0}};
+  const Row rows[] = {
+      {Qt::Key_Left, Qt::NoModifier, -1, 0},      {Qt::Key_Right, Qt::NoModifier, 1, 0},
+      {Qt::Key_Up, Qt::NoModifier, 0, -1},        {Qt::Key_Down, Qt::NoModifier, 0, 1},
+      {Qt::Key_Left, Qt::ShiftModifier, -10, 0},  {Qt::Key_Down, Qt::ShiftModifier, 0, 10},
+      {Qt::Key_Right, Qt::ControlModifier, 0, 0}, {Qt::Key_Up, Qt::AltModifier, 0, 0}};
   for (const Row& r : rows) {
     Move(300, 200);
     Key(r.key, 1, r.modifiers);
