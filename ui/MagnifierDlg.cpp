@@ -68,13 +68,9 @@ class CMagnifierDlg::Watch : public QObject {
       case QEvent::MouseMove:
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
-      case QEvent::MouseButtonRelease: {
-        const QPoint p = static_cast<QMouseEvent*>(e)->position().toPoint();
-        m_dlg.OnGraphPointer(p.x(), p.y(), true);
-        break;
-      }
+      case QEvent::MouseButtonRelease:
       case QEvent::Enter: {
-        const QPoint p = static_cast<QEnterEvent*>(e)->position().toPoint();
+        const QPoint p = static_cast<QSinglePointEvent*>(e)->position().toPoint();
         m_dlg.OnGraphPointer(p.x(), p.y(), true);
         break;
       }
@@ -120,7 +116,7 @@ bool CMagnifierDlg::OnInitDialog() {
   const int gap = lineHeight / 4;
   position->MoveWindow(gap, kMagnifierViewSize + gap, kMagnifierViewSize - 2 * gap, lineHeight);
   window->setFixedSize(kMagnifierViewSize, kMagnifierViewSize + lineHeight + 2 * gap);
-  if (QWidget* graph = m_graph.GetSafeHwnd()) m_pWatch = new Watch(*this, graph);
+  if (QWidget* graph = m_graph.GetSafeHwnd()) new Watch(*this, graph);  // a child of the window
   Refresh();
   return true;
 }

@@ -12,8 +12,6 @@
 #include "MagnifiedGrid.h"
 #include "Wnd.h"
 
-class QObject;
-
 namespace plotmeter {
 
 class CGraphDlg;
@@ -41,14 +39,13 @@ class CMagnifierDlg : public CDialog {
  private:
   class Watch;
   // The graph window had a pointer event at client point (x, y) (bOver), or the pointer has
-  // left it (!bOver); or its pixels or size changed (Refresh).
+  // left it or it was hidden (!bOver); or its pixels or its size changed (Refresh).
   void OnGraphPointer(int x, int y, bool bOver);
   void Refresh();
   bool IsShowing() const;
 
   CGraphDlg& m_graph;
   QPointer<QWidget> m_pView;
-  QPointer<QObject> m_pWatch;
   CPoint m_ptPointer;
   bool m_bOverGraph = false;
 };
