@@ -69,7 +69,7 @@ short GetKeyState(int nVirtKey) {
     default:
       return 0;
   }
-  return (QGuiApplication::keyboardModifiers() & modifier) ? static_cast<short>(0x8000) : 0;
+  return (QGuiApplication::keyboardModifiers() & modifier) ? static_cast<short>(-0x8000) : 0;
 }
 
 bool CanMoveSystemPointer() {
