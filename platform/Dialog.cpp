@@ -20,6 +20,7 @@ Qt::WindowFlags FlagsFor(const DialogTemplate& tpl, bool owned) {
   if ((tpl.style & WS_CAPTION) == WS_CAPTION) f |= Qt::WindowTitleHint;
   if (tpl.style & WS_SYSMENU) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   if ((tpl.style & WS_SYSMENU) && (tpl.style & WS_MINIMIZEBOX)) f |= Qt::WindowMinimizeButtonHint;
+  if (owned && (tpl.exStyle & WS_EX_TOOLWINDOW)) f |= Qt::Tool;
   return f;
 }
 
@@ -121,8 +122,12 @@ QMenuBar* BuildMenuBar(const MenuTemplate& tpl, QWidget* window, CDialog* dialog
       }
       QAction* action = menu->addAction(QString::fromStdString(item.text));
       const int id = item.id;
-      QObject::connect(action, &QAction::triggered, window,
-                       [dialog, id] { dialog->OnCommand(id, 0, false); });
+      action->setData(id);
+      QObject::connect(action, &QAction::triggered, window, [dialog, id, action] {
+        // A check mark changes only when the program sets it (see CheckMenuItem).
+        if (action->isCheckable()) action->setChecked(!action->isChecked());
+        dialog->OnCommand(id, 0, false);
+      });
     }
   }
   return bar;

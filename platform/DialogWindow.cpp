@@ -1,5 +1,7 @@
 // Event routing of a dialog window: keys, the frame's close, pointer, size and paint events go to
 // the dialog object's handlers, with the event being handled kept for Default().
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -9,6 +11,7 @@
 #include <QResizeEvent>
 
 #include "Dc.h"
+#include "Input.h"
 #include "WinApp.h"
 #include "WndPrivate.h"
 
@@ -63,6 +66,9 @@ bool DialogWindow::CallDefault() {
     case Dispatch::Resize:
       QDialog::resizeEvent(static_cast<QResizeEvent*>(m_pEvent));
       return true;
+    case Dispatch::Key:
+      QWidget::keyPressEvent(static_cast<QKeyEvent*>(m_pEvent));
+      return true;
     case Dispatch::SetCursor:
       // The class cursor: the arrow over the client area.
       if (testAttribute(Qt::WA_SetCursor)) unsetCursor();
@@ -92,6 +98,12 @@ void DialogWindow::keyPressEvent(QKeyEvent* e) {
       if (CWinApp* app = AfxGetApp()) app->OnCommand(ID_HELP);
       return;
     default:
+      if (const UINT vk = VirtualKeyFromToolkitKey(e->key())) {
+        Current current(this, e, Dispatch::Key);
+        m_pOwner->OnKeyDown(vk, static_cast<UINT>(std::max(e->count(), 1)),
+                            e->isAutoRepeat() ? KF_REPEAT : 0);
+        return;
+      }
       break;
   }
   QWidget::keyPressEvent(e);

@@ -142,6 +142,7 @@ void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
 void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
 void CWnd::OnSize(UINT, int, int) { Default(); }
 bool CWnd::OnSetCursor() { return Default(); }
+void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
 
 bool CWnd::Default() {
   if (auto* dw = dynamic_cast<detail::DialogWindow*>(GetSafeHwnd())) return dw->CallDefault();

@@ -90,6 +90,10 @@ class CWnd {
   // Asked ahead of every pointer move over the client area; true keeps the cursor as it is,
   // false lets the window set its class cursor (the arrow).
   virtual bool OnSetCursor();
+  // A key with a virtual-key code (see Input.h) pressed while the window has the keyboard and
+  // no control of it takes the key; nFlags has KF_REPEAT for an auto-repeat. Enter, Esc and F1
+  // are the dialog's own and do not arrive here.
+  virtual void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
 
  protected:
   // The default processing of the message being handled; returns, for OnSetCursor, whether

@@ -41,7 +41,7 @@ class DialogWindow : public QDialog {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
-  enum class Dispatch { None, Press, DoubleClick, Move, SetCursor, Resize };
+  enum class Dispatch { None, Press, DoubleClick, Move, SetCursor, Resize, Key };
   class Current;
 
   void Press(QMouseEvent* e, Dispatch kind);

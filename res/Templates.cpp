@@ -37,7 +37,7 @@ const MenuTemplate& MainMenu() {
       IDR_MENU,
       {
           {"&File", {{"Open &Graph", IDC_OPEN_GRAPH}, {"", 0}, {"E&xit", IDC_EXIT}}},
-          {"&Graph", {{"&Rotate", ID_GRAPH_ROTATE}}},
+          {"&Graph", {{"&Rotate", ID_GRAPH_ROTATE}, {"&Magnifier", ID_GRAPH_MAGNIFIER}}},
           {"&Help", {{"&About", ID_APP_ABOUT}}},
       }};
   return menu;
@@ -161,6 +161,26 @@ const DialogTemplate& RotateDialog() {
   return tpl;
 }
 
+// The magnifier lays out its view and the position line in pixels when it opens; the size here
+// is the nearest in dialog units.
+const DialogTemplate& MagnifierDialog() {
+  static const DialogTemplate tpl{IDD_MAGNIFIER,
+                                  0,
+                                  0,
+                                  166,
+                                  170,
+                                  WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT,
+                                  WS_EX_TOOLWINDOW,
+                                  "Magnifier",
+                                  "MS Sans Serif",
+                                  8,
+                                  nullptr,
+                                  {
+                                      Text(IDC_MAGNIFIER_POSITION, "", 0, 160, 166, 8, SS_NOPREFIX),
+                                  }};
+  return tpl;
+}
+
 const DialogTemplate* FindDialog(int id) {
   switch (id) {
     case IDD_ABOUTBOX:
@@ -171,6 +191,8 @@ const DialogTemplate* FindDialog(int id) {
       return &GraphDialog();
     case IDD_ROTATE:
       return &RotateDialog();
+    case IDD_MAGNIFIER:
+      return &MagnifierDialog();
     default:
       return nullptr;
   }

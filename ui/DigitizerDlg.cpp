@@ -3,6 +3,7 @@
 #include "AboutDlg.h"
 #include "DataExchange.h"
 #include "FileDialog.h"
+#include "MenuBar.h"
 #include "Resources.h"
 
 namespace plotmeter {
@@ -81,6 +82,9 @@ bool CDigitizerDlg::OnCommand(int nID, int nCode, bool bFromControl) {
     case res::ID_APP_ABOUT:
       OnAbout();
       return true;
+    case res::ID_GRAPH_MAGNIFIER:
+      OnGraphMagnifier();
+      return true;
     default:
       return CDialog::OnCommand(nID, nCode, bFromControl);
   }
@@ -98,6 +102,19 @@ void CDigitizerDlg::OnSysCommand(UINT nID, long lParam) {
 void CDigitizerDlg::OnAbout() {
   CAboutDlg dlgAbout;
   dlgAbout.DoModal();
+}
+
+void CDigitizerDlg::OnGraphMagnifier() {
+  const bool bShow = !m_dlgMagnifier.IsWindowVisible();
+  if (bShow) {
+    if (!m_dlgMagnifier.IsWindow()) m_dlgMagnifier.Create(this);
+    CRect rcMain, rcMagnifier;
+    GetWindowRect(&rcMain);
+    m_dlgMagnifier.GetWindowRect(&rcMagnifier);
+    m_dlgMagnifier.MoveWindow(PlaceMagnifierWindow(rcMain, rcMagnifier, GetWorkArea()), false);
+  }
+  m_dlgMagnifier.ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+  CheckMenuItem(this, res::ID_GRAPH_MAGNIFIER, bShow ? MF_CHECKED : MF_UNCHECKED);
 }
 
 void CDigitizerDlg::OnOpenGraph() {

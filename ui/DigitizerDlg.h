@@ -8,6 +8,7 @@
 #include "Calibration.h"
 #include "GraphDlg.h"
 #include "GraphDocument.h"
+#include "MagnifierDlg.h"
 #include "RotateDlg.h"
 #include "Wnd.h"
 
@@ -43,10 +44,14 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   void OnGraphRotate();
   // Command 100 (Help > About).
   void OnAbout();
+  // Command 32772 (Graph > Magnifier): shows the magnifier below this window, or hides it; the
+  // item's check mark tells which.
+  void OnGraphMagnifier();
 
   CRotateDlg m_dlgRotate;  // run by the Rotate command; keeps its angle and direction
   CGraphDlg m_dlgGraph;
   HICON m_hIcon;
+  CMagnifierDlg m_dlgMagnifier{m_dlgGraph};  // created the first time it is shown
 
  protected:
   // --- CGraphDocument

@@ -1,6 +1,9 @@
 #include "GraphDlg.h"
 
+#include <algorithm>
+
 #include "DigitizerDlg.h"
+#include "Input.h"
 #include "Resources.h"
 
 namespace plotmeter {
@@ -69,6 +72,8 @@ void CGraphDlg::OnRButtonDown(UINT, CPoint) {
 }
 
 void CGraphDlg::OnMouseMove(UINT, CPoint point) {
+  m_ptKeyPointer = point;
+  m_bKeyPointer = true;
   CRect rect;
   GetClientRect(&rect);
   rect.NormalizeRect();
@@ -85,6 +90,38 @@ void CGraphDlg::OnSize(UINT, int, int) {
 bool CGraphDlg::OnSetCursor() {
   if (m_bCrossCursor != 0) return true;
   return Default();
+}
+
+void CGraphDlg::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (!m_bKeyPointer || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)
+    return CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
+  const int step = GetKeyState(VK_SHIFT) < 0 ? 10 : 1;
+  const bool repeat = (nFlags & KF_REPEAT) != 0;
+  switch (nChar) {
+    case VK_LEFT:
+      return MoveKeyPointer(-step, 0);
+    case VK_RIGHT:
+      return MoveKeyPointer(step, 0);
+    case VK_UP:
+      return MoveKeyPointer(0, -step);
+    case VK_DOWN:
+      return MoveKeyPointer(0, step);
+    case VK_SPACE:
+    case VK_BACK:
+      if (!repeat) SendButtonClick(this, m_ptKeyPointer, nChar == VK_BACK);
+      return;
+    default:
+      return CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
+  }
+}
+
+void CGraphDlg::MoveKeyPointer(int dx, int dy) {
+  CRect rect;
+  GetClientRect(&rect);
+  // The pointer stays over the client area, where the window still receives its moves.
+  const CPoint to(std::clamp(m_ptKeyPointer.x + dx, 0, std::max(rect.Width() - 1, 0)),
+                  std::clamp(m_ptKeyPointer.y + dy, 0, std::max(rect.Height() - 1, 0)));
+  SendPointerMove(this, to);
 }
 
 }  // namespace plotmeter

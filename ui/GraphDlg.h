@@ -39,9 +39,18 @@ class CGraphDlg : public CDialog, public CGraphCore {
   void OnMouseMove(UINT nFlags, CPoint point) override;
   void OnSize(UINT nType, int cx, int cy) override;
   bool OnSetCursor() override;
+  // Pointer keys, once the window has seen the pointer: an arrow key moves it by one client
+  // pixel (ten with Shift), kept on the client area, as the mouse's own move (see
+  // SendPointerMove); Space is a left click there and Backspace a right click (their
+  // auto-repeats click nothing). Other keys, and any with Ctrl or Alt, take the default course.
+  void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
 
  private:
   CDigitizerDlg* Owner() const;
+  void MoveKeyPointer(int dx, int dy);
+
+  CPoint m_ptKeyPointer;       // the last pointer position this window received
+  bool m_bKeyPointer = false;  // whether it has received one
 };
 
 }  // namespace plotmeter

@@ -10,4 +10,9 @@ double StatusKiB(const char* key);
 // allows it; false where it does not.
 bool ResetPeak();
 
+// The bytes the C library's allocator has handed out and not had back (heap and mapped blocks
+// alike), in kB; 0 where the library does not tell. Unlike the resident size, it grows with an
+// allocation that reuses memory freed before.
+double HeapInUseKiB();
+
 }  // namespace plotmeter::bench

@@ -8,6 +8,11 @@
 //   BM_LaterRepaint             a repaint with the stretched copy kept
 //   BM_PointerMove              a pointer move over the plot area while measuring live: the
 //                               event, the cursor, MeasurePoint with both exchanges on the widgets
+//   BM_PointerMoveMagnified     the same pointer move with the magnifier showing, its view and
+//                               position line repainted after each move
+//   BM_MagnifierMemory          the memory that making, showing and painting the magnifier
+//                               takes from the allocator, its window's own pixels included ("KB")
+//   BM_MagnifierViewPixels      what a 248 x 248 view would take as a picture of its own
 //   BM_MeasurePoint             MeasurePoint alone on the real widgets
 //   BM_MeasurePointTextFields   MeasurePoint on the text stand-in of the controls (no widgets)
 //   BM_OpenAndFirstRepaint      peak memory growth of loading the file, installing the picture
@@ -222,6 +227,50 @@ void BM_PointerMove(benchmark::State& state) {
 }
 BENCHMARK(BM_PointerMove)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+// Shows the magnifier from the menu command and lets its first paint happen.
+QWidget* ShowMagnifier(Program& p) {
+  if (!p.dlg.m_dlgMagnifier.IsWindowVisible()) p.dlg.OnGraphMagnifier();
+  QApplication::processEvents();
+  return p.dlg.m_dlgMagnifier.GetSafeHwnd();
+}
+
+void BM_MagnifierMemory(benchmark::State& state) {
+  Program& p = Get();
+  double growth = 0;
+  for (auto _ : state) {
+    const double before = bench::HeapInUseKiB();
+    ShowMagnifier(p)->repaint();
+    growth = bench::HeapInUseKiB() - before;
+  }
+  state.counters["KB"] = growth;
+}
+BENCHMARK(BM_MagnifierMemory)->Iterations(1);
+
+void BM_MagnifierViewPixels(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(state.iterations());
+  state.counters["KB"] = kMagnifierViewSize * kMagnifierViewSize * 4 / 1024.0;
+}
+BENCHMARK(BM_MagnifierViewPixels)->Iterations(1);
+
+void BM_PointerMoveMagnified(benchmark::State& state) {
+  Program& p = Get();
+  p.dlg.Restart();
+  Calibrate(p.dlg.m_dlgGraph);
+  QWidget* magnifier = ShowMagnifier(p);
+  int x = 300;
+  for (auto _ : state) {
+    x = x == 300 ? 301 : 300;
+    const QPointF at(x, 400);
+    QMouseEvent move(QEvent::MouseMove, at, p.graph->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(p.graph, &move);
+    magnifier->repaint();
+  }
+  if (p.dlg.m_dlgMagnifier.Grid().IsBlank()) state.SkipWithError("the magnifier showed nothing");
+  p.dlg.OnGraphMagnifier();
+}
+BENCHMARK(BM_PointerMoveMagnified)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
 void BM_MeasurePoint(benchmark::State& state) {
   Program& p = Get();
   p.dlg.Restart();
@@ -255,6 +304,8 @@ PLOTMETER_RATIO("BM_LaterRepaint/real_time", "BM_ReadPass/real_time", "ms");
 PLOTMETER_RATIO("BM_Stretch/real_time", "BM_ReadPass/real_time", "ms");
 PLOTMETER_RATIO("BM_StretchThreads/threads:1/real_time", "BM_ReadPass/real_time", "ms");
 PLOTMETER_RATIO("BM_PointerMove/real_time", "BM_MeasurePointTextFields/real_time", "ms");
+PLOTMETER_RATIO("BM_PointerMoveMagnified/real_time", "BM_PointerMove/real_time", "ms");
+PLOTMETER_RATIO("BM_MagnifierMemory/iterations:1", "BM_MagnifierViewPixels/iterations:1", "KB");
 PLOTMETER_RATIO("BM_OpenAndFirstRepaint/iterations:1", "BM_PictureAndStretchedCopy/iterations:1",
                 "MB");
 PLOTMETER_RATIO("BM_OpenResident/iterations:1", "BM_PictureAndStretchedCopy/iterations:1", "MB");

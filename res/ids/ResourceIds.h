@@ -12,6 +12,7 @@ constexpr int IDR_MAINFRAME = 128;  // the icon
 constexpr int IDD_GRAPH = 130;
 constexpr int IDR_MENU = 131;
 constexpr int IDD_ROTATE = 132;
+constexpr int IDD_MAGNIFIER = 133;
 
 // Commands and controls of the main window; the statics 1006 to 1015 show the read-outs of the
 // members of the same names (IDC_ORIGIN_X: m_strOriginX).
@@ -35,6 +36,7 @@ constexpr int IDC_MESSAGE1 = 1017;         // first prompt line
 constexpr int IDC_MESSAGE2 = 1018;         // second prompt line
 constexpr int ID_APP_ABOUT = 100;          // menu "&About"
 constexpr int ID_GRAPH_ROTATE = 32771;     // menu "&Rotate"
+constexpr int ID_GRAPH_MAGNIFIER = 32772;  // menu "&Magnifier", checked while the magnifier shows
 constexpr unsigned IDM_ABOUTBOX = 0x0010;  // the About item of the system menu
 
 // Controls of the rotate dialog (its Exit button is IDOK).
@@ -45,5 +47,8 @@ constexpr int IDC_ANTICLOCKWISE = 1022;  // radio "Rotate &Anticlockwise"
 constexpr int IDC_ROTATE = 1024;         // button "&Rotate"
 constexpr int IDC_RESTORE_GRAPH = 1030;  // button "R&estore Graph"
 constexpr int IDC_PROGRESS = 1031;       // progress bar, hidden until a rotation runs
+
+// Control of the magnifier.
+constexpr int IDC_MAGNIFIER_POSITION = 1032;  // static: the client position of the centre pixel
 
 }  // namespace plotmeter::res

@@ -30,6 +30,7 @@ TEST(Resources, TheMainWindowTemplatesTabStopsAndDefaultButton) {
   EXPECT_EQ(MainDialog().menu, &MainMenu());
   EXPECT_EQ(FindDialog(130), &GraphDialog());
   EXPECT_EQ(FindDialog(132), &RotateDialog());
+  EXPECT_EQ(FindDialog(133), &MagnifierDialog());
   std::string text;
   EXPECT_TRUE(LoadString(IDS_ABOUTBOX, text));
   EXPECT_EQ(text, "&About Plotmeter...");

@@ -1,0 +1,51 @@
+// Keyboard state and pointer input made by the program: what a window needs to move the pointer
+// and click from the keyboard. Positions are client pixels of the window, y downward.
+#pragma once
+
+#include "WinTypes.h"
+
+namespace plotmeter {
+
+class CWnd;
+
+// Virtual-key codes of the keys that reach OnKeyDown.
+constexpr UINT VK_BACK = 0x08;
+constexpr UINT VK_SHIFT = 0x10;
+constexpr UINT VK_CONTROL = 0x11;
+constexpr UINT VK_MENU = 0x12;  // Alt
+constexpr UINT VK_SPACE = 0x20;
+constexpr UINT VK_LEFT = 0x25;
+constexpr UINT VK_UP = 0x26;
+constexpr UINT VK_RIGHT = 0x27;
+constexpr UINT VK_DOWN = 0x28;
+
+// OnKeyDown's nFlags: the key was already down (an auto-repeat).
+constexpr UINT KF_REPEAT = 0x4000;
+
+// The state of a key as of the key message being handled: negative (the high bit set) while it
+// is down. Only VK_SHIFT, VK_CONTROL and VK_MENU are known here; every other key reads 0.
+short GetKeyState(int nVirtKey);
+
+// Whether the program may move the system pointer on this window system: Wayland does not let
+// it; X11, Windows, macOS and the offscreen platform (which keeps a pointer of its own) do.
+bool CanMoveSystemPointer();
+// For tests: makes CanMoveSystemPointer answer `bCan` (1 or 0), or the window system's own
+// answer again with -1.
+void OverrideCanMoveSystemPointer(int bCan);
+
+// Moves the pointer to `point` of pWnd as the mouse would: the window receives the cursor query
+// and the pointer move at once, through its own handlers. Where CanMoveSystemPointer, the
+// system pointer then goes there too; the move that the window system reports for it is not
+// delivered again. Returns whether the system pointer was moved.
+bool SendPointerMove(CWnd* pWnd, CPoint point);
+
+// A press and release of the left (bRight false) or right button at `point` of pWnd, delivered
+// to its handlers as the mouse would deliver them.
+void SendButtonClick(CWnd* pWnd, CPoint point, bool bRight);
+
+namespace detail {
+// The virtual-key code of a toolkit key (Qt::Key), or 0 when it has none here.
+UINT VirtualKeyFromToolkitKey(int key);
+}  // namespace detail
+
+}  // namespace plotmeter

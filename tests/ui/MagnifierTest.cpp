@@ -1,0 +1,181 @@
+// The magnifier through the real windows: the Graph > Magnifier item and its check mark, where
+// the window opens, and what its view shows of the graph window (the pixels block by block, the
+// markers, the outline, the position line), following the pointer in every step.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+
+#include "MagnifierDlg.h"
+#include "MenuBar.h"
+#include "Stretch.h"
+#include "UiFixture.h"
+
+namespace plotmeter::test {
+namespace {
+
+class MagnifierTest : public UiTest {
+ protected:
+  CMagnifierDlg& Magnifier() { return dlg.m_dlgMagnifier; }
+  int Check() const { return GetMenuCheck(&dlg, res::ID_GRAPH_MAGNIFIER); }
+  // Chooses Graph > Magnifier in the main window's menu bar.
+  void ChooseMagnifier() {
+    for (QAction* popup : main->findChild<QMenuBar*>()->actions())
+      for (QAction* item : popup->menu()->actions())
+        if (item->data().toInt() == res::ID_GRAPH_MAGNIFIER) return item->trigger();
+    FAIL() << "no Magnifier item";
+  }
+  std::string Position() const {
+    return dlg.m_dlgMagnifier.GetDlgItem(res::IDC_MAGNIFIER_POSITION)->GetWindowText();
+  }
+  // The view as the screen shows it, once pending repaints are done.
+  QImage View() {
+    dlg.m_dlgGraph.UpdateWindow();
+    QApplication::processEvents();
+    QWidget* window = Magnifier().GetSafeHwnd();
+    const QWidget* view = window->findChild<QWidget*>(QStringLiteral("view"));
+    return window->screen()
+        ->grabWindow(window->winId(), view->x(), view->y(), view->width(), view->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  }
+  COLORREF ViewPixel(const QImage& view, int x, int y) const {
+    return ArgbToColorRef(view.pixel(x, y));
+  }
+  COLORREF Blank() const { return ArgbToColorRef(main->palette().color(QPalette::Window).rgb()); }
+
+  // Every 8 x 8 block of the view shows the graph window's pixel it stands for, or the blank
+  // colour off the client area; the outline's ring excepted, which must be black and white.
+  void ExpectViewOf(int x, int y) {
+    const QImage view = View();
+    ASSERT_EQ(view.size(), QSize(kMagnifierViewSize, kMagnifierViewSize));
+    const auto ring = CentreOutline();
+    auto onRing = [&ring](int px, int py) {
+      for (const OutlinePixel& p : ring)
+        if (p.x == px && p.y == py) return true;
+      return false;
+    };
+    int black = 0, white = 0;
+    for (int row = 0; row < kMagnifierCells; ++row)
+      for (int col = 0; col < kMagnifierCells; ++col) {
+        const int cx = x - kMagnifierCentre + col, cy = y - kMagnifierCentre + row;
+        const bool on = cx >= 0 && cy >= 0 && cx < graph->width() && cy < graph->height();
+        const COLORREF want = on ? Pixel(cx, cy) : Blank();
+        for (int py = row * kMagnifierZoom; py < (row + 1) * kMagnifierZoom; ++py)
+          for (int px = col * kMagnifierZoom; px < (col + 1) * kMagnifierZoom; ++px) {
+            const COLORREF got = ViewPixel(view, px, py);
+            if (onRing(px, py)) {
+              black += got == 0x000000;
+              white += got == 0xFFFFFF;
+              continue;
+            }
+            ASSERT_EQ(got, want) << "view " << px << "," << py << " for client " << cx << "," << cy
+                                 << " around " << x << "," << y;
+          }
+      }
+    EXPECT_EQ(black, 18);
+    EXPECT_EQ(white, 18);
+    EXPECT_EQ(Position(), MagnifierPositionText(x, y));
+  }
+  void ExpectBlank() {
+    const QImage view = View();
+    for (int py = 0; py < view.height(); py += 3)
+      for (int px = 0; px < view.width(); px += 3)
+        ASSERT_EQ(ViewPixel(view, px, py), Blank()) << px << "," << py;
+    EXPECT_EQ(Position(), "");
+  }
+};
+
+TEST_F(MagnifierTest, TheMenuItemShowsAndHidesItBelowTheMainWindowAndItsCheckMarkFollows) {
+  EXPECT_EQ(Check(), static_cast<int>(MF_UNCHECKED));
+  EXPECT_FALSE(Magnifier().IsWindow()) << "made only when first shown";
+  ChooseMagnifier();
+  ASSERT_TRUE(Magnifier().IsWindowVisible());
+  EXPECT_EQ(Check(), static_cast<int>(MF_CHECKED));
+  EXPECT_EQ(Magnifier().GetParent(), &dlg);
+  CRect rcMain, rcMagnifier;
+  dlg.GetWindowRect(&rcMain);
+  Magnifier().GetWindowRect(&rcMagnifier);
+  EXPECT_EQ(rcMagnifier, PlaceMagnifierWindow(rcMain, rcMagnifier, GetWorkArea()));
+  EXPECT_EQ(QApplication::activeWindow(), main) << "showing it leaves the keyboard where it was";
+  ChooseMagnifier();
+  EXPECT_FALSE(Magnifier().IsWindowVisible());
+  EXPECT_EQ(Check(), static_cast<int>(MF_UNCHECKED));
+  ChooseMagnifier();
+  ASSERT_TRUE(Magnifier().IsWindowVisible());
+  Magnifier().GetSafeHwnd()->close();  // its close box
+  EXPECT_FALSE(Magnifier().IsWindowVisible());
+  EXPECT_TRUE(Magnifier().IsWindow());
+  EXPECT_EQ(Check(), static_cast<int>(MF_UNCHECKED));
+  ChooseMagnifier();
+  EXPECT_TRUE(Magnifier().IsWindowVisible());
+  EXPECT_EQ(Check(), static_cast<int>(MF_CHECKED));
+}
+
+TEST(MagnifierPlacement, BelowTheMainWindowKeptOnTheWorkArea) {
+  const CRect work(0, 0, 1024, 738);
+  const CRect size(0, 0, 250, 280);
+  struct Row {
+    CRect main, want;
+  };
+  const Row rows[] = {
+      {{0, 0, 300, 400}, {0, 400, 250, 680}},     // room below
+      {{0, 0, 300, 600}, {0, 458, 250, 738}},     // moved up to end on the work area
+      {{20, 30, 320, 738}, {20, 458, 270, 738}},  // a main window as tall as the work area
+  };
+  for (const Row& r : rows) EXPECT_EQ(PlaceMagnifierWindow(r.main, size, work), r.want);
+  EXPECT_EQ(PlaceMagnifierWindow({0, 0, 300, 400}, size, CRect(0, 100, 1024, 300)),
+            CRect(0, 100, 250, 380))
+      << "a work area lower than the window: its top edge wins";
+}
+
+TEST_F(MagnifierTest, ItShowsTheWindowsPixelsAndMarkersInEveryStepAndIsBlankOverTheMargin) {
+  ChooseMagnifier();
+  Move(300, 200);  // no picture yet: the erased background, magnified all the same
+  ExpectViewOf(300, 200);
+  Open(picture);
+  Move(100, 300);
+  ExpectViewOf(100, 300);
+  Click(100, 300);  // the origin's blue cross, drawn at once, without another move
+  ASSERT_EQ(Pixel(100, 300), kBlue);
+  ExpectViewOf(100, 300);
+  Move(15, 12);  // near the picture's top-left corner: margin and frame-less outside in view
+  ExpectViewOf(15, 12);
+  Move(10, 200);  // the margin band
+  ExpectBlank();
+  Move(11, 200);
+  ExpectViewOf(11, 200);
+  Click(400, 300);
+  Click(100, 50);
+  Move(250, 175);
+  Click(250, 175);  // frozen: the red cross
+  ASSERT_EQ(Pixel(250, 175), kRed);
+  ExpectViewOf(250, 175);
+  Move(252, 176);
+  ExpectViewOf(252, 176);
+  dlg.m_dlgGraph.Invalidate();  // a repaint, without the red cross, and no pointer event
+  ASSERT_EQ(Pixel(250, 175), kPictureColour);
+  ExpectViewOf(252, 176);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(graph, &leave);
+  ExpectBlank();
+  QEnterEvent enter(QPointF(200, 100), QPointF(200, 100), graph->mapToGlobal(QPointF(200, 100)));
+  QApplication::sendEvent(graph, &enter);
+  ExpectViewOf(200, 100);
+}
+
+TEST_F(MagnifierTest, ItFollowsTheGraphWindowsSizeAndGoesBlankWhenItHides) {
+  ChooseMagnifier();
+  Open(picture);
+  Move(580, 400);
+  ExpectViewOf(580, 400);
+  graph->resize(585, 450);  // the point now lies in the margin band
+  ExpectBlank();
+  graph->resize(700, 500);
+  ExpectViewOf(580, 400);
+  dlg.m_dlgGraph.ShowWindow(SW_HIDE);
+  ExpectBlank();
+}
+
+}  // namespace
+}  // namespace plotmeter::test
