@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <climits>
+#include <cmath>
 
 #include "CommonControlsPrivate.h"
 #include "Dc.h"
@@ -26,7 +27,13 @@ namespace detail {
 
 namespace {
 QPointer<QWidget> g_mouseWindow;
+
+// The client pixel under a pointer position: positions fall between whole client pixels on a
+// screen of a fractional pixel ratio, and the pixel is the one the position lies in.
+CPoint ClientPoint(const QPointF& p) {
+  return CPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
 }
+}  // namespace
 
 QWidget* MouseWindow() { return g_mouseWindow.data(); }
 void SetMouseWindow(QWidget* w) { g_mouseWindow = w; }
@@ -115,15 +122,17 @@ void DialogWindow::closeEvent(QCloseEvent* e) {
 void DialogWindow::paintEvent(QPaintEvent* e) {
   if (!m_pOwner || !m_pOwner->m_pSurface) return QDialog::paintEvent(e);
   CScreenSurface& s = *m_pOwner->m_pSurface;
-  s.Resize(width(), height());
+  s.Resize(width(), height(), devicePixelRatioF());
   if (s.paintPending) {
     if (s.erasePending) s.Erase();
     s.erasePending = false;
     m_pOwner->OnPaint();
     s.paintPending = false;
   }
+  // One image pixel to one screen pixel: the image carries the screen's pixel ratio.
   QPainter painter(this);
-  painter.drawImage(e->rect(), s.image, e->rect());
+  painter.setClipRegion(e->region());
+  painter.drawImage(QPoint(0, 0), s.image);
 }
 
 void DialogWindow::Press(QMouseEvent* e, Dispatch kind) {
@@ -132,7 +141,7 @@ void DialogWindow::Press(QMouseEvent* e, Dispatch kind) {
     return kind == Dispatch::Press ? QDialog::mousePressEvent(e)
                                    : QDialog::mouseDoubleClickEvent(e);
   Current current(this, e, kind);
-  const CPoint point(e->position().toPoint().x(), e->position().toPoint().y());
+  const CPoint point = ClientPoint(e->position());
   CDialog* owner = m_pOwner;
   if (e->button() == Qt::LeftButton)
     owner->OnLButtonDown(0, point);
@@ -156,13 +165,12 @@ void DialogWindow::mouseMoveEvent(QMouseEvent* e) {
   }
   if (!m_pOwner) return;
   Current current(this, e, Dispatch::Move);
-  const QPoint p = e->position().toPoint();
-  owner->OnMouseMove(0, CPoint(p.x(), p.y()));
+  owner->OnMouseMove(0, ClientPoint(e->position()));
 }
 
 void DialogWindow::resizeEvent(QResizeEvent* e) {
   if (!m_pOwner) return QDialog::resizeEvent(e);
-  if (m_pOwner->m_pSurface) m_pOwner->m_pSurface->Resize(width(), height());
+  if (m_pOwner->m_pSurface) m_pOwner->m_pSurface->Resize(width(), height(), devicePixelRatioF());
   Current current(this, e, Dispatch::Resize);
   m_pOwner->OnSize(0, width(), height());
 }
@@ -606,7 +614,7 @@ bool CDialog::CreateWindowFromTemplate(QWidget* ownerWindow, bool modal) {
   if (m_bUseSurface) {
     m_pSurface = std::make_unique<CScreenSurface>();
     m_pSurface->background = window->palette().color(QPalette::Window).rgb();
-    m_pSurface->Resize(window->width(), window->height());
+    m_pSurface->Resize(window->width(), window->height(), window->devicePixelRatioF());
     window->setAttribute(Qt::WA_OpaquePaintEvent);
     window->setMouseTracking(true);
   }
