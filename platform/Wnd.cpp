@@ -16,6 +16,7 @@
 #include <climits>
 #include <cmath>
 
+#include "Accessibility.h"
 #include "CommonControlsPrivate.h"
 #include "Dc.h"
 #include "WinApp.h"
@@ -610,6 +611,7 @@ bool CDialog::CreateWindowFromTemplate(QWidget* ownerWindow, bool modal) {
   // Frames lie behind the controls they surround.
   for (QWidget* g : groups) g->lower();
   detail::ConnectCommonControls(tpl, built, window);
+  SetAccessibleNames(window, tpl, built, m_strAccessibleDescription);
 
   if (m_bUseSurface) {
     m_pSurface = std::make_unique<CScreenSurface>();

@@ -35,9 +35,11 @@ class DesktopTest : public UiTest {
   void ForEachWindow(const std::function<void(QWidget*)>& check) {
     check(main);
     check(graph);
-    InsideModal("About Plotmeter", [&] { dlg.OnAbout(); }, check);
+    InsideModal(
+        "About Plotmeter", [&] { dlg.OnAbout(); }, check);
     Open(picture);  // the rotate dialog needs a picture
-    InsideModal("Rotate Graph", [&] { dlg.OnGraphRotate(); }, check);
+    InsideModal(
+        "Rotate Graph", [&] { dlg.OnGraphRotate(); }, check);
   }
 };
 

@@ -103,8 +103,8 @@ TEST_F(HiDpiTest, EveryCaptionFitsItsControl) {
         continue;
       }
       ++controls;
-      EXPECT_LE(needed, w->width()) << window->windowTitle().toStdString() << ": "
-                                    << text.toStdString();
+      EXPECT_LE(needed, w->width())
+          << window->windowTitle().toStdString() << ": " << text.toStdString();
       EXPECT_LE(w->fontMetrics().height(), w->height()) << text.toStdString();
     }
   });
