@@ -39,8 +39,8 @@ TEST_F(AccessibilityTest, EveryControlOfEveryWindowHasAName) {
     windows << iface->text(QAccessible::Name);
     QStringList unnamed;
     CollectUnnamed(iface, unnamed);
-    EXPECT_TRUE(unnamed.isEmpty()) << window->windowTitle().toStdString() << ": "
-                                   << unnamed.join(", ").toStdString();
+    EXPECT_TRUE(unnamed.isEmpty())
+        << window->windowTitle().toStdString() << ": " << unnamed.join(", ").toStdString();
   });
   EXPECT_EQ(windows, (QStringList{"Plotmeter", "Graph", "About Plotmeter", "Rotate Graph"}));
   EXPECT_FALSE(Accessible(graph)->text(QAccessible::Description).isEmpty());
@@ -68,9 +68,12 @@ TEST_F(AccessibilityTest, ControlsAreNamedByTheirTextOrTheCaptionThatLabelsThem)
       {res::IDC_PROGRESS, "Progress"}};
   Open(picture);
   CRotateDlg& rotate = dlg.m_dlgRotate;
-  InsideModal("Rotate Graph", [&] { dlg.OnGraphRotate(); }, [&](QWidget*) {
-    for (const auto& [id, name] : rotateNames) EXPECT_EQ(NameOf(rotate.GetDlgItem(id)), name) << id;
-  });
+  InsideModal(
+      "Rotate Graph", [&] { dlg.OnGraphRotate(); },
+      [&](QWidget*) {
+        for (const auto& [id, name] : rotateNames)
+          EXPECT_EQ(NameOf(rotate.GetDlgItem(id)), name) << id;
+      });
 }
 
 TEST_F(AccessibilityTest, ReadOutsCarryTheirCaptionAndTheirCurrentText) {
