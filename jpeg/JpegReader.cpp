@@ -28,8 +28,9 @@ DecodedPicture RefuseFrom(const char* message) {
   else if (says("memory") || says("Maximum supported image dimension") ||
            says("Backing store not supported"))
     error = PictureError::TooLarge;
-  return RefusePicture(error, std::string(error == PictureError::Damaged ? "damaged JPEG: " : "libjpeg: ") +
-                           message);
+  return RefusePicture(
+      error,
+      std::string(error == PictureError::Damaged ? "damaged JPEG: " : "libjpeg: ") + message);
 }
 
 // TurboJPEG writes RGBX as bytes R, G, B, 255: little-endian 0xFFBBGGRR. COLORREFs have a 0 top
@@ -57,7 +58,8 @@ bool HasJpegSignature(const std::uint8_t* data, std::size_t size) {
 }
 
 DecodedPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels) {
-  if (!HasJpegSignature(data, size)) return RefusePicture(PictureError::NotAPicture, "not a JPEG file");
+  if (!HasJpegSignature(data, size))
+    return RefusePicture(PictureError::NotAPicture, "not a JPEG file");
   const TurboJpeg tj(tjInitDecompress());
   if (!tj) return RefusePicture(PictureError::TooLarge, "not enough memory for TurboJPEG");
   const unsigned long length = size;
@@ -70,12 +72,14 @@ DecodedPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint6
   if (width > PixelSurface::kMaxSide || height > PixelSurface::kMaxSide ||
       std::uint64_t(width) * std::uint64_t(height) > maxPixels)
     return RefusePicture(PictureError::TooLarge, "picture of " + std::to_string(width) + " x " +
-                                              std::to_string(height) + " pixels, above the limit");
+                                                     std::to_string(height) +
+                                                     " pixels, above the limit");
 
   PixelSurface pixels = PixelSurface::Allocate(width, height);
   if (pixels.IsNull())
-    return RefusePicture(PictureError::TooLarge, "not enough memory for a " + std::to_string(width) +
-                                              " x " + std::to_string(height) + " picture");
+    return RefusePicture(PictureError::TooLarge, "not enough memory for a " +
+                                                     std::to_string(width) + " x " +
+                                                     std::to_string(height) + " picture");
   const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
   // CMYK converts to nothing else in libjpeg; RGBX is COLORREF's byte order.
   const int format = cmyk ? TJPF_CMYK : TJPF_RGBX;

@@ -49,22 +49,15 @@ void OnError(png_structp png, png_const_charp message) {
 // Warnings concern what is not shown (ignored chunks, profiles); errors are what matters.
 void OnWarning(png_structp, png_const_charp) {}
 
-// Puts a row of R, G, B, A pixels, read as little-endian words 0xAABBGGRR, on white; leaves
-// COLORREFs.
-void PutOnWhite(COLORREF* row, std::size_t count) {
-  for (std::size_t x = 0; x < count; ++x) {
-    const std::uint32_t p = row[x];
-    const std::uint32_t a = p >> 24;
-    if (a == 255) {
-      row[x] = p & 0x00FFFFFFu;
-      continue;
-    }
-    const std::uint32_t white = 255 * (255 - a) + 127;
-    const std::uint32_t r = ((p & 0xFF) * a + white) / 255;
-    const std::uint32_t g = (((p >> 8) & 0xFF) * a + white) / 255;
-    const std::uint32_t b = (((p >> 16) & 0xFF) * a + white) / 255;
-    row[x] = r | (g << 8) | (b << 16);
-  }
+// Pixel bytes R, G, B, A, read as the little-endian word 0xAABBGGRR, put on white.
+COLORREF OnWhite(std::uint32_t rgba) {
+  const std::uint32_t a = rgba >> 24;
+  if (a == 255) return rgba & 0x00FFFFFFu;
+  const std::uint32_t white = 255 * (255 - a) + 127;
+  const std::uint32_t r = ((rgba & 0xFF) * a + white) / 255;
+  const std::uint32_t g = (((rgba >> 8) & 0xFF) * a + white) / 255;
+  const std::uint32_t b = (((rgba >> 16) & 0xFF) * a + white) / 255;
+  return r | (g << 8) | (b << 16);
 }
 
 struct PngHeader {
@@ -72,31 +65,68 @@ struct PngHeader {
   png_uint_32 height;
   int bitsPerPixel;
   int passes;
+  // Palette pictures are read as one index byte per pixel and coloured here rather than by
+  // libpng, which gives indices beyond the palette black without a word.
+  bool indexed;
+  unsigned paletteCount;
+  COLORREF palette[256];  // already on white
 };
+
+// Colours a row of index bytes, held at the start of the row's own pixels, from the last pixel
+// back, so that no index is overwritten before it is read. False if an index lies beyond the
+// palette.
+bool ColourIndices(COLORREF* row, std::size_t width, const PngHeader& header) {
+  const std::uint8_t* indices = reinterpret_cast<const std::uint8_t*>(row);
+  unsigned beyond = 0;
+  for (std::size_t x = width; x-- > 0;) {
+    const unsigned i = indices[x];
+    beyond |= i >= header.paletteCount;
+    row[x] = header.palette[i];
+  }
+  return beyond == 0;
+}
 
 // The functions below call libpng, which may longjmp back to their setjmp: they hold no object
 // with a destructor.
 
-// Reads the chunks before the image data and asks libpng for rows of 8-bit R, G, B, A.
+// Reads the chunks before the image data and asks libpng for rows of 8-bit R, G, B, A, or of
+// index bytes for a palette picture, whose palette it puts on white.
 bool ReadHeader(png_structp png, png_infop info, PngHeader* header) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_info(png, info);
   header->width = png_get_image_width(png, info);
   header->height = png_get_image_height(png, info);
   header->bitsPerPixel = png_get_bit_depth(png, info) * png_get_channels(png, info);
-  png_set_expand(png);    // palette to RGB, grey below 8 bits to 8, tRNS to alpha
-  png_set_scale_16(png);  // 16 bits to 8, rounded
-  png_set_gray_to_rgb(png);
-  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);  // opaque alpha where the file has none
+  header->indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
+  if (header->indexed) {
+    png_colorp palette = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &palette, &count);
+    png_bytep alpha = nullptr;
+    int alphaCount = 0;
+    png_get_tRNS(png, info, &alpha, &alphaCount, nullptr);
+    header->paletteCount = static_cast<unsigned>(count);
+    for (int i = 0; i < count; ++i) {
+      const std::uint32_t a = i < alphaCount ? alpha[i] : 255;
+      header->palette[i] =
+          OnWhite(palette[i].red | (palette[i].green << 8) | (palette[i].blue << 16) | (a << 24));
+    }
+    png_set_packing(png);  // indices below 8 bits to one byte each
+  } else {
+    png_set_expand(png);    // grey below 8 bits to 8, tRNS to alpha
+    png_set_scale_16(png);  // 16 bits to 8, rounded
+    png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);  // opaque alpha where the file has none
+  }
   header->passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != std::size_t{header->width} * 4)
+  if (png_get_rowbytes(png, info) != std::size_t{header->width} * (header->indexed ? 1 : 4))
     png_error(png, "unexpected row layout");
   return true;
 }
 
-// Reads every pass into the width x height pixels, putting each row on white as soon as it is
-// complete, then the chunks up to IEND.
+// Reads every pass into the width x height pixels, colouring each row as soon as it is complete,
+// then the chunks up to IEND.
 bool ReadPixels(png_structp png, const PngHeader& header, COLORREF* pixels) {
   if (setjmp(png_jmpbuf(png))) return false;
   const std::size_t width = header.width;
@@ -105,7 +135,12 @@ bool ReadPixels(png_structp png, const PngHeader& header, COLORREF* pixels) {
     for (png_uint_32 y = 0; y < header.height; ++y) {
       COLORREF* row = pixels + width * y;
       png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
-      if (last) PutOnWhite(row, width);
+      if (!last) continue;
+      if (!header.indexed) {
+        for (std::size_t x = 0; x < width; ++x) row[x] = OnWhite(row[x]);
+      } else if (!ColourIndices(row, width, header)) {
+        png_error(png, "a pixel uses a palette index beyond the palette");
+      }
     }
   }
   png_read_end(png, nullptr);
@@ -132,7 +167,8 @@ class PngReadStruct {
 };
 
 DecodedPicture RefuseFrom(const PngSource& source) {
-  if (source.ranOut) return RefusePicture(PictureError::Truncated, "the file ends before its picture");
+  if (source.ranOut)
+    return RefusePicture(PictureError::Truncated, "the file ends before its picture");
   if (std::strstr(source.message, "memory"))
     return RefusePicture(PictureError::TooLarge, std::string("libpng: ") + source.message);
   return RefusePicture(PictureError::Damaged, std::string("damaged PNG: ") + source.message);
@@ -146,20 +182,23 @@ bool HasPngSignature(const std::uint8_t* data, std::size_t size) {
 }
 
 DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels) {
-  if (!HasPngSignature(data, size)) return RefusePicture(PictureError::NotAPicture, "not a PNG file");
+  if (!HasPngSignature(data, size))
+    return RefusePicture(PictureError::NotAPicture, "not a PNG file");
   // The sides are checked here, before libpng allocates anything for them.
-  if (size < kHeaderEnd) return RefusePicture(PictureError::Truncated, "the file ends inside its header");
+  if (size < kHeaderEnd)
+    return RefusePicture(PictureError::Truncated, "the file ends inside its header");
   if (U32BigEndian(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0)
-    return RefusePicture(PictureError::Damaged, "damaged PNG: the first chunk is not a 13-byte IHDR");
+    return RefusePicture(PictureError::Damaged,
+                         "damaged PNG: the first chunk is not a 13-byte IHDR");
   const std::uint64_t width = U32BigEndian(data + 16);
   const std::uint64_t height = U32BigEndian(data + 20);
   if (width > PixelSurface::kMaxSide || height > PixelSurface::kMaxSide)
-    return RefusePicture(PictureError::TooLarge, "picture larger than " +
-                                              std::to_string(PixelSurface::kMaxSide) +
-                                              " pixels a side");
+    return RefusePicture(
+        PictureError::TooLarge,
+        "picture larger than " + std::to_string(PixelSurface::kMaxSide) + " pixels a side");
   if (width * height > maxPixels)
-    return RefusePicture(PictureError::TooLarge, "picture of more than " + std::to_string(maxPixels) +
-                                              " pixels");
+    return RefusePicture(PictureError::TooLarge,
+                         "picture of more than " + std::to_string(maxPixels) + " pixels");
 
   PngSource source = {data, size, 0, false, {}};
   const PngReadStruct reader(&source);
@@ -179,8 +218,8 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, std::uint64
   PixelSurface pixels = PixelSurface::Allocate(header.width, header.height);
   if (pixels.IsNull())
     return RefusePicture(PictureError::TooLarge, "not enough memory for a " +
-                                              std::to_string(header.width) + " x " +
-                                              std::to_string(header.height) + " picture");
+                                                     std::to_string(header.width) + " x " +
+                                                     std::to_string(header.height) + " picture");
   if (!ReadPixels(png, header, pixels.Data())) return RefuseFrom(source);
 
   DecodedPicture picture;
