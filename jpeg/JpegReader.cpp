@@ -16,7 +16,23 @@ struct DestroyHandle {
 };
 using TurboJpeg = std::unique_ptr<void, DestroyHandle>;
 
+// Whether the data ends before the start of its first scan, following the marker segments by
+// their lengths. The header is read only so far; libjpeg does not stop at a header cut short
+// (it pretends an end of image there), so its message may not tell.
+bool EndsBeforeFirstScan(const std::uint8_t* data, std::size_t size) {
+  std::size_t at = 2;  // after the start-of-image marker
+  for (;;) {
+    while (at + 1 < size && data[at] == 0xFF && data[at + 1] == 0xFF) ++at;  // fill bytes
+    if (at + 4 > size) return true;
+    if (data[at] != 0xFF || data[at + 1] == 0xD9) return false;  // damage, or an early end
+    if (data[at + 1] == 0xDA)
+      return at + 2 + ((std::size_t{data[at + 2]} << 8) | data[at + 3]) > size;
+    at += 2 + ((std::size_t{data[at + 2]} << 8) | data[at + 3]);
+  }
+}
+
 // The kind of a refusal, from libjpeg's message (their wording has been stable for decades).
+// Decoding stops at the first warning, so a stream cut short says so before anything else.
 DecodedPicture RefuseFrom(const char* message) {
   const auto says = [message](const char* text) { return std::strstr(message, text) != nullptr; };
   PictureError error = PictureError::Damaged;
@@ -64,11 +80,14 @@ DecodedPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint6
   if (!tj) return RefusePicture(PictureError::TooLarge, "not enough memory for TurboJPEG");
   const unsigned long length = size;
   int width = 0, height = 0, subsampling = -1, colorspace = -1;
-  if (tjDecompressHeader3(tj.get(), data, length, &width, &height, &subsampling, &colorspace) != 0)
-    return RefuseFrom(tjGetErrorStr2(tj.get()));
-  // A stream that ends before its frame header reads as tables only, leaving the sides unset.
-  if (width <= 0 || height <= 0)
-    return RefusePicture(PictureError::Truncated, "the file ends before its picture's header");
+  const bool headerRead =
+      tjDecompressHeader3(tj.get(), data, length, &width, &height, &subsampling, &colorspace) == 0;
+  // A stream without a frame header reads as tables only, leaving the sides unset.
+  if (!headerRead || width <= 0 || height <= 0) {
+    if (EndsBeforeFirstScan(data, size))
+      return RefusePicture(PictureError::Truncated, "the file ends inside its header");
+    return RefuseFrom(headerRead ? "no picture in the stream" : tjGetErrorStr2(tj.get()));
+  }
   if (width > PixelSurface::kMaxSide || height > PixelSurface::kMaxSide ||
       std::uint64_t(width) * std::uint64_t(height) > maxPixels)
     return RefusePicture(PictureError::TooLarge, "picture of " + std::to_string(width) + " x " +

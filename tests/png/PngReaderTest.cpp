@@ -98,8 +98,8 @@ Bytes EncodePng(const PngSpec& s) {
   png_set_write_fn(png, &out, AppendBytes, nullptr);
   if (s.anyIndex) png_set_check_for_invalid_index(png, 0);
   png_set_IHDR(png, info, s.width, s.height, s.bitDepth, s.colorType,
-               s.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+               s.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (!s.palette.empty())
     png_set_PLTE(png, info, s.palette.data(), static_cast<int>(s.palette.size()));
   if (!s.paletteAlpha.empty())
@@ -151,8 +151,8 @@ Picture Expected(const PngSpec& s) {
         for (int c = 0; c < 3; ++c) rgb[c] = To8Bits(v[colour ? c : 0], s.bitDepth);
         if (channels == 2 || channels == 4) a = To8Bits(v[channels - 1], s.bitDepth);
         if (const auto& t = s.transparent) {
-          const bool match = colour ? v[0] == t->red && v[1] == t->green && v[2] == t->blue
-                                    : v[0] == t->gray;
+          const bool match =
+              colour ? v[0] == t->red && v[1] == t->green && v[2] == t->blue : v[0] == t->gray;
           if (match) a = 0;
         }
       }
@@ -186,27 +186,31 @@ TEST(PngReader, DecodesEveryColourTypeAndDepth) {
     int depth;
     bool transparency;
   } formats[] = {
-      {"grey 1", PNG_COLOR_TYPE_GRAY, 1, false},     {"grey 2", PNG_COLOR_TYPE_GRAY, 2, false},
-      {"grey 4", PNG_COLOR_TYPE_GRAY, 4, false},     {"grey 8", PNG_COLOR_TYPE_GRAY, 8, false},
-      {"grey 16", PNG_COLOR_TYPE_GRAY, 16, false},   {"grey 2 tRNS", PNG_COLOR_TYPE_GRAY, 2, true},
-      {"grey 8 tRNS", PNG_COLOR_TYPE_GRAY, 8, true}, {"grey 16 tRNS", PNG_COLOR_TYPE_GRAY, 16, true},
+      {"grey 1", PNG_COLOR_TYPE_GRAY, 1, false},
+      {"grey 2", PNG_COLOR_TYPE_GRAY, 2, false},
+      {"grey 4", PNG_COLOR_TYPE_GRAY, 4, false},
+      {"grey 8", PNG_COLOR_TYPE_GRAY, 8, false},
+      {"grey 16", PNG_COLOR_TYPE_GRAY, 16, false},
+      {"grey 2 tRNS", PNG_COLOR_TYPE_GRAY, 2, true},
+      {"grey 8 tRNS", PNG_COLOR_TYPE_GRAY, 8, true},
+      {"grey 16 tRNS", PNG_COLOR_TYPE_GRAY, 16, true},
       {"palette 1", PNG_COLOR_TYPE_PALETTE, 1, false},
       {"palette 2", PNG_COLOR_TYPE_PALETTE, 2, false},
       {"palette 4", PNG_COLOR_TYPE_PALETTE, 4, false},
       {"palette 8", PNG_COLOR_TYPE_PALETTE, 8, false},
       {"palette 4 tRNS", PNG_COLOR_TYPE_PALETTE, 4, true},
       {"palette 8 tRNS", PNG_COLOR_TYPE_PALETTE, 8, true},
-      {"RGB 8", PNG_COLOR_TYPE_RGB, 8, false},       {"RGB 16", PNG_COLOR_TYPE_RGB, 16, false},
-      {"RGB 8 tRNS", PNG_COLOR_TYPE_RGB, 8, true},   {"RGB 16 tRNS", PNG_COLOR_TYPE_RGB, 16, true},
+      {"RGB 8", PNG_COLOR_TYPE_RGB, 8, false},
+      {"RGB 16", PNG_COLOR_TYPE_RGB, 16, false},
+      {"RGB 8 tRNS", PNG_COLOR_TYPE_RGB, 8, true},
+      {"RGB 16 tRNS", PNG_COLOR_TYPE_RGB, 16, true},
       {"grey+alpha 8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false},
       {"grey+alpha 16", PNG_COLOR_TYPE_GRAY_ALPHA, 16, false},
       {"RGBA 8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false},
       {"RGBA 16", PNG_COLOR_TYPE_RGB_ALPHA, 16, false},
   };
   // Odd sizes leave partial bytes at the ends of rows and empty Adam7 passes.
-  const struct {
-    int width, height;
-  } sizes[] = {{13, 11}, {1, 1}, {2, 9}, {9, 2}};
+  const struct { int width, height; } sizes[] = {{13, 11}, {1, 1}, {2, 9}, {9, 2}};
   for (const Format& f : formats) {
     for (const bool interlaced : {false, true}) {
       for (const auto& size : sizes) {

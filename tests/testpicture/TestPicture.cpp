@@ -45,7 +45,8 @@ Picture ReadPnm(const fs::path& path) {
   picture.height = height;
   const std::size_t channels = colour ? 3 : 1;
   std::vector<unsigned char> samples(channels * width * height);
-  if (!in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size())))
+  if (!in.read(reinterpret_cast<char*>(samples.data()),
+               static_cast<std::streamsize>(samples.size())))
     return {};
   for (std::size_t i = 0; i < samples.size(); i += channels) {
     auto at = [&](std::size_t c) {
@@ -60,15 +61,15 @@ std::string FirstDifference(const Picture& expected, const PixelSurface& actual)
   std::ostringstream out;
   if (actual.IsNull()) return "no picture";
   if (actual.Width() != expected.width || actual.Height() != expected.height) {
-    out << "size " << actual.Width() << " x " << actual.Height() << ", expected "
-        << expected.width << " x " << expected.height;
+    out << "size " << actual.Width() << " x " << actual.Height() << ", expected " << expected.width
+        << " x " << expected.height;
     return out.str();
   }
   for (int y = 0; y < expected.height; ++y) {
     for (int x = 0; x < expected.width; ++x) {
       if (actual.GetPixel(x, y) != expected.At(x, y)) {
-        out << "pixel (" << x << ", " << y << ") is 0x" << std::hex
-            << actual.GetPixel(x, y) << ", expected 0x" << expected.At(x, y);
+        out << "pixel (" << x << ", " << y << ") is 0x" << std::hex << actual.GetPixel(x, y)
+            << ", expected 0x" << expected.At(x, y);
         return out.str();
       }
     }

@@ -38,8 +38,8 @@ std::string FirstDifference(const Picture& expected, const PixelSurface& actual)
 
 // How far actual lies from expected, channel by channel, for lossy formats.
 struct ChannelError {
-  int max = 0;       // largest difference of one channel of one pixel
-  double mean = 0;   // mean difference over every channel of every pixel
+  int max = 0;      // largest difference of one channel of one pixel
+  double mean = 0;  // mean difference over every channel of every pixel
 };
 // Both must have the same size.
 ChannelError CompareChannels(const Picture& expected, const Picture& actual);
