@@ -25,6 +25,9 @@ DecodedPicture LoadPictureFile(const std::string& path) {
     const std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "rb"));
     if (!file) return RefusePicture(PictureError::Missing, "cannot open the file");
     got = std::fread(magic, 1, sizeof magic, file.get());
+    // A folder opens, but does not read: it is no file, not an empty one.
+    if (std::ferror(file.get()))
+      return RefusePicture(PictureError::Missing, "cannot read the file");
   }
   if (got >= 2 && magic[0] == 'B' && magic[1] == 'M') return LoadBmpFile(path);
   if (HasPngSignature(magic, got)) return LoadPngFile(path);

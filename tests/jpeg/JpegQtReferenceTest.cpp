@@ -37,10 +37,17 @@ TEST(JpegReader, AgreesWithQtOnTheFilesOfEverydayTools) {
     const char* file;
     int maxError;
   } files[] = {
-      {"im-baseline.jpg", 0},    {"im-progressive.jpg", 0},     {"im-grey.jpg", 0},
-      {"im-cmyk.jpg", 1},        {"gm-baseline.jpg", 0},        {"netpbm-baseline.jpg", 0},
-      {"netpbm-progressive.jpg", 0}, {"netpbm-grey.jpg", 0},    {"pillow-baseline.jpg", 0},
-      {"pillow-progressive.jpg", 0}, {"pillow-cmyk.jpg", 1},
+      {"im-baseline.jpg", 0},
+      {"im-progressive.jpg", 0},
+      {"im-grey.jpg", 0},
+      {"im-cmyk.jpg", 1},
+      {"gm-baseline.jpg", 0},
+      {"netpbm-baseline.jpg", 0},
+      {"netpbm-progressive.jpg", 0},
+      {"netpbm-grey.jpg", 0},
+      {"pillow-baseline.jpg", 0},
+      {"pillow-progressive.jpg", 0},
+      {"pillow-cmyk.jpg", 1},
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.file);

@@ -68,7 +68,8 @@ Picture Expected(const JpegSpec& s) {
         if (s.pixelFormat == TJPF_GRAY)
           rgb[c] = Ramp(x, y, 0, s);
         else if (s.pixelFormat == TJPF_CMYK)
-          rgb[c] = static_cast<std::uint8_t>(std::lround(Ramp(x, y, c, s) * Ramp(x, y, 3, s) / 255.0));
+          rgb[c] =
+              static_cast<std::uint8_t>(std::lround(Ramp(x, y, c, s) * Ramp(x, y, 3, s) / 255.0));
         else
           rgb[c] = Ramp(x, y, c, s);
       }
