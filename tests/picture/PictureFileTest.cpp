@@ -61,8 +61,7 @@ TEST(PictureFile, TheContentDecidesTheReader) {
       {"notes.bmp", Bytes{'B', 'a', 'r'}, PictureError::NotAPicture, 0},
       {"empty.png", Bytes{}, PictureError::Truncated, 0},
       {"signature.png", Bytes(png.begin(), png.begin() + 8), PictureError::Truncated, 0},
-      {"half.jpg", Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2), PictureError::Truncated,
-       0},
+      {"half.jpg", Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2), PictureError::Truncated, 0},
   };
   for (const Case& c : cases) {
     testing::WriteBytes(folder / c.name, c.bytes);
@@ -128,9 +127,9 @@ void WriteLargeJpeg(const fs::path& path) {
     tjhandle tj = tjInitCompress();
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
-    ASSERT_EQ(tjCompress2(tj, grey.data(), kSide, 0, kSide, TJPF_GRAY, &jpeg, &size, TJSAMP_GRAY,
-                          100, 0),
-              0)
+    ASSERT_EQ(
+        tjCompress2(tj, grey.data(), kSide, 0, kSide, TJPF_GRAY, &jpeg, &size, TJSAMP_GRAY, 100, 0),
+        0)
         << tjGetErrorStr2(tj);
     bytes.assign(jpeg, jpeg + size);
     tjFree(jpeg);

@@ -20,7 +20,8 @@ using testing::Bytes;
 // Two and a half chunks of bytes that differ from chunk to chunk.
 Bytes Content() {
   Bytes bytes(kFileChunkBytes * 5 / 2);
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 4096);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 4096);
   return bytes;
 }
 
