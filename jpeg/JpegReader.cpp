@@ -39,7 +39,8 @@ DecodedPicture RefuseFrom(const char* message) {
   if (says("Premature end of JPEG file"))
     error = PictureError::Truncated;
   else if (says("Not a JPEG file") || says("Unsupported JPEG process") ||
-           says("Unsupported color conversion") || says("Could not determine"))
+           says("Unsupported JPEG data precision") || says("Unsupported color conversion") ||
+           says("Could not determine"))
     error = PictureError::NotAPicture;
   else if (says("memory") || says("Maximum supported image dimension") ||
            says("Backing store not supported"))

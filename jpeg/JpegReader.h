@@ -1,5 +1,5 @@
 // Reader of JPEG files over TurboJPEG (libjpeg-turbo): the picture of a file at its own size,
-// or none. Standard library and libturbojpeg only.
+// or none. Standard library and libturbojpeg only; files are read through ReadFileBytes.
 //
 // Reads baseline, extended and progressive JPEG (Huffman or arithmetic coded) in grey, YCbCr,
 // RGB, CMYK and YCCK, at any chroma subsampling TurboJPEG names. The decode is TurboJPEG's
@@ -9,9 +9,12 @@
 // likewise green from M and blue from Y. No colour profile is applied.
 //
 // A file is refused, with a null picture, its kind and a reason, at libjpeg's first warning as
-// well as at its errors (corrupt entropy data, markers out of place, a file cut short), and
-// when a progressive file has more than 500 scans. The header's sides are checked against
-// PixelSurface::kMaxSide and maxPixels before the picture is allocated.
+// well as at its errors: NotAPicture without a start-of-image marker and for the variants
+// libjpeg-turbo does not decode (lossless, 12-bit, odd subsampling); Truncated when the data
+// ends first; TooLarge when the picture exceeds PixelSurface::kMaxSide a side or maxPixels
+// (checked before the picture is allocated), or memory is short; Damaged for the rest (corrupt
+// entropy data, markers out of place or out of range, a progressive file of more than 500
+// scans).
 #pragma once
 
 #include <cstddef>

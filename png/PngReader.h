@@ -1,5 +1,5 @@
 // Reader of PNG files over libpng: the picture of a file at its own size, or none. Standard
-// library and libpng only.
+// library and libpng only; files are read through ReadFileBytes.
 //
 // Reads every colour type at every bit depth PNG allows: grey 1, 2, 4, 8 and 16, palette 1, 2,
 // 4 and 8, RGB, grey + alpha and RGBA 8 and 16, with tRNS transparency and Adam7 interlace.
@@ -12,11 +12,12 @@
 // No gamma, colour profile, significant-bits or background chunk is applied: the samples are
 // shown as stored, on white.
 //
-// A file is refused, with a null picture, its kind and a reason, for whatever libpng finds
-// wrong, and also for: a CRC error in any chunk, ancillary ones included; what libpng calls a
-// benign error (a palette index beyond the palette, image data beyond the picture); a file that
-// ends before its IEND chunk. The sides in the header are checked against PixelSurface::kMaxSide
-// and maxPixels before anything is allocated.
+// A file is refused, with a null picture, its kind and a reason: NotAPicture without the PNG
+// signature; Truncated when it ends before its IEND chunk; TooLarge when a side in the header
+// exceeds PixelSurface::kMaxSide or the picture maxPixels (checked before anything is
+// allocated), or memory is short; Damaged for whatever else libpng finds wrong, a CRC error in
+// any chunk (ancillary ones included), what libpng calls a benign error (image data beyond the
+// picture, a bad tRNS) and a palette index beyond the palette.
 #pragma once
 
 #include <cstddef>

@@ -208,6 +208,8 @@ TEST(JpegReader, RefusesDamagedFilesWithTheirKind) {
        [](Bytes& b) { b[FindMarker(b, 0xDA) + 5] = 9; }, PictureError::Damaged},
       {"a quantisation table numbered 7", false, [](Bytes& b) { b[FindMarker(b, 0xDB) + 4] = 7; },
        PictureError::Damaged},
+      {"12-bit samples", false, [](Bytes& b) { b[FindMarker(b, 0xC0) + 4] = 12; },
+       PictureError::NotAPicture},
       {"lossless coding", false, [](Bytes& b) { b[FindMarker(b, 0xC0) + 1] = 0xC3; },
        PictureError::NotAPicture},
       {"another format's signature", false, [](Bytes& b) { b[1] = 0xD9; },
