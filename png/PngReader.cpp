@@ -65,6 +65,7 @@ struct PngHeader {
   png_uint_32 height;
   int bitsPerPixel;
   int passes;
+  bool opaque;  // no alpha channel and no tRNS: every alpha libpng gives is 255
   // Palette pictures are read as one index byte per pixel and coloured here rather than by
   // libpng, which gives indices beyond the palette black without a word.
   bool indexed;
@@ -97,7 +98,10 @@ bool ReadHeader(png_structp png, png_infop info, PngHeader* header) {
   header->width = png_get_image_width(png, info);
   header->height = png_get_image_height(png, info);
   header->bitsPerPixel = png_get_bit_depth(png, info) * png_get_channels(png, info);
-  header->indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
+  const int colorType = png_get_color_type(png, info);
+  header->indexed = colorType == PNG_COLOR_TYPE_PALETTE;
+  header->opaque =
+      (colorType & PNG_COLOR_MASK_ALPHA) == 0 && !png_get_valid(png, info, PNG_INFO_tRNS);
   if (header->indexed) {
     png_colorp palette = nullptr;
     int count = 0;
@@ -136,10 +140,13 @@ bool ReadPixels(png_structp png, const PngHeader& header, COLORREF* pixels) {
       COLORREF* row = pixels + width * y;
       png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
       if (!last) continue;
-      if (!header.indexed) {
+      if (header.indexed) {
+        if (!ColourIndices(row, width, header))
+          png_error(png, "a pixel uses a palette index beyond the palette");
+      } else if (header.opaque) {
+        for (std::size_t x = 0; x < width; ++x) row[x] &= 0x00FFFFFFu;
+      } else {
         for (std::size_t x = 0; x < width; ++x) row[x] = OnWhite(row[x]);
-      } else if (!ColourIndices(row, width, header)) {
-        png_error(png, "a pixel uses a palette index beyond the palette");
       }
     }
   }
