@@ -107,9 +107,13 @@ TEST_F(MainWindowTest, AFileThatDoesNotLoadKeepsThePictureAndStillRestarts) {
     ASSERT_TRUE(full.open(QIODevice::ReadOnly) && part.open(QIODevice::WriteOnly));
     part.write(full.read(100));  // the headers and a little of the pixels
   }
-  const QString png = dir.filePath("chart.png");
-  ASSERT_TRUE(QImage(20, 20, QImage::Format_RGB32).save(png, "PNG"));
-  for (const QString& path : {dir.filePath("missing.bmp"), damaged, png}) {
+  const QString unknown = dir.filePath("chart.gif");  // a format no reader takes
+  {
+    QFile gif(unknown);
+    ASSERT_TRUE(gif.open(QIODevice::WriteOnly));
+    gif.write("GIF89a\x14\x00\x14\x00");
+  }
+  for (const QString& path : {dir.filePath("missing.bmp"), damaged, unknown}) {
     Edit(res::IDC_YMAX)->setText("7");
     dlg.UpdateData(true);
     const auto seen = Open(path);
