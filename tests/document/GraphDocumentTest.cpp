@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "BmpWriter.h"
 #include "ResourceIds.h"
 #include "TextFieldExchange.h"
 
@@ -260,9 +264,14 @@ TEST_F(GraphDocumentTest, AHandleIsNeverGivenOutTwice) {
 }
 
 TEST(PictureFileLoader, ReadsBitmapFilesAndTellsWhyOthersGiveNoPicture) {
-  const DecodedPicture chart =
-      PictureFileLoader().Load(std::string(PLOTMETER_CHARTS_DIR) + "/line-chart.bmp");
-  EXPECT_FALSE(chart.IsNull()) << chart.reason;
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("plotmeter-loader-" + std::to_string(::getpid()) + ".bmp"))
+                               .string();
+  ASSERT_TRUE(test::WriteBmp24(path, 3, 2, [](int x, int y) { return MakeColor(x, y, 9); }));
+  const DecodedPicture chart = PictureFileLoader().Load(path);
+  std::filesystem::remove(path);
+  ASSERT_FALSE(chart.IsNull()) << chart.reason;
+  EXPECT_EQ(chart.pixels.GetPixel(2, 1), MakeColor(2, 1, 9));
   const DecodedPicture missing = PictureFileLoader().Load("/no/such/dir/chart.bmp");
   EXPECT_TRUE(missing.IsNull());
   EXPECT_EQ(missing.error, PictureError::Missing);
