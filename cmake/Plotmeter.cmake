@@ -11,10 +11,11 @@ function(plotmeter_add_subfolders)
   endforeach()
 endfunction()
 
-# plotmeter_test(NAME SOURCES ... LIBS ... [GUI])
-# A GoogleTest executable whose cases CTest runs one by one; GUI suites run offscreen.
+# plotmeter_test(NAME SOURCES ... LIBS ... [GUI [SCALE_FACTORS f ...]])
+# A GoogleTest executable whose cases CTest runs one by one; GUI suites run offscreen. With
+# SCALE_FACTORS, every case runs once per screen scale factor (QT_SCALE_FACTOR), named "case@fx".
 function(plotmeter_test name)
-  cmake_parse_arguments(arg "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(arg "GUI" "" "SOURCES;LIBS;SCALE_FACTORS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
@@ -25,8 +26,15 @@ function(plotmeter_test name)
   if(arg_GUI)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+  if(NOT arg_SCALE_FACTORS)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+  endif()
+  foreach(factor IN LISTS arg_SCALE_FACTORS)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_SUFFIX "@${factor}x"
+      PROPERTIES ENVIRONMENT "${env}" ENVIRONMENT_MODIFICATION "QT_SCALE_FACTOR=set:${factor}"
+        TIMEOUT 300)
+  endforeach()
 endfunction()
 
 # plotmeter_bench(NAME SOURCES ... LIBS ...)

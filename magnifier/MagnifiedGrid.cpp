@@ -1,6 +1,7 @@
 #include "MagnifiedGrid.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace plotmeter {
@@ -24,12 +25,23 @@ MagnifiedGrid::MagnifiedGrid(const ClientPixels& source, int x, int y)
     m_firstRow = first(top);
     m_endRow = std::max(m_firstRow, end(top, source.height));
   }
+  if (source.ratio == 1) {
+    for (int row = m_firstRow; row < m_endRow; ++row) {
+      const std::uint32_t* from = source.pixels +
+                                  static_cast<std::ptrdiff_t>(top + row) * source.stride +
+                                  (left + m_firstCol);
+      std::copy(from, from + (m_endCol - m_firstCol),
+                m_cells.begin() + row * kMagnifierCells + m_firstCol);
+    }
+    return;
+  }
+  const auto stored = [&](long long v) {
+    return static_cast<std::ptrdiff_t>(std::ceil(static_cast<double>(v) * source.ratio));
+  };
   for (int row = m_firstRow; row < m_endRow; ++row) {
-    const std::uint32_t* from = source.pixels +
-                                static_cast<std::ptrdiff_t>(top + row) * source.stride +
-                                (left + m_firstCol);
-    std::copy(from, from + (m_endCol - m_firstCol),
-              m_cells.begin() + row * kMagnifierCells + m_firstCol);
+    const std::uint32_t* line = source.pixels + stored(top + row) * source.stride;
+    for (int col = m_firstCol; col < m_endCol; ++col)
+      m_cells[static_cast<std::size_t>(row * kMagnifierCells + col)] = line[stored(left + col)];
   }
 }
 

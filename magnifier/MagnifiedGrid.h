@@ -20,12 +20,16 @@ inline constexpr int kMagnifierCentre =
     kMagnifierCells / 2;  // 15: the centre cell's column and row
 inline constexpr int kMagnifierViewSize = kMagnifierCells * kMagnifierZoom;  // 248 view pixels
 
-// A window's client area as 32-bit pixel values, rows from the top, `stride` values apart.
+// A window's client area as 32-bit pixel values, rows from the top, `stride` values apart, held
+// at `ratio` stored pixels per client pixel along each axis (a high-resolution screen): client
+// pixel (cx, cy) is the stored pixel (ceil(cx * ratio), ceil(cy * ratio)), the first of those it
+// covers. Width and height count client pixels.
 struct ClientPixels {
   const std::uint32_t* pixels = nullptr;
   std::ptrdiff_t stride = 0;
   int width = 0;
   int height = 0;
+  double ratio = 1;
 };
 
 class MagnifiedGrid {

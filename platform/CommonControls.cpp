@@ -137,6 +137,8 @@ UpDownControl::UpDownControl(DWORD style, QWidget* parent)
   }
   m_pUp->setArrowType(Qt::UpArrow);
   m_pDown->setArrowType(Qt::DownArrow);
+  m_pUp->setAccessibleName(QStringLiteral("Up"));
+  m_pDown->setAccessibleName(QStringLiteral("Down"));
   connect(m_pUp, &QToolButton::clicked, this, [this] { Step(+1); });
   connect(m_pDown, &QToolButton::clicked, this, [this] { Step(-1); });
 }

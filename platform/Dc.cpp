@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,20 +32,34 @@ void StretchFirstPixel(const PixelSurface& src, int sx, int sy, int sw, int sh, 
 
 }  // namespace
 
-void CScreenSurface::Resize(int width, int height) {
-  width = std::max(width, 0);
-  height = std::max(height, 0);
-  if (image.width() == width && image.height() == height) return;
-  QImage next(width, height, QImage::Format_RGB32);
+void CScreenSurface::Resize(int newWidth, int newHeight, qreal newRatio) {
+  newWidth = std::max(newWidth, 0);
+  newHeight = std::max(newHeight, 0);
+  newRatio = newRatio > 0 ? newRatio : 1;
+  if (width == newWidth && height == newHeight && ratio == newRatio && !image.isNull()) return;
+  const bool sameRatio = ratio == newRatio;
+  width = newWidth;
+  height = newHeight;
+  ratio = newRatio;
+  QImage next(ToDevice(width), ToDevice(height), QImage::Format_RGB32);
+  next.setDevicePixelRatio(ratio);
   next.fill(background);
-  const int w = std::min(width, image.width());
-  const int h = std::min(height, image.height());
-  for (int y = 0; y < h; ++y)
-    std::memcpy(next.scanLine(y), image.constScanLine(y), static_cast<std::size_t>(w) * 4);
+  if (sameRatio) {
+    const int w = std::min(next.width(), image.width());
+    const int h = std::min(next.height(), image.height());
+    for (int y = 0; y < h; ++y)
+      std::memcpy(next.scanLine(y), image.constScanLine(y), static_cast<std::size_t>(w) * 4);
+  } else {
+    paintPending = erasePending = true;  // what was drawn belongs to the old resolution
+  }
   image = std::move(next);
 }
 
 void CScreenSurface::Erase() { image.fill(background); }
+
+int CScreenSurface::ToDevice(int v) const {
+  return static_cast<int>(std::ceil(static_cast<double>(v) * ratio));
+}
 
 bool CPen::CreatePen(int nPenStyle, int nWidth, COLORREF crColor) {
   if (m_bCreated || nPenStyle != PS_SOLID) return false;
@@ -93,9 +108,14 @@ CPoint CDC::MoveTo(int x, int y) {
 }
 
 void CDC::Plot(int x, int y, QRgb color) {
-  QImage& img = m_pSurface->image;
-  if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return;
-  reinterpret_cast<QRgb*>(img.scanLine(y))[x] = color;
+  CScreenSurface& s = *m_pSurface;
+  if (x < 0 || y < 0 || x >= s.width || y >= s.height) return;
+  const int x1 = std::min(s.ToDevice(x + 1), s.image.width());
+  const int y1 = std::min(s.ToDevice(y + 1), s.image.height());
+  for (int row = s.ToDevice(y); row < y1; ++row) {
+    QRgb* line = reinterpret_cast<QRgb*>(s.image.scanLine(row));
+    std::fill(line + s.ToDevice(x), line + x1, color);
+  }
 }
 
 bool CDC::LineTo(int x, int y) {
@@ -143,7 +163,13 @@ bool CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
       ySrc > pixels->Height() - nSrcHeight)
     return false;
 
+  // The destination in device pixels: the picture is stretched at the screen's resolution.
   CScreenSurface& s = *m_pSurface;
+  const int left = s.ToDevice(x), top = s.ToDevice(y);
+  nWidth = s.ToDevice(x + nWidth) - left;
+  nHeight = s.ToDevice(y + nHeight) - top;
+  x = left;
+  y = top;
   const CScreenSurface::StretchKey key{pSrcDC->m_pBitmap->GetSafeHandle(),
                                        xSrc,
                                        ySrc,
@@ -189,15 +215,17 @@ bool CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
 
 COLORREF CDC::GetPixel(int x, int y) const {
   if (!m_pSurface) return CLR_INVALID;
-  const QImage& img = m_pSurface->image;
-  if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return CLR_INVALID;
-  return ArgbToColorRef(reinterpret_cast<const QRgb*>(img.constScanLine(y))[x]);
+  const CScreenSurface& s = *m_pSurface;
+  if (x < 0 || y < 0 || x >= s.width || y >= s.height) return CLR_INVALID;
+  // The first device pixel of the client pixel.
+  return ArgbToColorRef(
+      reinterpret_cast<const QRgb*>(s.image.constScanLine(s.ToDevice(y)))[s.ToDevice(x)]);
 }
 
 COLORREF CDC::SetPixel(int x, int y, COLORREF color) {
   if (!m_pSurface) return CLR_INVALID;
-  const QImage& img = m_pSurface->image;
-  if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return CLR_INVALID;
+  const CScreenSurface& s = *m_pSurface;
+  if (x < 0 || y < 0 || x >= s.width || y >= s.height) return CLR_INVALID;
   Plot(x, y, ColorRefToArgb(color));
   m_bDrew = true;
   return color & 0xFFFFFF;

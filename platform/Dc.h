@@ -22,16 +22,27 @@ constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
 // The client-area pixels of a window that draws through device contexts, plus the last stretched
 // copy of a picture, kept while neither the picture, the rectangles nor the mode change.
+//
+// Device contexts address client pixels (Qt's logical pixels, as mouse events deliver them); the
+// image holds the screen's own pixels, `ratio` of them per client pixel along each axis. Client
+// pixel p covers the device pixels from ToDevice(p) up to ToDevice(p + 1), so a line one client
+// pixel wide stays one client pixel wide and a picture is stretched at the screen's resolution.
 class CScreenSurface {
  public:
-  QImage image;              // Format_RGB32, the client area's size
-  bool paintPending = true;  // OnPaint is due
-  bool erasePending = true;  // the background is to be cleared before it
+  QImage image;               // Format_RGB32, ToDevice(width) x ToDevice(height), ratio set
+  int width = 0, height = 0;  // the client area, in client pixels
+  qreal ratio = 1;            // device pixels per client pixel
+  bool paintPending = true;   // OnPaint is due
+  bool erasePending = true;   // the background is to be cleared before it
   QRgb background = 0xFFFFFFFF;
 
-  // Gives the surface a new size; kept pixels stay where they are, new ones get the background.
-  void Resize(int width, int height);
+  // Gives the surface a new size in client pixels at `ratio` device pixels per client pixel; at
+  // an unchanged ratio kept pixels stay where they are and new ones get the background, at a new
+  // ratio the whole surface is cleared and a repaint becomes due.
+  void Resize(int width, int height, qreal ratio = 1);
   void Erase();
+  // The first device pixel of client pixel v along either axis: ceil(v * ratio).
+  int ToDevice(int v) const;
 
   struct StretchKey {
     PictureHandle picture = kNoPicture;

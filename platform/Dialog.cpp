@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QMenuBar>
 
+#include "Accessibility.h"
 #include "CommonControlsPrivate.h"
 #include "Dc.h"
 #include "WinApp.h"
@@ -254,13 +255,14 @@ void CDialog::BuildControls(QWidget* client) {
   // Frames lie behind the controls they surround.
   for (QWidget* g : groups) g->lower();
   detail::ConnectCommonControls(*m_pTemplate, built, GetSafeHwnd());
+  SetAccessibleNames(GetSafeHwnd(), *m_pTemplate, built, m_strAccessibleDescription);
 }
 
 void CDialog::AttachScreenSurface() {
   QWidget* window = GetSafeHwnd();
   m_pSurface = std::make_unique<CScreenSurface>();
   m_pSurface->background = window->palette().color(QPalette::Window).rgb();
-  m_pSurface->Resize(window->width(), window->height());
+  m_pSurface->Resize(window->width(), window->height(), window->devicePixelRatioF());
   window->setAttribute(Qt::WA_OpaquePaintEvent);
   window->setMouseTracking(true);
 }

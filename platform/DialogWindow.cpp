@@ -1,6 +1,7 @@
 // Event routing of a dialog window: keys, the frame's close, pointer, size and paint events go to
 // the dialog object's handlers, with the event being handled kept for Default().
 #include <algorithm>
+#include <cmath>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,7 +24,13 @@ namespace plotmeter::detail {
 
 namespace {
 QPointer<QWidget> g_mouseWindow;
+
+// The client pixel under a pointer position: positions fall between whole client pixels on a
+// screen of a fractional pixel ratio, and the pixel is the one the position lies in.
+CPoint ClientPoint(const QPointF& p) {
+  return CPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
 }
+}  // namespace
 
 QWidget* MouseWindow() { return g_mouseWindow.data(); }
 void SetMouseWindow(QWidget* w) { g_mouseWindow = w; }
@@ -155,15 +162,17 @@ void DialogWindow::closeEvent(QCloseEvent* e) {
 void DialogWindow::paintEvent(QPaintEvent* e) {
   if (!m_pOwner || !m_pOwner->m_pSurface) return QDialog::paintEvent(e);
   CScreenSurface& s = *m_pOwner->m_pSurface;
-  s.Resize(width(), height());
+  s.Resize(width(), height(), devicePixelRatioF());
   if (s.paintPending) {
     if (s.erasePending) s.Erase();
     s.erasePending = false;
     m_pOwner->OnPaint();
     s.paintPending = false;
   }
+  // One image pixel to one screen pixel: the image carries the screen's pixel ratio.
   QPainter painter(this);
-  painter.drawImage(e->rect(), s.image, e->rect());
+  painter.setClipRegion(e->region());
+  painter.drawImage(QPoint(0, 0), s.image);
 }
 
 void DialogWindow::Press(QMouseEvent* e, Dispatch kind) {
@@ -172,7 +181,7 @@ void DialogWindow::Press(QMouseEvent* e, Dispatch kind) {
     return kind == Dispatch::Press ? QDialog::mousePressEvent(e)
                                    : QDialog::mouseDoubleClickEvent(e);
   Current current(this, e, kind);
-  const CPoint point(e->position().toPoint().x(), e->position().toPoint().y());
+  const CPoint point = ClientPoint(e->position());
   CDialog* owner = m_pOwner;
   if (e->button() == Qt::LeftButton)
     owner->OnLButtonDown(0, point);
@@ -196,13 +205,12 @@ void DialogWindow::mouseMoveEvent(QMouseEvent* e) {
   }
   if (!m_pOwner) return;
   Current current(this, e, Dispatch::Move);
-  const QPoint p = e->position().toPoint();
-  owner->OnMouseMove(0, CPoint(p.x(), p.y()));
+  owner->OnMouseMove(0, ClientPoint(e->position()));
 }
 
 void DialogWindow::resizeEvent(QResizeEvent* e) {
   if (!m_pOwner) return QDialog::resizeEvent(e);
-  if (m_pOwner->m_pSurface) m_pOwner->m_pSurface->Resize(width(), height());
+  if (m_pOwner->m_pSurface) m_pOwner->m_pSurface->Resize(width(), height(), devicePixelRatioF());
   Current current(this, e, Dispatch::Resize);
   m_pOwner->OnSize(0, width(), height());
 }

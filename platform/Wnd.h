@@ -113,6 +113,9 @@ class CWnd {
   // Windows that draw through device contexts keep their client area's pixels themselves.
   // Call before the window is created.
   void UseScreenSurface() { m_bUseSurface = true; }
+  // What the window shows, for assistive technologies (its caption is its name). Call before
+  // the window is created.
+  void SetAccessibleDescription(std::string text) { m_strAccessibleDescription = std::move(text); }
 
  private:
   friend class CDC;
@@ -125,6 +128,7 @@ class CWnd {
   QPointer<QWidget> m_hWnd;
   CWnd* m_pParentWnd = nullptr;
   bool m_bUseSurface = false;
+  std::string m_strAccessibleDescription;
   std::unique_ptr<CScreenSurface> m_pSurface;
 };
 

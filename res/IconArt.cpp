@@ -1,5 +1,7 @@
 #include "IconArt.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace plotmeter::res {
@@ -106,6 +108,52 @@ std::vector<std::uint8_t> IconPixels(int size) {
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) pixels.push_back(IndexOf(art[y][x]));
   return pixels;
+}
+
+std::vector<std::uint8_t> IconPixelsScaled(int size) {
+  for (int base : {32, 16}) {
+    if (size <= 0 || size % base != 0) continue;
+    const std::vector<std::uint8_t> art = IconPixels(base);
+    const int factor = size / base;
+    std::vector<std::uint8_t> pixels;
+    pixels.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x)
+        pixels.push_back(art[static_cast<std::size_t>(y / factor * base + x / factor)]);
+    return pixels;
+  }
+  return {};
+}
+
+std::string IconSvg() {
+  constexpr int size = 32;
+  const std::vector<std::uint8_t> pixels = IconPixels(size);
+  std::array<int, 16> counts{};
+  for (std::uint8_t index : pixels) ++counts[index];
+  const auto ground =
+      static_cast<std::uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+  auto rect = [](int x, int y, int w, int h, std::uint8_t index) {
+    char line[96];
+    std::snprintf(line, sizeof line,
+                  "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"#%06X\"/>\n", x, y, w,
+                  h, static_cast<unsigned>(kIconPalette[index]));
+    return std::string(line);
+  };
+  std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" "
+      "viewBox=\"0 0 32 32\" shape-rendering=\"crispEdges\">\n";
+  svg += rect(0, 0, size, size, ground);
+  for (int y = 0; y < size; ++y) {
+    const std::uint8_t* row = pixels.data() + static_cast<std::size_t>(y * size);
+    for (int x = 0; x < size;) {
+      int end = x + 1;
+      while (end < size && row[end] == row[x]) ++end;
+      if (row[x] != ground) svg += rect(x, y, end - x, 1, row[x]);
+      x = end;
+    }
+  }
+  svg += "</svg>\n";
+  return svg;
 }
 
 std::vector<std::uint8_t> IconFileBytes() {

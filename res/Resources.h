@@ -31,7 +31,7 @@ const QIcon* MainIcon();
 // 16-colour palette.
 QImage MainIconImage(int size);
 
-// The program's version, "1.0".
-constexpr const char* kVersion = "1.0";
+// The program's version, "1.0": the project's version, given by the build.
+constexpr const char* kVersion = PLOTMETER_VERSION;
 
 }  // namespace plotmeter::res

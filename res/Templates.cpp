@@ -58,7 +58,7 @@ const DialogTemplate& AboutDialog() {
       nullptr,
       {
           {ControlKind::Icon, -1, "", 11, 17, 20, 20, kChild | SS_ICON, &MainIcon, ""},
-          Text(-1, "Plotmeter Version 1.0", 40, 10, 119, 8, SS_NOPREFIX),
+          Text(-1, "Plotmeter Version " PLOTMETER_VERSION, 40, 10, 119, 8, SS_NOPREFIX),
           DefButton(IDOK, "OK", 178, 7, 50, 14, WS_GROUP),
       }};
   return tpl;

@@ -6,7 +6,7 @@ PLOTMETER_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # Debian packages that building and testing need.
 PLOTMETER_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
-  libbenchmark-dev qt6-base-dev libgl-dev)
+  libbenchmark-dev qt6-base-dev libgl-dev libpng-dev libturbojpeg0-dev)
 
 # Installs, with apt-get, those of the given Debian packages that are not installed yet.
 ensure_packages() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "PixelSurface.h"
 
@@ -28,5 +29,13 @@ struct DecodedPicture {
 
   bool IsNull() const { return pixels.IsNull(); }
 };
+
+// A refusal: no pixels, the kind and the reason.
+inline DecodedPicture RefusePicture(PictureError error, std::string reason) {
+  DecodedPicture picture;
+  picture.error = error;
+  picture.reason = std::move(reason);
+  return picture;
+}
 
 }  // namespace plotmeter

@@ -8,7 +8,13 @@
 
 namespace plotmeter {
 
-CGraphDlg::CGraphDlg(CWnd* pParent) : CDialog(res::GraphDialog(), pParent) { UseScreenSurface(); }
+CGraphDlg::CGraphDlg(CWnd* pParent) : CDialog(res::GraphDialog(), pParent) {
+  UseScreenSurface();
+  SetAccessibleDescription(
+      "The chart picture. Click its origin, then the end of the X axis, then the end of the Y "
+      "axis; the main window then reads out the chart coordinates under the pointer. A right "
+      "click steps back one point.");
+}
 
 CDigitizerDlg* CGraphDlg::Owner() const { return dynamic_cast<CDigitizerDlg*>(GetParent()); }
 

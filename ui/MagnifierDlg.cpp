@@ -138,7 +138,8 @@ MagnifiedGrid CMagnifierDlg::Grid() const {
   if (!surface || !IsShowing()) return MagnifiedGrid();
   const QImage& image = surface->image;
   const ClientPixels pixels{reinterpret_cast<const std::uint32_t*>(image.constBits()),
-                            image.bytesPerLine() / 4, image.width(), image.height()};
+                            image.bytesPerLine() / 4, surface->width, surface->height,
+                            surface->ratio};
   return MagnifiedGrid(pixels, m_ptPointer.x, m_ptPointer.y);
 }
 

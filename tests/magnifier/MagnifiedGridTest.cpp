@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <set>
 #include <utility>
 #include <vector>
@@ -44,6 +45,30 @@ TEST(MagnifiedGrid, EachCellShowsItsClientPixelAndCellsOffTheClientAreaAreBlank)
           ASSERT_EQ(grid.Pixel(col, row), Fixture::Value(cx, cy));
         }
       }
+  }
+}
+
+// On a screen of 1.5 or 2 device pixels per client pixel the stored pixels are device pixels:
+// each cell shows the first device pixel of its client pixel, ceil(c * ratio).
+TEST(MagnifiedGrid, OnAHighResolutionScreenEachCellShowsTheFirstDevicePixelOfItsClientPixel) {
+  for (const double ratio : {1.5, 2.0}) {
+    const int w = 40, h = 30;
+    const Fixture device(static_cast<int>(std::ceil(w * ratio)),
+                         static_cast<int>(std::ceil(h * ratio)));
+    ClientPixels pixels = device.Pixels();
+    pixels.width = w;
+    pixels.height = h;
+    pixels.ratio = ratio;
+    const MagnifiedGrid grid(pixels, w - 1, h - 1);
+    for (int row = 0; row <= kMagnifierCentre; ++row)
+      for (int col = 0; col <= kMagnifierCentre; ++col) {
+        const int cx = w - 1 - kMagnifierCentre + col, cy = h - 1 - kMagnifierCentre + row;
+        ASSERT_TRUE(grid.HasPixel(col, row));
+        ASSERT_EQ(grid.Pixel(col, row), Fixture::Value(static_cast<int>(std::ceil(cx * ratio)),
+                                                       static_cast<int>(std::ceil(cy * ratio))))
+            << ratio << ": " << cx << "," << cy;
+      }
+    EXPECT_FALSE(grid.HasPixel(kMagnifierCentre + 1, kMagnifierCentre)) << "past the client area";
   }
 }
 

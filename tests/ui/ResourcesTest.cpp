@@ -1,10 +1,11 @@
 // The program's resources: the templates' tab order and defaults, the string table, icon 128 in
-// both sizes and its .ico file.
+// both sizes, its .ico file and the desktop theme's icons made from it.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <algorithm>
 #include <map>
 
@@ -81,6 +82,51 @@ TEST(Resources, TheIcoFileHoldsTheSameTwoImages) {
       for (int x = 0; x < size; ++x)
         ASSERT_EQ(read.pixel(x, y) | 0xFF000000u, art.pixel(x, y)) << x << "," << y;
   }
+}
+
+// The theme's PNGs as the build wrote them: each pixel of the art repeated factor x factor times.
+TEST(Resources, TheThemeIconFilesAreTheArtEnlargedPixelByPixel) {
+  struct Case {
+    int size, art;
+  };
+  for (const Case c :
+       {Case{16, 16}, Case{32, 32}, Case{48, 16}, Case{64, 32}, Case{128, 32}, Case{256, 32}}) {
+    const QString path =
+        QStringLiteral(PLOTMETER_THEME_ICON_DIR "/%1x%1/apps/plotmeter.png").arg(c.size);
+    const QImage png(path);
+    ASSERT_EQ(png.size(), QSize(c.size, c.size)) << path.toStdString();
+    const QImage art = MainIconImage(c.art);
+    const int factor = c.size / c.art;
+    for (int y = 0; y < c.size; ++y)
+      for (int x = 0; x < c.size; ++x)
+        ASSERT_EQ(png.pixel(x, y), art.pixel(x / factor, y / factor))
+            << c.size << ": " << x << "," << y;
+  }
+  EXPECT_TRUE(IconPixelsScaled(24).empty());
+  EXPECT_TRUE(IconPixelsScaled(0).empty());
+}
+
+// The scalable icon, painted rect by rect in document order, is the 32 x 32 art.
+TEST(Resources, TheScalableIconDrawsTheArtOf32Pixels) {
+  const QString svg = QString::fromStdString(IconSvg());
+  EXPECT_TRUE(svg.contains(QStringLiteral("viewBox=\"0 0 32 32\"")));
+  QImage drawn(32, 32, QImage::Format_RGB32);
+  drawn.fill(Qt::magenta);  // a colour of no icon
+  const QRegularExpression rect(
+      QStringLiteral("<rect x=\"(\\d+)\" y=\"(\\d+)\" width=\"(\\d+)\" height=\"(\\d+)\" "
+                     "fill=\"#([0-9A-F]{6})\"/>"));
+  int rects = 0;
+  for (auto it = rect.globalMatch(svg); it.hasNext(); ++rects) {
+    const QRegularExpressionMatch m = it.next();
+    const QRgb colour = 0xFF000000u | m.captured(5).toUInt(nullptr, 16);
+    for (int y = m.captured(2).toInt(); y < m.captured(2).toInt() + m.captured(4).toInt(); ++y)
+      for (int x = m.captured(1).toInt(); x < m.captured(1).toInt() + m.captured(3).toInt(); ++x)
+        drawn.setPixel(x, y, colour);
+  }
+  EXPECT_EQ(svg.count(QStringLiteral("<rect")), rects) << "every rect in the expected form";
+  const QImage art = MainIconImage(32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) ASSERT_EQ(drawn.pixel(x, y), art.pixel(x, y)) << x << "," << y;
 }
 
 }  // namespace

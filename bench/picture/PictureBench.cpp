@@ -1,0 +1,173 @@
+// Loading an 8000 x 6000 chart (white, a grid, axes, curves and some noise) from PNG and JPEG
+// files written to a temporary folder at start, from the page cache, one thread:
+//   BM_LoadPngFile, BM_LoadJpegFile   our readers from the path: read and decode into a picture
+//   BM_QtPngReader, BM_QtJpegReader   Qt's QImageReader on the same files (when Qt is built), in
+//                                     the format it gives (RGB32), nothing converted
+// The PNG is 8-bit RGB at libpng's default compression; the JPEG is quality 90, 4:2:0.
+#include <benchmark/benchmark.h>
+#include <png.h>
+#include <turbojpeg.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "JpegReader.h"
+#include "PngReader.h"
+#include "figures.h"
+
+#ifdef PLOTMETER_BENCH_QT
+#include <QImage>
+#include <QImageReader>
+#include <QString>
+#endif
+
+namespace plotmeter {
+namespace {
+
+constexpr int kWidth = 8000;
+constexpr int kHeight = 6000;
+constexpr std::size_t kPixels = std::size_t{kWidth} * kHeight;
+
+// R, G, B bytes of a chart: what plotting programs draw, with the specks of a scan.
+std::vector<unsigned char> ChartPixels() {
+  std::vector<unsigned char> rgb(kPixels * 3, 255);
+  const auto set = [&rgb](int x, int y, unsigned char r, unsigned char g, unsigned char b) {
+    if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
+    unsigned char* p = &rgb[(std::size_t{static_cast<std::size_t>(y)} * kWidth + x) * 3];
+    p[0] = r, p[1] = g, p[2] = b;
+  };
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if (x % 200 == 0 || y % 200 == 0) set(x, y, 220, 220, 220);
+  for (int t = 0; t < 4; ++t) {  // axes, 4 pixels wide
+    for (int x = 400; x < kWidth; ++x) set(x, kHeight - 400 + t, 0, 0, 0);
+    for (int y = 0; y < kHeight - 400; ++y) set(400 + t, y, 0, 0, 0);
+  }
+  const unsigned char colours[3][3] = {{220, 30, 30}, {30, 60, 200}, {20, 150, 40}};
+  for (int c = 0; c < 3; ++c) {
+    for (int x = 404; x < kWidth; ++x) {
+      const int y = static_cast<int>(3000 + (1200 - 300 * c) * std::sin(x / (500.0 + 150 * c)));
+      for (int t = -2; t <= 2; ++t) set(x, y + t, colours[c][0], colours[c][1], colours[c][2]);
+    }
+  }
+  std::mt19937 rng(7);
+  for (std::size_t i = 0; i < kPixels / 100; ++i) {
+    const unsigned char v = static_cast<unsigned char>(rng() % 256);
+    set(static_cast<int>(rng() % kWidth), static_cast<int>(rng() % kHeight), v, v, v);
+  }
+  return rgb;
+}
+
+void WritePng(const std::string& path, const std::vector<unsigned char>& rgb) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, file);
+  png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < kHeight; ++y)
+    png_write_row(png, &rgb[std::size_t{static_cast<std::size_t>(y)} * kWidth * 3]);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+}
+
+void WriteJpeg(const std::string& path, const std::vector<unsigned char>& rgb) {
+  tjhandle tj = tjInitCompress();
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  tjCompress2(tj, rgb.data(), kWidth, 0, kHeight, TJPF_RGB, &jpeg, &size, TJSAMP_420, 90, 0);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(jpeg), static_cast<std::streamsize>(size));
+  tjFree(jpeg);
+  tjDestroy(tj);
+}
+
+// The bench files, written once and removed at exit.
+class BenchFiles {
+ public:
+  BenchFiles() {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("plotmeter_picture_bench_" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir_);
+    png_ = (dir_ / "chart-8000x6000.png").string();
+    jpeg_ = (dir_ / "chart-8000x6000.jpg").string();
+    const std::vector<unsigned char> rgb = ChartPixels();
+    WritePng(png_, rgb);
+    WriteJpeg(jpeg_, rgb);
+  }
+  ~BenchFiles() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  const std::string& Png() const { return png_; }
+  const std::string& Jpeg() const { return jpeg_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::string png_, jpeg_;
+};
+
+const BenchFiles& Files() {
+  static const BenchFiles files;
+  return files;
+}
+
+void SetRate(benchmark::State& state) {
+  state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(kPixels) / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+
+template <DecodedPicture (*Load)(const std::string&)>
+void BM_Load(benchmark::State& state, const std::string& path) {
+  for (auto _ : state) {
+    DecodedPicture picture = Load(path);
+    if (picture.IsNull()) {
+      state.SkipWithError(("the bench file did not load: " + picture.reason).c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(picture.pixels.Data());
+  }
+  SetRate(state);
+}
+
+void BM_LoadPngFile(benchmark::State& state) { BM_Load<LoadPngFile>(state, Files().Png()); }
+BENCHMARK(BM_LoadPngFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadJpegFile(benchmark::State& state) { BM_Load<LoadJpegFile>(state, Files().Jpeg()); }
+BENCHMARK(BM_LoadJpegFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef PLOTMETER_BENCH_QT
+void QtRead(benchmark::State& state, const std::string& file, const char* format) {
+  const QString path = QString::fromStdString(file);
+  QImageReader::setAllocationLimit(1024);  // megabytes; the default 128 refuses this picture
+  for (auto _ : state) {
+    QImageReader reader(path, format);
+    QImage image = reader.read();
+    if (image.isNull()) {
+      state.SkipWithError("Qt did not read the bench file");
+      return;
+    }
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  SetRate(state);
+}
+
+void BM_QtPngReader(benchmark::State& state) { QtRead(state, Files().Png(), "png"); }
+BENCHMARK(BM_QtPngReader)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_QtJpegReader(benchmark::State& state) { QtRead(state, Files().Jpeg(), "jpeg"); }
+BENCHMARK(BM_QtJpegReader)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+PLOTMETER_RATIO("BM_LoadPngFile/real_time", "BM_QtPngReader/real_time", "ms");
+PLOTMETER_RATIO("BM_LoadJpegFile/real_time", "BM_QtJpegReader/real_time", "ms");
+#endif
+
+}  // namespace
+}  // namespace plotmeter

@@ -1,0 +1,41 @@
+// Reader of JPEG files over TurboJPEG (libjpeg-turbo): the picture of a file at its own size,
+// or none. Standard library and libturbojpeg only; files are read through ReadFileBytes.
+//
+// Reads baseline, extended and progressive JPEG (Huffman or arithmetic coded) in grey, YCbCr,
+// RGB, CMYK and YCCK, at any chroma subsampling TurboJPEG names. The decode is TurboJPEG's
+// default: the accurate integer inverse DCT and smooth ("fancy") upsampling, so the colours are
+// those libjpeg-turbo's own tools give. CMYK and YCCK are taken as Adobe software writes them,
+// with inverted samples (255 meaning no ink): red = (C * K + 127) / 255 in integers, and
+// likewise green from M and blue from Y. No colour profile is applied.
+//
+// A file is refused, with a null picture, its kind and a reason, at libjpeg's first warning as
+// well as at its errors: NotAPicture without a start-of-image marker and for the variants
+// libjpeg-turbo does not decode (lossless, 12-bit, odd subsampling); Truncated when the data
+// ends first; TooLarge when the picture exceeds PixelSurface::kMaxSide a side or maxPixels
+// (checked before the picture is allocated), or memory is short; Damaged for the rest (corrupt
+// entropy data, markers out of place or out of range, a progressive file of more than 500
+// scans).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "DecodedPicture.h"
+
+namespace plotmeter {
+
+// Whether data starts with a JPEG start-of-image marker and the first byte of the next marker.
+bool HasJpegSignature(const std::uint8_t* data, std::size_t size);
+
+// Decodes the whole file held in data[0, size). bitsPerPixel is the file's own: 8 for grey, 24
+// for YCbCr and RGB, 32 for CMYK and YCCK. A picture of more than maxPixels pixels is refused
+// as TooLarge.
+DecodedPicture DecodeJpeg(const std::uint8_t* data, std::size_t size,
+                          std::uint64_t maxPixels = std::numeric_limits<std::uint64_t>::max());
+
+// Reads the file at path once (see ReadFileBytes) and decodes it as DecodeJpeg does.
+DecodedPicture LoadJpegFile(const std::string& path);
+
+}  // namespace plotmeter

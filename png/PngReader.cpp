@@ -1,0 +1,244 @@
+#include "PngReader.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "FileBytes.h"
+
+namespace plotmeter {
+
+namespace {
+
+constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+// Signature, then the IHDR chunk: length, type, 13 bytes of data, CRC.
+constexpr std::size_t kHeaderEnd = 8 + 8 + 13 + 4;
+
+std::uint32_t U32BigEndian(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         std::uint32_t{p[3]};
+}
+
+// What libpng reads from and reports to. Plain data only: libpng leaves its calls by longjmp on
+// an error, through every frame that touches this.
+struct PngSource {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t position;
+  bool ranOut;
+  char message[160];
+};
+
+void ReadBytes(png_structp png, png_bytep out, png_size_t count) {
+  PngSource* source = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (source->size - source->position < count) {
+    source->ranOut = true;
+    png_error(png, "the file ends early");
+  }
+  std::memcpy(out, source->data + source->position, count);
+  source->position += count;
+}
+
+void OnError(png_structp png, png_const_charp message) {
+  PngSource* source = static_cast<PngSource*>(png_get_error_ptr(png));
+  std::snprintf(source->message, sizeof source->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+// Warnings concern what is not shown (ignored chunks, profiles); errors are what matters.
+void OnWarning(png_structp, png_const_charp) {}
+
+// Pixel bytes R, G, B, A, read as the little-endian word 0xAABBGGRR, put on white.
+COLORREF OnWhite(std::uint32_t rgba) {
+  const std::uint32_t a = rgba >> 24;
+  if (a == 255) return rgba & 0x00FFFFFFu;
+  const std::uint32_t white = 255 * (255 - a) + 127;
+  const std::uint32_t r = ((rgba & 0xFF) * a + white) / 255;
+  const std::uint32_t g = (((rgba >> 8) & 0xFF) * a + white) / 255;
+  const std::uint32_t b = (((rgba >> 16) & 0xFF) * a + white) / 255;
+  return r | (g << 8) | (b << 16);
+}
+
+struct PngHeader {
+  png_uint_32 width;
+  png_uint_32 height;
+  int bitsPerPixel;
+  int passes;
+  bool opaque;  // no alpha channel and no tRNS: every alpha libpng gives is 255
+  // Palette pictures are read as one index byte per pixel and coloured here rather than by
+  // libpng, which gives indices beyond the palette black without a word.
+  bool indexed;
+  unsigned paletteCount;
+  COLORREF palette[256];  // already on white
+};
+
+// Colours a row of index bytes, held at the start of the row's own pixels, from the last pixel
+// back, so that no index is overwritten before it is read. False if an index lies beyond the
+// palette.
+bool ColourIndices(COLORREF* row, std::size_t width, const PngHeader& header) {
+  const std::uint8_t* indices = reinterpret_cast<const std::uint8_t*>(row);
+  unsigned beyond = 0;
+  for (std::size_t x = width; x-- > 0;) {
+    const unsigned i = indices[x];
+    beyond |= i >= header.paletteCount;
+    row[x] = header.palette[i];
+  }
+  return beyond == 0;
+}
+
+// The functions below call libpng, which may longjmp back to their setjmp: they hold no object
+// with a destructor.
+
+// Reads the chunks before the image data and asks libpng for rows of 8-bit R, G, B, A, or of
+// index bytes for a palette picture, whose palette it puts on white.
+bool ReadHeader(png_structp png, png_infop info, PngHeader* header) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_info(png, info);
+  header->width = png_get_image_width(png, info);
+  header->height = png_get_image_height(png, info);
+  header->bitsPerPixel = png_get_bit_depth(png, info) * png_get_channels(png, info);
+  const int colorType = png_get_color_type(png, info);
+  header->indexed = colorType == PNG_COLOR_TYPE_PALETTE;
+  header->opaque =
+      (colorType & PNG_COLOR_MASK_ALPHA) == 0 && !png_get_valid(png, info, PNG_INFO_tRNS);
+  if (header->indexed) {
+    png_colorp palette = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &palette, &count);
+    png_bytep alpha = nullptr;
+    int alphaCount = 0;
+    png_get_tRNS(png, info, &alpha, &alphaCount, nullptr);
+    header->paletteCount = static_cast<unsigned>(count);
+    for (int i = 0; i < count; ++i) {
+      const std::uint32_t a = i < alphaCount ? alpha[i] : 255;
+      header->palette[i] =
+          OnWhite(palette[i].red | (palette[i].green << 8) | (palette[i].blue << 16) | (a << 24));
+    }
+    png_set_packing(png);  // indices below 8 bits to one byte each
+  } else {
+    png_set_expand(png);    // grey below 8 bits to 8, tRNS to alpha
+    png_set_scale_16(png);  // 16 bits to 8, rounded
+    png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);  // opaque alpha where the file has none
+  }
+  header->passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != std::size_t{header->width} * (header->indexed ? 1 : 4))
+    png_error(png, "unexpected row layout");
+  return true;
+}
+
+// Reads every pass into the width x height pixels, colouring each row as soon as it is complete,
+// then the chunks up to IEND.
+bool ReadPixels(png_structp png, const PngHeader& header, COLORREF* pixels) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  const std::size_t width = header.width;
+  for (int pass = 0; pass < header.passes; ++pass) {
+    const bool last = pass == header.passes - 1;
+    for (png_uint_32 y = 0; y < header.height; ++y) {
+      COLORREF* row = pixels + width * y;
+      png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
+      if (!last) continue;
+      if (header.indexed) {
+        if (!ColourIndices(row, width, header))
+          png_error(png, "a pixel uses a palette index beyond the palette");
+      } else if (header.opaque) {
+        for (std::size_t x = 0; x < width; ++x) row[x] &= 0x00FFFFFFu;
+      } else {
+        for (std::size_t x = 0; x < width; ++x) row[x] = OnWhite(row[x]);
+      }
+    }
+  }
+  png_read_end(png, nullptr);
+  return true;
+}
+
+class PngReadStruct {
+ public:
+  explicit PngReadStruct(PngSource* source) {
+    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, source, OnError, OnWarning);
+    if (png_) info_ = png_create_info_struct(png_);
+  }
+  ~PngReadStruct() {
+    if (png_) png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr);
+  }
+  PngReadStruct(const PngReadStruct&) = delete;
+  PngReadStruct& operator=(const PngReadStruct&) = delete;
+  png_structp png() const { return png_; }
+  png_infop info() const { return info_; }
+
+ private:
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+};
+
+DecodedPicture RefuseFrom(const PngSource& source) {
+  if (source.ranOut)
+    return RefusePicture(PictureError::Truncated, "the file ends before its picture");
+  if (std::strstr(source.message, "memory"))
+    return RefusePicture(PictureError::TooLarge, std::string("libpng: ") + source.message);
+  return RefusePicture(PictureError::Damaged, std::string("damaged PNG: ") + source.message);
+}
+
+}  // namespace
+
+bool HasPngSignature(const std::uint8_t* data, std::size_t size) {
+  return data != nullptr && size >= sizeof kSignature &&
+         std::memcmp(data, kSignature, sizeof kSignature) == 0;
+}
+
+DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels) {
+  if (!HasPngSignature(data, size))
+    return RefusePicture(PictureError::NotAPicture, "not a PNG file");
+  // The sides are checked here, before libpng allocates anything for them.
+  if (size < kHeaderEnd)
+    return RefusePicture(PictureError::Truncated, "the file ends inside its header");
+  if (U32BigEndian(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0)
+    return RefusePicture(PictureError::Damaged,
+                         "damaged PNG: the first chunk is not a 13-byte IHDR");
+  const std::uint64_t width = U32BigEndian(data + 16);
+  const std::uint64_t height = U32BigEndian(data + 20);
+  if (width > PixelSurface::kMaxSide || height > PixelSurface::kMaxSide)
+    return RefusePicture(
+        PictureError::TooLarge,
+        "picture larger than " + std::to_string(PixelSurface::kMaxSide) + " pixels a side");
+  if (width * height > maxPixels)
+    return RefusePicture(PictureError::TooLarge,
+                         "picture of more than " + std::to_string(maxPixels) + " pixels");
+
+  PngSource source = {data, size, 0, false, {}};
+  const PngReadStruct reader(&source);
+  png_structp png = reader.png();
+  png_infop info = reader.info();
+  if (!info) return RefusePicture(PictureError::TooLarge, "not enough memory for libpng");
+  png_set_read_fn(png, &source, ReadBytes);
+  png_set_user_limits(png, PixelSurface::kMaxSide, PixelSurface::kMaxSide);
+  png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+  png_set_benign_errors(png, 0);
+  // Only tRNS of the ancillary chunks changes what is shown; the others are skipped unread, so
+  // that a faulty colour profile or text chunk cannot refuse a sound picture.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+
+  PngHeader header = {};
+  if (!ReadHeader(png, info, &header)) return RefuseFrom(source);
+  PixelSurface pixels = PixelSurface::Allocate(header.width, header.height);
+  if (pixels.IsNull())
+    return RefusePicture(PictureError::TooLarge, "not enough memory for a " +
+                                                     std::to_string(header.width) + " x " +
+                                                     std::to_string(header.height) + " picture");
+  if (!ReadPixels(png, header, pixels.Data())) return RefuseFrom(source);
+
+  DecodedPicture picture;
+  picture.pixels = std::move(pixels);
+  picture.bitsPerPixel = header.bitsPerPixel;
+  return picture;
+}
+
+DecodedPicture LoadPngFile(const std::string& path) {
+  const FileBytes file = ReadFileBytes(path);
+  if (!file.data) return RefusePicture(file.error, file.reason);
+  return DecodePng(file.data.get(), file.size);
+}
+
+}  // namespace plotmeter

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Rewrites the picture fixtures: in sources/ the pictures the tests compare with (a 64 x 48
+# chart, its grey version, a two-level version and an alpha ramp, written by the Python below),
+# in png/ and jpeg/ the files the everyday tools make of them. Needs imagemagick,
+# graphicsmagick, netpbm and python3-pil (with Debian's python3). The files are committed; this
+# documents and repeats how they were made.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+mkdir -p sources png jpeg
+
+/usr/bin/python3 - <<'PY'
+import math, random
+W, H = 64, 48
+rnd = random.Random(11)
+px = [[(255, 255, 255)] * W for _ in range(H)]
+for y in range(H):
+    for x in range(W):
+        if x % 8 == 0 or y % 8 == 0:
+            px[y][x] = (220, 220, 220)           # grid
+for x in range(W):
+    px[41][x] = (0, 0, 0)                          # X axis
+for y in range(H):
+    px[y][6] = (0, 0, 0)                           # Y axis
+for x in range(7, W):
+    y = int(24 + 14 * math.sin(x / 6.0))
+    px[y][x] = (230, 20, 30)                       # red curve
+    px[min(H - 1, y + 1)][x] = (230, 20, 30)
+    px[max(0, 40 - (x - 7) // 2)][x] = (20, 40, 200)  # blue line
+for _ in range(60):                                # noise
+    v = rnd.randrange(256)
+    px[rnd.randrange(H)][rnd.randrange(W)] = (v, v, rnd.randrange(256))
+def save(name, magic, maxval, rows):
+    with open(name, "wb") as f:
+        f.write(b"%s\n%d %d\n%d\n" % (magic, W, H, maxval))
+        f.write(bytes(v for row in rows for p in row for v in (p if isinstance(p, tuple) else (p,))))
+grey = [[(77 * r + 150 * g + 29 * b) >> 8 for (r, g, b) in row] for row in px]
+save("sources/chart.ppm", b"P6", 255, px)
+save("sources/chart-grey.pgm", b"P5", 255, grey)
+save("sources/chart-mono.pgm", b"P5", 1, [[1 if v > 128 else 0 for v in row] for row in grey])
+save("sources/chart-alpha.pgm", b"P5", 255, [[(x * 4 + y * 5) % 256 for x in range(W)] for y in range(H)])
+PY
+
+py=/usr/bin/python3
+cd sources
+convert chart.ppm ../png/im-palette.png
+convert chart.ppm -depth 16 PNG48:../png/im-rgb16.png
+convert chart.ppm -interlace PNG PNG24:../png/im-interlaced.png
+convert chart-grey.pgm -depth 16 -define png:bit-depth=16 -define png:color-type=0 ../png/im-grey16.png
+convert chart.ppm chart-alpha.pgm -compose CopyOpacity -composite PNG32:../png/im-rgba.png
+gm convert chart.ppm ../png/gm-rgb.png
+gm convert chart-grey.pgm ../png/gm-grey.png
+pnmtopng chart.ppm >../png/netpbm-rgb.png
+pnmtopng -interlace chart.ppm >../png/netpbm-interlaced.png
+pnmtopng chart-mono.pgm >../png/netpbm-mono.png
+pnmtopng -transparent =rgb:e6/14/1e chart.ppm >../png/netpbm-trns.png
+pnmtopng -alpha=chart-alpha.pgm chart-grey.pgm >../png/netpbm-grey-alpha.png
+$py -c "from PIL import Image; Image.open('chart.ppm').save('../png/pillow-rgb.png')"
+$py -c "from PIL import Image; c = Image.open('chart.ppm'); c.putalpha(Image.open('chart-alpha.pgm')); c.save('../png/pillow-rgba.png')"
+$py -c "from PIL import Image; Image.open('chart-grey.pgm').convert('I').point(lambda v: v * 257).save('../png/pillow-grey16.png')"
+
+convert chart.ppm -quality 90 ../jpeg/im-baseline.jpg
+convert chart.ppm -interlace JPEG ../jpeg/im-progressive.jpg
+convert chart-grey.pgm ../jpeg/im-grey.jpg
+convert chart.ppm -colorspace CMYK ../jpeg/im-cmyk.jpg
+gm convert chart.ppm ../jpeg/gm-baseline.jpg
+pnmtojpeg chart.ppm >../jpeg/netpbm-baseline.jpg
+pnmtojpeg --progressive chart.ppm >../jpeg/netpbm-progressive.jpg
+pnmtojpeg chart-grey.pgm >../jpeg/netpbm-grey.jpg
+$py -c "from PIL import Image; Image.open('chart.ppm').save('../jpeg/pillow-baseline.jpg', quality=90)"
+$py -c "from PIL import Image; Image.open('chart.ppm').save('../jpeg/pillow-progressive.jpg', progressive=True)"
+$py -c "from PIL import Image; Image.open('chart.ppm').convert('CMYK').save('../jpeg/pillow-cmyk.jpg')"

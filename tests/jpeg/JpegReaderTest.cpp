@@ -1,0 +1,237 @@
+// The JPEG reader on files TurboJPEG writes here (baseline and progressive, subsampled, grey,
+// CMYK), on files the everyday tools wrote, and on cut-short and damaged files.
+#include "JpegReader.h"
+
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "TestPicture.h"
+
+namespace plotmeter {
+namespace {
+
+using testing::Bytes;
+using testing::Picture;
+
+const std::string kData = PLOTMETER_TEST_DATA_DIR;
+
+struct JpegSpec {
+  int width = 37, height = 23;  // not whole MCUs
+  int pixelFormat = TJPF_RGB;   // TJPF_RGB, TJPF_GRAY or TJPF_CMYK
+  int subsampling = TJSAMP_444;
+  int quality = 100;
+  bool progressive = false;
+};
+
+// Smooth ramps, different in each channel, so that the loss stays small and a swapped or
+// mirrored channel shows.
+std::uint8_t Ramp(int x, int y, int c, const JpegSpec& s) {
+  const int w = std::max(1, s.width - 1), h = std::max(1, s.height - 1);
+  const int v[4] = {x * 255 / w, y * 255 / h, (x + y) * 255 / (w + h), 255 - y * 128 / h};
+  return static_cast<std::uint8_t>(v[c]);
+}
+
+Bytes EncodeJpeg(const JpegSpec& s) {
+  const int channels = tjPixelSize[s.pixelFormat];
+  std::vector<unsigned char> source;
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x)
+      for (int c = 0; c < channels; ++c) source.push_back(Ramp(x, y, c, s));
+  tjhandle tj = tjInitCompress();
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  const int ok = tjCompress2(tj, source.data(), s.width, 0, s.height, s.pixelFormat, &jpeg, &size,
+                             s.pixelFormat == TJPF_GRAY ? TJSAMP_GRAY : s.subsampling, s.quality,
+                             s.progressive ? TJFLAG_PROGRESSIVE : 0);
+  EXPECT_EQ(ok, 0) << tjGetErrorStr2(tj);
+  Bytes bytes(jpeg, jpeg + size);
+  tjFree(jpeg);
+  tjDestroy(tj);
+  return bytes;
+}
+
+// The colours the ramps stand for: grey as three equal channels, CMYK as Adobe's inverted
+// samples, red = C * K / 255.
+Picture Expected(const JpegSpec& s) {
+  Picture picture;
+  picture.width = s.width;
+  picture.height = s.height;
+  for (int y = 0; y < s.height; ++y) {
+    for (int x = 0; x < s.width; ++x) {
+      std::uint8_t rgb[3];
+      for (int c = 0; c < 3; ++c) {
+        if (s.pixelFormat == TJPF_GRAY)
+          rgb[c] = Ramp(x, y, 0, s);
+        else if (s.pixelFormat == TJPF_CMYK)
+          rgb[c] =
+              static_cast<std::uint8_t>(std::lround(Ramp(x, y, c, s) * Ramp(x, y, 3, s) / 255.0));
+        else
+          rgb[c] = Ramp(x, y, c, s);
+      }
+      picture.pixels.push_back(MakeColor(rgb[0], rgb[1], rgb[2]));
+    }
+  }
+  return picture;
+}
+
+DecodedPicture Decode(const Bytes& bytes) { return DecodeJpeg(bytes.data(), bytes.size()); }
+
+TEST(JpegReader, DecodesBaselineProgressiveGreyAndCmyk) {
+  struct Case {
+    const char* name;
+    JpegSpec spec;
+    int bitsPerPixel;
+    int maxError;  // the largest channel difference JPEG's loss leaves here
+  } cases[] = {
+      {"baseline 4:4:4", {37, 23, TJPF_RGB, TJSAMP_444, 100, false}, 24, 4},
+      {"baseline 4:2:0", {37, 23, TJPF_RGB, TJSAMP_420, 90, false}, 24, 12},
+      {"baseline 4:2:2", {37, 23, TJPF_RGB, TJSAMP_422, 90, false}, 24, 12},
+      {"progressive 4:4:4", {37, 23, TJPF_RGB, TJSAMP_444, 100, true}, 24, 4},
+      {"progressive 4:2:0", {37, 23, TJPF_RGB, TJSAMP_420, 90, true}, 24, 12},
+      {"grey", {37, 23, TJPF_GRAY, TJSAMP_GRAY, 100, false}, 8, 4},
+      {"grey progressive", {37, 23, TJPF_GRAY, TJSAMP_GRAY, 100, true}, 8, 4},
+      {"CMYK (as YCCK)", {37, 23, TJPF_CMYK, TJSAMP_444, 100, false}, 32, 4},
+      {"one pixel", {1, 1, TJPF_RGB, TJSAMP_420, 100, false}, 24, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DecodedPicture picture = Decode(EncodeJpeg(c.spec));
+    ASSERT_FALSE(picture.IsNull()) << picture.reason;
+    EXPECT_EQ(picture.error, PictureError::None);
+    EXPECT_EQ(picture.bitsPerPixel, c.bitsPerPixel);
+    const Picture actual = testing::FromSurface(picture.pixels);
+    ASSERT_EQ(actual.width, c.spec.width);
+    ASSERT_EQ(actual.height, c.spec.height);
+    for (COLORREF p : actual.pixels) ASSERT_EQ(p >> 24, 0u) << "not a COLORREF";
+    EXPECT_LE(testing::CompareChannels(Expected(c.spec), actual).max, c.maxError);
+  }
+}
+
+TEST(JpegReader, ReadsTheFilesOfEverydayToolsCloseToTheirSources) {
+  struct ToolFile {
+    const char* file;
+    const char* source;
+    int bitsPerPixel;
+  } files[] = {
+      {"im-baseline.jpg", "chart.ppm", 24},        {"im-progressive.jpg", "chart.ppm", 24},
+      {"im-grey.jpg", "chart-grey.pgm", 8},        {"im-cmyk.jpg", "chart.ppm", 32},
+      {"gm-baseline.jpg", "chart.ppm", 24},        {"netpbm-baseline.jpg", "chart.ppm", 24},
+      {"netpbm-progressive.jpg", "chart.ppm", 24}, {"netpbm-grey.jpg", "chart-grey.pgm", 8},
+      {"pillow-baseline.jpg", "chart.ppm", 24},    {"pillow-progressive.jpg", "chart.ppm", 24},
+      {"pillow-cmyk.jpg", "chart.ppm", 32},
+  };
+  for (const ToolFile& f : files) {
+    SCOPED_TRACE(f.file);
+    const Picture expected = testing::ReadPnm(kData + "/sources/" + f.source);
+    const DecodedPicture picture = LoadJpegFile(kData + "/jpeg/" + f.file);
+    ASSERT_FALSE(picture.IsNull()) << picture.reason;
+    EXPECT_EQ(picture.bitsPerPixel, f.bitsPerPixel);
+    const Picture actual = testing::FromSurface(picture.pixels);
+    ASSERT_EQ(actual.width, expected.width);
+    ASSERT_EQ(actual.height, expected.height);
+    // Sharp one-pixel lines ring in JPEG, but a colour convention taken wrong (inverted CMYK,
+    // grey) changes the white background, and with it the mean, by far more.
+    EXPECT_LT(testing::CompareChannels(expected, actual).mean, 12.0);
+  }
+}
+
+// --- refusals -------------------------------------------------------------------------------
+
+// Offset of the first byte of entropy-coded data of the first scan.
+std::size_t ScanStart(const Bytes& b) {
+  for (std::size_t at = 2; at + 4 <= b.size();) {
+    const std::size_t length = (std::size_t{b[at + 2]} << 8) | b[at + 3];
+    if (b[at + 1] == 0xDA) return at + 2 + length;
+    at += 2 + length;
+  }
+  ADD_FAILURE() << "no scan";
+  return 2;
+}
+
+std::size_t FindMarker(const Bytes& b, std::uint8_t marker) {
+  for (std::size_t at = 0; at + 1 < b.size(); ++at)
+    if (b[at] == 0xFF && b[at + 1] == marker) return at;
+  ADD_FAILURE() << "no marker " << int(marker);
+  return 0;
+}
+
+Bytes SoundJpeg(bool progressive) {
+  JpegSpec spec;
+  spec.subsampling = TJSAMP_420;
+  spec.quality = 90;
+  spec.progressive = progressive;
+  return EncodeJpeg(spec);
+}
+
+TEST(JpegReader, RefusesEveryCutShortFileAsTruncated) {
+  for (const bool progressive : {false, true}) {
+    const Bytes good = SoundJpeg(progressive);
+    ASSERT_FALSE(Decode(good).IsNull());
+    for (std::size_t n = 0; n < good.size(); ++n) {
+      const DecodedPicture picture = Decode(Bytes(good.begin(), good.begin() + n));
+      ASSERT_TRUE(picture.IsNull()) << n;
+      // Shorter than the start-of-image marker and the next marker's first byte, the bytes cannot
+      // be told from another format.
+      ASSERT_EQ(picture.error, n < 3 ? PictureError::NotAPicture : PictureError::Truncated)
+          << (progressive ? "progressive, " : "baseline, ") << n << " bytes: " << picture.reason;
+      ASSERT_EQ(picture.bitsPerPixel, 0);
+    }
+  }
+}
+
+TEST(JpegReader, RefusesDamagedFilesWithTheirKind) {
+  struct Damage {
+    const char* name;
+    bool progressive;
+    std::function<void(Bytes&)> apply;
+    PictureError error;
+  } damages[] = {
+      // Stuffed 0xFF bytes make a run of one bits, which is no Huffman code.
+      {"a run of one bits in the scan", false,
+       [](Bytes& b) {
+         const std::size_t at = ScanStart(b) + 20;
+         for (int i = 0; i < 8; i += 2) b[at + i] = 0xFF, b[at + i + 1] = 0x00;
+       },
+       PictureError::Damaged},
+      {"a marker inside a progressive scan", true,
+       [](Bytes& b) {
+         const std::size_t at = ScanStart(b) + 10;
+         b[at] = 0xFF, b[at + 1] = 0xC4;
+       },
+       PictureError::Damaged},
+      {"a scan whose component is not in the frame", false,
+       [](Bytes& b) { b[FindMarker(b, 0xDA) + 5] = 9; }, PictureError::Damaged},
+      {"a quantisation table numbered 7", false, [](Bytes& b) { b[FindMarker(b, 0xDB) + 4] = 7; },
+       PictureError::Damaged},
+      {"12-bit samples", false, [](Bytes& b) { b[FindMarker(b, 0xC0) + 4] = 12; },
+       PictureError::NotAPicture},
+      {"lossless coding", false, [](Bytes& b) { b[FindMarker(b, 0xC0) + 1] = 0xC3; },
+       PictureError::NotAPicture},
+      {"another format's signature", false, [](Bytes& b) { b[1] = 0xD9; },
+       PictureError::NotAPicture},
+  };
+  for (const Damage& d : damages) {
+    Bytes bytes = SoundJpeg(d.progressive);
+    d.apply(bytes);
+    const DecodedPicture picture = Decode(bytes);
+    EXPECT_TRUE(picture.IsNull()) << d.name;
+    EXPECT_EQ(picture.error, d.error) << d.name << ": " << picture.reason;
+    EXPECT_FALSE(picture.reason.empty()) << d.name;
+  }
+}
+
+TEST(JpegReader, RefusesPicturesAboveTheCallersLimit) {
+  const Bytes bytes = SoundJpeg(false);
+  EXPECT_FALSE(DecodeJpeg(bytes.data(), bytes.size(), 37 * 23).IsNull());
+  const DecodedPicture picture = DecodeJpeg(bytes.data(), bytes.size(), 37 * 23 - 1);
+  EXPECT_TRUE(picture.IsNull());
+  EXPECT_EQ(picture.error, PictureError::TooLarge);
+}
+
+}  // namespace
+}  // namespace plotmeter

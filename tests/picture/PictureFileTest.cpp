@@ -1,0 +1,164 @@
+// Opening picture files by their content: each reader's files under other names, what no
+// reader takes, files that are not there, and PNG and JPEG pictures of 20000 x 20000 pixels.
+#include "PictureFile.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <turbojpeg.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TestPicture.h"
+
+namespace plotmeter {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Bytes;
+
+const std::string kData = PLOTMETER_TEST_DATA_DIR;
+
+// A 2 x 1 24-bit bitmap: a red pixel, then a blue one.
+Bytes TinyBmp() {
+  Bytes b(54 + 8, 0);
+  const auto put32 = [&b](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  b[0] = 'B', b[1] = 'M';
+  put32(2, static_cast<std::uint32_t>(b.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, 2);
+  put32(22, 1);
+  b[26] = 1, b[28] = 24;
+  const std::uint8_t pixels[] = {0, 0, 255, 255, 0, 0, 0, 0};  // blue, green, red per pixel
+  std::copy(std::begin(pixels), std::end(pixels), b.begin() + 54);
+  return b;
+}
+
+TEST(PictureFile, TheContentDecidesTheReader) {
+  const testing::TempFolder folder;
+  const Bytes png = testing::ReadBytes(kData + "/png/im-palette.png");
+  const Bytes jpeg = testing::ReadBytes(kData + "/jpeg/im-grey.jpg");
+  ASSERT_FALSE(png.empty());
+  ASSERT_FALSE(jpeg.empty());
+  const std::string gif = "GIF89a\x01\x00\x01\x00";
+  const struct Case {
+    const char* name;
+    Bytes bytes;
+    PictureError error;
+    int bitsPerPixel;
+  } cases[] = {
+      {"chart.bmp", png, PictureError::None, 8},
+      {"chart.png", jpeg, PictureError::None, 8},
+      {"chart.jpg", TinyBmp(), PictureError::None, 24},
+      {"chart", png, PictureError::None, 8},
+      {"moving.png", Bytes(gif.begin(), gif.end()), PictureError::NotAPicture, 0},
+      {"notes.bmp", Bytes{'B', 'a', 'r'}, PictureError::NotAPicture, 0},
+      {"empty.png", Bytes{}, PictureError::Truncated, 0},
+      {"signature.png", Bytes(png.begin(), png.begin() + 8), PictureError::Truncated, 0},
+      {"half.jpg", Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2), PictureError::Truncated, 0},
+  };
+  for (const Case& c : cases) {
+    testing::WriteBytes(folder / c.name, c.bytes);
+    const DecodedPicture picture = LoadPictureFile((folder / c.name).string());
+    EXPECT_EQ(picture.error, c.error) << c.name << ": " << picture.reason;
+    EXPECT_EQ(picture.bitsPerPixel, c.bitsPerPixel) << c.name;
+    EXPECT_EQ(picture.IsNull(), c.error != PictureError::None) << c.name;
+  }
+  const DecodedPicture bmp = LoadPictureFile((folder / "chart.jpg").string());
+  ASSERT_FALSE(bmp.IsNull());
+  EXPECT_EQ(bmp.pixels.GetPixel(0, 0), MakeColor(255, 0, 0));
+  EXPECT_EQ(bmp.pixels.GetPixel(1, 0), MakeColor(0, 0, 255));
+}
+
+TEST(PictureFile, RefusesWhatIsNoFileAsMissing) {
+  const testing::TempFolder folder;
+  fs::create_directory(folder / "folder.png");
+  for (const fs::path& path : {folder / "absent.png", folder / "folder.png"}) {
+    const DecodedPicture picture = LoadPictureFile(path.string());
+    EXPECT_TRUE(picture.IsNull()) << path;
+    EXPECT_EQ(picture.error, PictureError::Missing) << path << ": " << picture.reason;
+  }
+}
+
+// --- the largest pictures -------------------------------------------------------------------
+
+constexpr int kSide = 20000;
+constexpr std::uint8_t kGrey = 200;
+
+[[noreturn]] void AbortOnError(png_structp, png_const_charp message) {
+  std::fprintf(stderr, "libpng while writing a fixture: %s\n", message);
+  std::abort();
+}
+
+// A kSide x kSide grey PNG, all kGrey but a black first pixel, written row by row.
+void WriteLargePng(const fs::path& path) {
+  std::FILE* file = std::fopen(path.string().c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, AbortOnError, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, file);
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(kSide, kGrey);
+  row[0] = 0;
+  png_write_row(png, row.data());
+  row[0] = kGrey;
+  for (int y = 1; y < kSide; ++y) png_write_row(png, row.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+}
+
+// The same picture as a grey JPEG.
+void WriteLargeJpeg(const fs::path& path) {
+  Bytes bytes;
+  {
+    std::vector<unsigned char> grey(std::size_t{kSide} * kSide, kGrey);
+    grey[0] = 0;
+    tjhandle tj = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    ASSERT_EQ(
+        tjCompress2(tj, grey.data(), kSide, 0, kSide, TJPF_GRAY, &jpeg, &size, TJSAMP_GRAY, 100, 0),
+        0)
+        << tjGetErrorStr2(tj);
+    bytes.assign(jpeg, jpeg + size);
+    tjFree(jpeg);
+    tjDestroy(tj);
+  }
+  testing::WriteBytes(path, bytes);
+}
+
+// One test for both, so that only one picture of 1.6 GB is in memory at a time.
+TEST(PictureFile, LoadsPngAndJpegOf20000By20000Pixels) {
+  const testing::TempFolder folder;
+  WriteLargePng(folder / "large.png");
+  WriteLargeJpeg(folder / "large.jpg");
+  for (const char* name : {"large.png", "large.jpg"}) {
+    SCOPED_TRACE(name);
+    const DecodedPicture picture = LoadPictureFile((folder / name).string());
+    ASSERT_FALSE(picture.IsNull()) << picture.reason;
+    ASSERT_EQ(picture.pixels.Width(), kSide);
+    ASSERT_EQ(picture.pixels.Height(), kSide);
+    EXPECT_EQ(picture.bitsPerPixel, 8);
+    const COLORREF grey = MakeColor(kGrey, kGrey, kGrey);
+    // JPEG's loss blurs the black pixel into its block: look beyond it.
+    EXPECT_LT(picture.pixels.GetPixel(0, 0) & 0xFF, 100u);
+    EXPECT_EQ(picture.pixels.GetPixel(kSide - 1, 0), grey);
+    EXPECT_EQ(picture.pixels.GetPixel(kSide / 2, kSide / 2), grey);
+    EXPECT_EQ(picture.pixels.GetPixel(0, kSide - 1), grey);
+    EXPECT_EQ(picture.pixels.GetPixel(kSide - 1, kSide - 1), grey);
+  }
+}
+
+}  // namespace
+}  // namespace plotmeter
