@@ -145,11 +145,11 @@ void DialogWindow::dropEvent(QDropEvent* e) {
   e->accept();
   // The files are opened once the drop is over, so that the source is not kept waiting by
   // what opening them shows (a message box runs a loop of its own).
-  QPointer<DialogWindow> self(this);
+  // The call is dropped if the window goes first.
   QMetaObject::invokeMethod(
       this,
-      [self, paths = std::move(paths)] {
-        if (self && self->m_pOwner) self->m_pOwner->OnDropFiles(paths);
+      [this, paths = std::move(paths)] {
+        if (m_pOwner) m_pOwner->OnDropFiles(paths);
       },
       Qt::QueuedConnection);
 }

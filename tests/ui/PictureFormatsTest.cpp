@@ -102,9 +102,9 @@ TEST_F(PictureFormatsTest, TheOpenDialogOffersEveryPictureAndStartsOnTheLastName
   }
   EXPECT_EQ(offered, (QStringList{"Bitmap Files (*.bmp)", "Pictures (*.bmp *.png *.jpg *.jpeg)",
                                   "All Files (*)"}));
-  EXPECT_EQ(selected, (std::vector<QString>{"Bitmap Files (*.bmp)",
-                                            "Pictures (*.bmp *.png *.jpg *.jpeg)",
-                                            "Bitmap Files (*.bmp)"}));
+  EXPECT_EQ(selected,
+            (std::vector<QString>{"Bitmap Files (*.bmp)", "Pictures (*.bmp *.png *.jpg *.jpeg)",
+                                  "Bitmap Files (*.bmp)"}));
 }
 
 }  // namespace
