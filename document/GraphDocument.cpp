@@ -73,7 +73,7 @@ RotateStatus CGraphDocument::RotateGraph(double dRadians, RotateDirection direct
 
 void CGraphDocument::RestoreGraph() {
   DecodedPicture picture = Load();
-  InstallGraphBitmap(std::move(picture.pixels), picture.bitsPerPixel);
+  if (!picture.IsNull()) InstallGraphBitmap(std::move(picture.pixels), picture.bitsPerPixel);
 }
 
 }  // namespace plotmeter

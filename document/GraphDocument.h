@@ -58,8 +58,9 @@ class CGraphDocument {
   // picture cannot be made, nothing changes (no restart either) and the status says why.
   RotateStatus RotateGraph(double dRadians, RotateDirection direction, IRotationProgress& progress);
 
-  // Loads m_strFileName again and installs what it gives: the file's picture, or no picture
-  // when it no longer loads.
+  // Loads m_strFileName again and installs the file's picture (see InstallGraphBitmap). When
+  // the file no longer loads, nothing changes (picture, handle, calibration), only
+  // GetLastLoadError() tells why: the picture on show stays usable rather than being dropped.
   void RestoreGraph();
 
   // The current picture (m_bmpGraph): the null surface when there is none.

@@ -1,5 +1,7 @@
 // CDialog: building the window from its template, modal and modeless running, ending and
 // destroying it, and the routing of commands.
+#include <algorithm>
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QIcon>
@@ -31,8 +33,12 @@ class OwnerInputBlock : public QObject {
  public:
   OwnerInputBlock(QWidget* owner, QWidget* front) : m_pOwner(owner), m_pFront(front) {
     QCoreApplication::instance()->installEventFilter(this);
+    Live().push_back(this);
   }
-  ~OwnerInputBlock() override { QCoreApplication::instance()->removeEventFilter(this); }
+  ~OwnerInputBlock() override {
+    QCoreApplication::instance()->removeEventFilter(this);
+    Live().erase(std::find(Live().begin(), Live().end(), this));
+  }
   OwnerInputBlock(const OwnerInputBlock&) = delete;
   OwnerInputBlock& operator=(const OwnerInputBlock&) = delete;
 
@@ -55,6 +61,9 @@ class OwnerInputBlock : public QObject {
       case QEvent::Shortcut:
       case QEvent::ShortcutOverride:
       case QEvent::ContextMenu:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
       case QEvent::TouchBegin:
       case QEvent::TouchUpdate:
       case QEvent::TouchEnd:
@@ -69,7 +78,17 @@ class OwnerInputBlock : public QObject {
     }
   }
 
+  static bool Holds(const QWidget* window) {
+    return std::any_of(Live().begin(), Live().end(),
+                       [window](const OwnerInputBlock* b) { return b->m_pOwner == window; });
+  }
+
  private:
+  static std::vector<OwnerInputBlock*>& Live() {
+    static std::vector<OwnerInputBlock*> blocks;
+    return blocks;
+  }
+
   QPointer<QWidget> m_pOwner;
   QPointer<QWidget> m_pFront;
 };
@@ -87,6 +106,30 @@ int RunWithoutModality(QDialog* dw) {
 }
 
 }  // namespace
+
+namespace detail {
+
+namespace {
+
+// Whether `owner` is `window` or owns it, directly or through other windows.
+bool IsOrOwns(const QWidget* owner, const QWidget* window) {
+  for (const QWidget* w = window; w; w = w->parentWidget())
+    if (w == owner) return true;
+  return false;
+}
+
+}  // namespace
+
+bool IsHeldBack(const QWidget* window) {
+  // The toolkit's modal window holds back every window but itself and those it owns.
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (modal && !IsOrOwns(modal, window)) return true;
+  for (const QWidget* w = window; w; w = w->parentWidget())
+    if (w->isWindow() && OwnerInputBlock::Holds(w)) return true;
+  return false;
+}
+
+}  // namespace detail
 
 CDialog::CDialog(const DialogTemplate& tpl, CWnd* pParentWnd)
     : m_pTemplate(&tpl), m_pInitialParent(pParentWnd) {}

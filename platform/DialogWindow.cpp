@@ -5,7 +5,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -114,6 +118,40 @@ void DialogWindow::keyPressEvent(QKeyEvent* e) {
       break;
   }
   QWidget::keyPressEvent(e);
+}
+
+std::vector<std::string> DialogWindow::DroppedFiles(const QDropEvent* e) const {
+  std::vector<std::string> paths;
+  if (!m_pOwner || !acceptDrops() || IsHeldBack(this) || !e->mimeData()) return paths;
+  for (const QUrl& url : e->mimeData()->urls())
+    if (url.isLocalFile())
+      paths.push_back(
+          QDir::toNativeSeparators(QFileInfo(url.toLocalFile()).absoluteFilePath()).toStdString());
+  return paths;
+}
+
+void DialogWindow::dragEnterEvent(QDragEnterEvent* e) { dragMoveEvent(e); }
+
+void DialogWindow::dragMoveEvent(QDragMoveEvent* e) {
+  if (DroppedFiles(e).empty()) return e->ignore();
+  e->setDropAction(Qt::CopyAction);
+  e->accept();
+}
+
+void DialogWindow::dropEvent(QDropEvent* e) {
+  std::vector<std::string> paths = DroppedFiles(e);
+  if (paths.empty()) return e->ignore();
+  e->setDropAction(Qt::CopyAction);
+  e->accept();
+  // The files are opened once the drop is over, so that the source is not kept waiting by
+  // what opening them shows (a message box runs a loop of its own).
+  // The call is dropped if the window goes first.
+  QMetaObject::invokeMethod(
+      this,
+      [this, paths = std::move(paths)] {
+        if (m_pOwner) m_pOwner->OnDropFiles(paths);
+      },
+      Qt::QueuedConnection);
 }
 
 void DialogWindow::closeEvent(QCloseEvent* e) {

@@ -5,13 +5,23 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
+#include <vector>
 
 #include "WinApp.h"
 #include "Wnd.h"
 
 namespace plotmeter {
 
-std::string ToolkitNameFilters(const std::string& filter) {
+namespace {
+
+struct FilterEntry {
+  std::string description;
+  std::vector<std::string> patterns;
+};
+
+// The entries of "description|pattern|...||", up to the empty description that ends the list.
+std::vector<FilterEntry> ParseFilter(const std::string& filter) {
   std::vector<std::string> parts;
   std::string part;
   for (char ch : filter) {
@@ -23,15 +33,32 @@ std::string ToolkitNameFilters(const std::string& filter) {
     }
   }
   if (!part.empty()) parts.push_back(part);
+  std::vector<FilterEntry> entries;
+  for (std::size_t i = 0; i + 1 < parts.size() && !parts[i].empty(); i += 2) {
+    FilterEntry entry{parts[i], {}};
+    std::string pattern;
+    for (char ch : parts[i + 1] + ';') {
+      if (ch != ';') {
+        pattern += ch;
+      } else if (!pattern.empty()) {
+        entry.patterns.push_back(pattern);
+        pattern.clear();
+      }
+    }
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+}  // namespace
+
+std::string ToolkitNameFilters(const std::string& filter) {
   std::string out;
-  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
-    const std::string& description = parts[i];
-    if (description.empty()) break;  // the "||" that ends the list
-    std::string patterns = parts[i + 1];
-    for (char& ch : patterns)
-      if (ch == ';') ch = ' ';
+  for (const FilterEntry& e : ParseFilter(filter)) {
+    std::string patterns;
+    for (const std::string& p : e.patterns) patterns += (patterns.empty() ? "" : " ") + p;
     const std::string tail = "(" + patterns + ")";
-    std::string entry = description;
+    std::string entry = e.description;
     if (entry.size() < tail.size() ||
         entry.compare(entry.size() - tail.size(), tail.size(), tail) != 0)
       entry += " " + tail;
@@ -39,6 +66,21 @@ std::string ToolkitNameFilters(const std::string& filter) {
     out += entry;
   }
   return out;
+}
+
+int InitialFilterIndex(const std::string& filter, const std::string& fileName) {
+  const QString name = QFileInfo(QString::fromStdString(fileName)).fileName();
+  if (name.isEmpty()) return 0;
+  const std::vector<FilterEntry> entries = ParseFilter(filter);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    for (const std::string& p : entries[i].patterns)
+      if (QRegularExpression(
+              QRegularExpression::wildcardToRegularExpression(QString::fromStdString(p)),
+              QRegularExpression::CaseInsensitiveOption)
+              .match(name)
+              .hasMatch())
+        return static_cast<int>(i);
+  return 0;
 }
 
 CFileDialog::CFileDialog(bool bOpenFileDialog, const char* lpszDefExt,
@@ -66,7 +108,12 @@ int CFileDialog::DoModal() {
   if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
   if (!ext.empty()) dialog.setDefaultSuffix(QString::fromStdString(ext));
   const std::string filters = ToolkitNameFilters(m_strFilter);
-  if (!filters.empty()) dialog.setNameFilter(QString::fromStdString(filters));
+  if (!filters.empty()) {
+    dialog.setNameFilter(QString::fromStdString(filters));
+    const QStringList offered = dialog.nameFilters();
+    const int initial = InitialFilterIndex(m_strFilter, m_strFileName);
+    if (initial < offered.size()) dialog.selectNameFilter(offered[initial]);
+  }
   if (!m_strFileName.empty()) {
     const QFileInfo info(QString::fromStdString(m_strFileName));
     dialog.setDirectory(info.absolutePath());

@@ -18,9 +18,9 @@ class CFileDialog {
  public:
   // lpszDefExt: the extension added to a typed name that has none (with or without its dot).
   // lpszFileName: the initial name, a full path or empty. lpszFilter: "description|pattern|...|"
-  // pairs, patterns separated by ';'. Unless OFN_FILEMUSTEXIST (or OFN_PATHMUSTEXIST) is given,
-  // a typed name of a file that does not exist is accepted. The owner is pParentWnd, else the
-  // application's main window.
+  // pairs, patterns separated by ';'; the dialog starts on the entry InitialFilterIndex picks.
+  // Unless OFN_FILEMUSTEXIST (or OFN_PATHMUSTEXIST) is given, a typed name of a file that does not
+  // exist is accepted. The owner is pParentWnd, else the application's main window.
   CFileDialog(bool bOpenFileDialog, const char* lpszDefExt, const std::string& lpszFileName,
               DWORD dwFlags, const char* lpszFilter, CWnd* pParentWnd = nullptr);
 
@@ -43,5 +43,10 @@ class CFileDialog {
 // its description, followed by its patterns in parentheses unless the description already ends
 // with them.
 std::string ToolkitNameFilters(const std::string& filter);
+
+// The entry of the filter list that the dialog starts on for the initial name `fileName` (a path
+// or empty): the first entry one of whose patterns matches its file name, ignoring case; the
+// first entry when the name is empty or none matches.
+int InitialFilterIndex(const std::string& filter, const std::string& fileName);
 
 }  // namespace plotmeter

@@ -136,6 +136,15 @@ void CWnd::SetSel(int nStart, int nEnd) {
     edit->setSelection(nStart, (nEnd < 0 ? static_cast<int>(edit->text().size()) : nEnd) - nStart);
 }
 
+void CWnd::DragAcceptFiles(bool bAccept) {
+  QWidget* w = GetSafeHwnd();
+  if (!w) return;
+  w->setAcceptDrops(bAccept);
+  // A drop over a control goes to the window, as an edit would otherwise take a file's name
+  // as text.
+  for (QWidget* child : w->findChildren<QWidget*>()) child->setAcceptDrops(false);
+}
+
 void CWnd::OnPaint() { Default(); }
 void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
 void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
@@ -143,6 +152,7 @@ void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
 void CWnd::OnSize(UINT, int, int) { Default(); }
 bool CWnd::OnSetCursor() { return Default(); }
 void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
+void CWnd::OnDropFiles(const std::vector<std::string>&) {}
 
 bool CWnd::Default() {
   if (auto* dw = dynamic_cast<detail::DialogWindow*>(GetSafeHwnd())) return dw->CallDefault();

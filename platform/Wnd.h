@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AxisExchange.h"
 #include "DialogTemplate.h"
@@ -77,6 +78,12 @@ class CWnd {
   // Selects characters nStart to nEnd of an edit; nEnd -1 selects to the end.
   void SetSel(int nStart, int nEnd);
 
+  // Lets a dialog's window take files dropped onto it, its controls included: a drop that
+  // carries local files reaches OnDropFiles once the drop is over. Drops without a local file
+  // are refused, and so is every drop while a modal window holds back this window or a window
+  // that owns it.
+  void DragAcceptFiles(bool bAccept = true);
+
   // The pixels of the client area as drawn, for windows that draw through device contexts;
   // null for the others and while there is no window.
   const CScreenSurface* GetScreenSurface() const { return m_pSurface.get(); }
@@ -94,6 +101,9 @@ class CWnd {
   // no control of it takes the key; nFlags has KF_REPEAT for an auto-repeat. Enter, Esc and F1
   // are the dialog's own and do not arrive here.
   virtual void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  // The local files of a drop (see DragAcceptFiles), full paths in native form, in the drop's
+  // order, never none. The base does nothing.
+  virtual void OnDropFiles(const std::vector<std::string>& paths);
 
  protected:
   // The default processing of the message being handled; returns, for OnSetCursor, whether

@@ -13,6 +13,11 @@ namespace plotmeter::detail {
 // that has none.
 QWidget* MakeControl(CDialog* dialog, const ControlTemplate& c, QWidget* parent);
 
+// Whether a modal window holds back the input of `window` or of a window that owns it: a modal
+// window of the toolkit other than one of these and not owned by `window`, or a dialog that
+// blocks its owner alone (see CDialog::BlockOwnerOnly) on one of them.
+bool IsHeldBack(const QWidget* window);
+
 // The window that last had a pointer message; SetCursor acts on it.
 QWidget* MouseWindow();
 void SetMouseWindow(QWidget* w);
@@ -33,6 +38,9 @@ class DialogWindow : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
@@ -45,6 +53,9 @@ class DialogWindow : public QDialog {
   class Current;
 
   void Press(QMouseEvent* e, Dispatch kind);
+  // The local files a drop carries, as OnDropFiles takes them; none when the window does not
+  // take this drop now.
+  std::vector<std::string> DroppedFiles(const QDropEvent* e) const;
 
   CDialog* m_pOwner;
   QWidget* m_pClient = this;

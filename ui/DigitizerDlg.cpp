@@ -3,6 +3,7 @@
 #include "AboutDlg.h"
 #include "DataExchange.h"
 #include "FileDialog.h"
+#include "LoadFailure.h"
 #include "MenuBar.h"
 #include "Resources.h"
 
@@ -56,6 +57,8 @@ bool CDigitizerDlg::OnInitDialog() {
   m_dlgGraph.Create(this);
   m_dlgGraph.MoveWindow(PlaceGraphWindow(rcMain, rcWork), false);
   m_dlgGraph.ShowWindow(SW_SHOW);
+  DragAcceptFiles();
+  m_dlgGraph.DragAcceptFiles();
   return true;
 }
 
@@ -119,9 +122,22 @@ void CDigitizerDlg::OnGraphMagnifier() {
 
 void CDigitizerDlg::OnOpenGraph() {
   CFileDialog dlg(true, ".bmp", m_strFileName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                  "Bitmap Files (*.bmp)|*.bmp||");
+                  "Bitmap Files (*.bmp)|*.bmp|"
+                  "Pictures (*.bmp *.png *.jpg *.jpeg)|*.bmp;*.png;*.jpg;*.jpeg|"
+                  "All Files (*)|*||");
   if (dlg.DoModal() != IDOK) return;
-  OpenGraph(dlg.GetPathName());
+  OpenGraphFile(dlg.GetPathName());
+}
+
+void CDigitizerDlg::OpenGraphFile(const std::string& path) {
+  OpenGraph(path);
+  // Told after the restart, so that the prompts behind the box already ask for the origin.
+  if (GetLastLoadError() != PictureError::None)
+    MessageBox(CannotOpenMessage(m_strFileName, GetLastLoadError()), kCaptionOpenGraph, MB_OK);
+}
+
+void CDigitizerDlg::OnDropFiles(const std::vector<std::string>& paths) {
+  if (!paths.empty()) OpenGraphFile(paths.front());
 }
 
 void CDigitizerDlg::OnGraphRotate() {

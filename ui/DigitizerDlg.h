@@ -5,6 +5,9 @@
 // members and the controls only through the field exchange.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "Calibration.h"
 #include "GraphDlg.h"
 #include "GraphDocument.h"
@@ -19,6 +22,9 @@ namespace plotmeter {
 // as a height (so it reaches below the work area by as much as the main window's top lies
 // below the screen's top). Rectangles have exclusive right and bottom edges.
 CRect PlaceGraphWindow(const CRect& mainWindow, const CRect& workArea);
+
+// The caption of the box that says a file chosen to open gave no picture.
+inline constexpr const char* kCaptionOpenGraph = "Open Graph";
 
 class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument {
  public:
@@ -38,8 +44,15 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   void OnSysCommand(UINT nID, long lParam) override;
   HICON OnQueryDragIcon() const { return m_hIcon; }
 
-  // Command 1000: the Open dialog; a confirmed name is opened (see OpenGraph).
+  // Command 1000: the Open dialog, offering bitmaps, every picture Plotmeter reads and every
+  // file; a confirmed name is opened (see OpenGraphFile).
   void OnOpenGraph();
+  // Opens `path` as a name confirmed in the Open dialog (see OpenGraph); when it gives no
+  // picture, a box owned by this window, captioned kCaptionOpenGraph, then says which file and
+  // why, with the calibration already back at step 1.
+  void OpenGraphFile(const std::string& path);
+  // Files dropped onto this window or the graph window: the first is opened (OpenGraphFile).
+  void OnDropFiles(const std::vector<std::string>& paths) override;
   // Command 32771: the rotate dialog, once a picture has been opened.
   void OnGraphRotate();
   // Command 100 (Help > About).

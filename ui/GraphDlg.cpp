@@ -59,6 +59,10 @@ void CGraphDlg::MessageBox(const std::string& text, const std::string& caption) 
   CWnd::MessageBox(text, caption, MB_OK);
 }
 
+void CGraphDlg::OnDropFiles(const std::vector<std::string>& paths) {
+  if (CDigitizerDlg* owner = Owner()) owner->OnDropFiles(paths);
+}
+
 void CGraphDlg::OnPaint() {
   CPaintDC dc(this);
   if (HasGraphFile()) {

@@ -6,6 +6,9 @@
 // Coordinates are client pixels of this window, y downward, as the pointer events deliver them.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "Dc.h"
 #include "GraphCore.h"
 #include "Wnd.h"
@@ -32,7 +35,13 @@ class CGraphDlg : public CDialog, public CGraphCore {
   void ShowCrossCursor() override;
   void MessageBox(const std::string& text, const std::string& caption) override;
 
+  // Enter and Esc (IDOK, IDCANCEL) do nothing: the window has no other way to be shown again.
+  void OnOK() override {}
+  void OnCancel() override {}
+
   // --- Handlers
+  // Files dropped here open in the owner, as if dropped onto the main window.
+  void OnDropFiles(const std::vector<std::string>& paths) override;
   void OnPaint() override;
   void OnLButtonDown(UINT nFlags, CPoint point) override;
   void OnRButtonDown(UINT nFlags, CPoint point) override;

@@ -1,6 +1,7 @@
 #include "RotateDlg.h"
 
 #include "DigitizerDlg.h"
+#include "LoadFailure.h"
 #include "Resources.h"
 #include "RotationBinding.h"
 
@@ -83,7 +84,12 @@ void CRotateDlg::OnRotatePicture() {
 }
 
 void CRotateDlg::OnRestoreGraph() {
-  if (CDigitizerDlg* pMain = MainWindow()) pMain->RestoreGraph();
+  CDigitizerDlg* pMain = MainWindow();
+  if (!pMain) return;
+  pMain->RestoreGraph();
+  if (pMain->GetLastLoadError() != PictureError::None)
+    MessageBox(CannotOpenMessage(pMain->m_strFileName, pMain->GetLastLoadError()),
+               kCaptionRestoreGraph, MB_OK);
 }
 
 }  // namespace plotmeter

@@ -25,6 +25,8 @@ inline constexpr const char* kCaptionNoGraphLoaded = "No Graph";
 inline constexpr const char* kTextRotatedTooLarge =
     "The rotated picture is too large for the available memory.";
 inline constexpr const char* kCaptionRotate = "Rotate Graph";
+// The caption of the box that says the picture's file no longer loads.
+inline constexpr const char* kCaptionRestoreGraph = "Restore Graph";
 
 // Degrees to radians: a double product with this factor (pi / 180).
 inline constexpr double kRadiansPerDegree = 0.017453292519943295;
@@ -52,7 +54,9 @@ class CRotateDlg : public CDialog {
   // calibration stay.
   void OnRotatePicture();
   // Button 1030: loads the main window's picture file again, as Open Graph does, and installs
-  // what it gives (nothing, when the file no longer loads). The fields are not read.
+  // its picture. When the file no longer loads, the picture and the calibration stay and a box
+  // owned by this dialog, captioned kCaptionRestoreGraph, says which file and why. The fields
+  // are not read.
   void OnRestoreGraph();
 
  private:

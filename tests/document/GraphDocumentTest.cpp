@@ -1,6 +1,7 @@
 // The rules of opening, installing, rotating and restoring the current picture, without a
 // window: a fake loader serves pictures by path, the calibration exchanges with texts.
 #include "GraphDocument.h"
+#include "LoadFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -232,14 +233,20 @@ TEST_F(GraphDocumentTest, RestoringReloadsTheFileAndInstallsWhatItGives) {
   EXPECT_EQ(cal.m_dXMax, 250.0) << "the typed axis values stay";
   EXPECT_EQ(cal.m_nStep, 1);
 
+  doc.RotateGraph(1.0, RotateDirection::Clockwise, progress);
   loader.tags.clear();  // the file has gone
   CalibrateHalfway();
+  const PictureHandle kept = doc.GetGraphBitmap();
+  TakeLog();
   doc.RestoreGraph();
-  EXPECT_TRUE(doc.GetPicture().IsNull()) << "a restore that fails leaves no picture";
-  EXPECT_EQ(doc.GetGraphBitmap(), kNoPicture);
+  EXPECT_EQ(TakeLog(), std::vector<std::string>{"load /a.bmp"}) << "no repaint, no restart";
+  EXPECT_EQ(doc.GetGraphBitmap(), kept) << "a restore that fails keeps the picture on show";
+  EXPECT_EQ(doc.GetPictureHandle(), kept);
   EXPECT_EQ(doc.GetLastLoadError(), PictureError::Missing);
   EXPECT_EQ(doc.m_strFileName, "/a.bmp");
-  EXPECT_EQ(cal.m_nStep, 1);
+  EXPECT_EQ(cal.m_nStep, 3);
+  EXPECT_EQ(doc.RotateGraph(1.0, RotateDirection::Clockwise, progress), RotateStatus::Ok)
+      << "and it still turns";
 }
 
 TEST_F(GraphDocumentTest, AHandleIsNeverGivenOutTwice) {
@@ -261,6 +268,23 @@ TEST_F(GraphDocumentTest, AHandleIsNeverGivenOutTwice) {
   Document other{cal, loader, log};
   other.OpenGraph("/a.bmp");
   EXPECT_EQ(seen.count(other.GetGraphBitmap()), 0u) << "nor by another document";
+}
+
+TEST(LoadFailure, EveryRefusalHasItsSentenceUnderTheQuotedPath) {
+  const struct {
+    PictureError error;
+    const char* sentence;
+  } cases[] = {
+      {PictureError::Missing, "The file does not exist or cannot be read."},
+      {PictureError::NotAPicture, "It is not a picture Plotmeter reads (BMP, PNG or JPEG)."},
+      {PictureError::Truncated, "The file is cut short."},
+      {PictureError::Damaged, "The file is damaged."},
+      {PictureError::TooLarge, "The picture is too large for the memory available."},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CannotOpenMessage("/charts/a b.png", c.error),
+              std::string("Cannot open \"/charts/a b.png\".\n") + c.sentence);
+  EXPECT_STREQ(LoadFailureSentence(PictureError::None), "");
 }
 
 TEST(PictureFileLoader, ReadsBitmapFilesAndTellsWhyOthersGiveNoPicture) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -69,11 +70,13 @@ void ModalAnswerer::Poll() {
   m_answered.emplace_back(modal);
   ModalSeen seen;
   seen.title = modal->windowTitle();
+  if (const QWidget* owner = modal->parentWidget()) seen.owner = owner->window()->windowTitle();
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
     seen.kind = "message";
     seen.text = box->text();
     seen.icon = box->icon();
     m_seen.push_back(seen);
+    if (onMessage) onMessage();
     const auto buttons = box->buttons();
     if (!buttons.isEmpty())
       buttons.front()->click();
@@ -112,6 +115,24 @@ void ModalAnswerer::Poll() {
     dialog->reject();
   else
     modal->close();
+}
+
+bool SendDrop(QWidget* window, const QMimeData& mime) {
+  const QPointF at = QRectF(window->rect()).center();
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &enter);
+  QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &drop);
+  QCoreApplication::processEvents();
+  return enter.isAccepted();
+}
+
+bool SendFileDrop(QWidget* window, const QStringList& paths) {
+  QMimeData mime;
+  QList<QUrl> urls;
+  for (const QString& path : paths) urls.push_back(QUrl::fromLocalFile(path));
+  mime.setUrls(urls);
+  return SendDrop(window, mime);
 }
 
 int VisibleTopLevelCount() {

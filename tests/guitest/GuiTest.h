@@ -2,10 +2,13 @@
 // for the modal boxes that the code under test opens and runs in nested event loops.
 #pragma once
 
+#include <QMimeData>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@ struct ModalSeen {
   QString title;  // window title
   QString text;   // a message box's text
   int icon = -1;  // a message box's QMessageBox::Icon
+  QString owner;  // the title of the window that owns it, empty for none
 };
 
 // Answers every modal box that opens while the object lives: a message box with its first
@@ -31,6 +35,9 @@ class ModalAnswerer {
   ~ModalAnswerer();
   ModalAnswerer(const ModalAnswerer&) = delete;
   ModalAnswerer& operator=(const ModalAnswerer&) = delete;
+
+  // Runs as each message box is seen, before it is answered: for looking at the state behind it.
+  std::function<void()> onMessage;
 
   const std::vector<ModalSeen>& Seen() const { return m_seen; }
   std::size_t Count() const { return m_seen.size(); }
@@ -45,6 +52,13 @@ class ModalAnswerer {
   std::vector<ModalSeen> m_seen;
   std::vector<QPointer<QWidget>> m_answered;
 };
+
+// Drags `mime` over the middle of `window` and drops it there, as the window system delivers a
+// drop from another program, then runs the events the drop posted. Returns whether the window
+// took the drag.
+bool SendDrop(QWidget* window, const QMimeData& mime);
+// The same with the local files at `paths`.
+bool SendFileDrop(QWidget* window, const QStringList& paths);
 
 // The number of top-level widgets that are visible.
 int VisibleTopLevelCount();

@@ -20,6 +20,24 @@ TEST(FileDialog, FilterPairsBecomeToolkitNameFilters) {
   EXPECT_EQ(ToolkitNameFilters(""), "");
 }
 
+constexpr const char* kPictureFilter =
+    "Bitmap Files (*.bmp)|*.bmp|Pictures (*.bmp *.png *.jpg *.jpeg)|*.bmp;*.png;*.jpg;*.jpeg|"
+    "All Files (*)|*||";
+
+TEST(FileDialog, StartsOnTheFirstEntryThatMatchesTheInitialName) {
+  const struct {
+    const char* name;
+    int entry;
+  } cases[] = {
+      {"", 0},           {"/c/chart.bmp", 0}, {"/c/chart.png", 1}, {"/c/CHART.JPG", 1},
+      {"chart.jpeg", 1}, {"/c/chart.tif", 2}, {"/c/chart", 2},     {"/c.png/chart.gif", 2},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(InitialFilterIndex(kPictureFilter, c.name), c.entry) << c.name;
+  EXPECT_EQ(InitialFilterIndex("Bitmap Files (*.bmp)|*.bmp||", "/c/chart.png"), 0)
+      << "none matches: the first";
+}
+
 class FileDialogTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dir.isValid()); }
@@ -61,6 +79,28 @@ TEST_F(FileDialogTest, StartsAtTheInitialNameAndOffersTheFilter) {
   EXPECT_EQ(directory, QDir(dir.path()).absolutePath());
   EXPECT_EQ(selected, QStringList{dir.filePath("chart.bmp")});
   EXPECT_EQ(dlg.GetPathName(), Path("chart.bmp").toStdString());
+}
+
+TEST_F(FileDialogTest, OffersEveryEntryAndSelectsTheOneOfTheInitialName) {
+  for (const auto& [name, entry] : std::vector<std::pair<const char*, const char*>>{
+           {"chart.png", "Pictures (*.bmp *.png *.jpg *.jpeg)"},
+           {"chart.bmp", "Bitmap Files (*.bmp)"},
+           {"chart.tif", "All Files (*)"}}) {
+    CFileDialog dlg(true, ".bmp", Path(name).toStdString(), OFN_HIDEREADONLY, kPictureFilter);
+    QStringList filters;
+    QString selected;
+    QTimer::singleShot(0, [&] {
+      auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(fd, nullptr);
+      filters = fd->nameFilters();
+      selected = fd->selectedNameFilter();
+      fd->reject();
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(filters, (QStringList{"Bitmap Files (*.bmp)", "Pictures (*.bmp *.png *.jpg *.jpeg)",
+                                    "All Files (*)"}));
+    EXPECT_EQ(selected, entry) << name;
+  }
 }
 
 TEST_F(FileDialogTest, CancellingChoosesNothing) {

@@ -88,11 +88,12 @@ class RotateDialogTest : public ::testing::Test {
     EXPECT_EQ(test::VisibleTopLevelCount(), 0);
   }
 
-  // Opens `file` through the Open dialog, as the user would.
+  // Opens `file` through the Open dialog, as the user would, answering the message of a file
+  // that does not load.
   void Open(const QString& file) {
     test::ModalAnswerer answers({file});
     main->OnOpenGraph();
-    ASSERT_EQ(answers.Count(), 1u);
+    ASSERT_EQ(answers.Count(), main->GetLastLoadError() == PictureError::None ? 1u : 2u);
   }
 
   // Runs Graph > Rotate; `body` acts on the open dialog, which is then cancelled if still open.
@@ -483,18 +484,30 @@ TEST_F(RotateDialogTest, WithoutAPictureRotateSaysSoAndChangesNothing) {
     EXPECT_EQ(answers.Messages(), std::vector<std::string>{"No Graph|No Graph loaded!"});
     EXPECT_EQ(main->m_nStep, step);
   }
+}
 
-  // A restore whose file has gone installs nothing; Rotate then says so again.
+TEST_F(RotateDialogTest, ARestoreWhoseFileHasGoneSaysSoAndKeepsThePictureAndTheCalibration) {
   Open(path);
+  const PixelSurface turned = CoreRotation(FilePixels(), -(90 * kRadiansPerDegree));
   ASSERT_TRUE(QFile::remove(path));
   test::ModalAnswerer answers;
   ASSERT_TRUE(RunDialog([&](CRotateDlg&) {
+    RotateBy("90", 0);
+    ClickGraph();
+    const PictureHandle rotated = main->GetGraphBitmap();
     Click(res::IDC_RESTORE_GRAPH);
-    EXPECT_EQ(main->GetGraphBitmap(), kNoPicture);
-    EXPECT_TRUE(main->GetPicture().IsNull());
-    RotateBy("30", 0);
+    EXPECT_EQ(main->GetGraphBitmap(), rotated);
+    EXPECT_TRUE(SamePixels(Current(), turned)) << "the rotated picture stays";
+    EXPECT_EQ(main->m_nStep, 2) << "and so does the calibration";
+    EXPECT_EQ(main->m_strOriginX, "40");
+    RotateBy("90", 1);
   }));
-  EXPECT_EQ(answers.Messages(), std::vector<std::string>{"No Graph|No Graph loaded!"});
+  EXPECT_EQ(answers.Messages(),
+            std::vector<std::string>{"Restore Graph|Cannot open \"" + path.toStdString() +
+                                     "\".\nThe file does not exist or cannot be read."});
+  EXPECT_EQ(answers.Seen()[0].owner, "Rotate Graph") << "owned by the dialog";
+  EXPECT_TRUE(SamePixels(Current(), CoreRotation(turned, 90 * kRadiansPerDegree)))
+      << "the kept picture turns on";
 }
 
 TEST_F(RotateDialogTest, ARotatedPictureTooLargeForMemoryKeepsThePictureAndTheCalibration) {
@@ -522,8 +535,13 @@ TEST_F(RotateDialogTest, ARotatedPictureTooLargeForMemoryKeepsThePictureAndTheCa
 
 TEST_F(RotateDialogTest, TheMainWindowIsHeldBackWhileTheGraphWindowStaysUsable) {
   Open(path);
+  const QString other = dir.filePath("other.bmp");
+  ASSERT_TRUE(test::WriteBmp24(other.toStdString(), 3, 2, Distinct));
   test::ModalAnswerer answers;
   ASSERT_TRUE(RunDialog([&](CRotateDlg& dlg) {
+    for (CWnd* window : {static_cast<CWnd*>(main.get()), static_cast<CWnd*>(&main->m_dlgGraph)})
+      EXPECT_FALSE(test::SendFileDrop(window->GetSafeHwnd(), {other})) << "drops open nothing";
+    EXPECT_EQ(main->m_strFileName, path.toStdString());
     QWidget* open = main->GetDlgItem(res::IDC_OPEN_GRAPH)->GetSafeHwnd();
     QTest::mouseClick(open, Qt::LeftButton, {}, open->rect().center());
     QTest::keyClick(main->GetSafeHwnd(), Qt::Key_Return);

@@ -89,5 +89,27 @@ TEST(Startup, InitInstanceRunsTheMainWindowUntilItClosesEveryWay) {
   }
 }
 
+// The main window runs modally in the program: that holds back neither it nor the graph
+// window it owns, so both still take dropped files.
+TEST(Startup, UnderTheModalMainWindowBothWindowsTakeDroppedFiles) {
+  QTemporaryDir dir;
+  const QString a = dir.filePath("a.bmp"), b = dir.filePath("b.bmp");
+  for (const QString& path : {a, b})
+    ASSERT_TRUE(WriteBmp24(path.toStdString(), 4, 3, [](int, int) { return kPictureColour; }));
+  CDigitizerApp app;
+  std::vector<std::string> opened;
+  QTimer::singleShot(0, [&] {
+    auto* dlg = dynamic_cast<CDigitizerDlg*>(AfxGetMainWnd());
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(SendFileDrop(dlg->GetSafeHwnd(), {a}));
+    opened.push_back(dlg->m_strFileName);
+    EXPECT_TRUE(SendFileDrop(dlg->m_dlgGraph.GetSafeHwnd(), {b}));
+    opened.push_back(dlg->m_strFileName);
+    dlg->EndDialog(IDOK);
+  });
+  EXPECT_FALSE(app.InitInstance());
+  EXPECT_EQ(opened, (std::vector<std::string>{a.toStdString(), b.toStdString()}));
+}
+
 }  // namespace
 }  // namespace plotmeter::test

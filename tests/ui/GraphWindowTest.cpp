@@ -162,16 +162,21 @@ TEST_F(GraphWindowTest, ThePlotAreaExcludesTheMarginAndThePicturesFirstRowAndCol
   EXPECT_EQ(graph->cursor().shape(), Qt::ArrowCursor);
 }
 
-TEST_F(GraphWindowTest, EnterAndEscapeHideTheGraphWindowForGood) {
+TEST_F(GraphWindowTest, EnterAndEscapeLeaveTheGraphWindowAsItIs) {
   Open(picture);
-  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
-    dlg.m_dlgGraph.ShowWindow(SW_SHOW);
-    Activate(graph);
+  Click(100, 300);
+  Activate(graph);
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
     QTest::keyClick(graph, key);
-    EXPECT_FALSE(graph->isVisible());
-    EXPECT_TRUE(dlg.m_dlgGraph.IsWindow()) << "hidden, not destroyed";
-    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(graph->isVisible()) << key;
+    EXPECT_EQ(QApplication::activeWindow(), graph) << "the focus stays in it";
+    EXPECT_EQ(dlg.m_nStep, 2) << "the calibration goes on";
   }
+  // The keys of the graph window itself still work.
+  Move(200, 200);
+  QTest::keyClick(graph, Qt::Key_Right);
+  QTest::keyClick(graph, Qt::Key_Space);
+  EXPECT_EQ(dlg.m_nStep, 3);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
 
 #include "UiFixture.h"
 
@@ -97,39 +99,71 @@ TEST_F(MainWindowTest, ReopeningResetsTypedAxisValuesAndStartsAtTheLastPath) {
   EXPECT_EQ(dlg.m_nStep, 1);
 }
 
-TEST_F(MainWindowTest, AFileThatDoesNotLoadKeepsThePictureAndStillRestarts) {
+// `picture`'s bytes with `length` bytes at `offset` replaced by `bytes` (little-endian), or cut
+// to `offset` bytes when `length` is 0.
+QString Altered(const QString& picture, const QString& path, int offset, int length,
+                quint32 bytes) {
+  QFile in(picture), out(path);
+  EXPECT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+  QByteArray data = in.readAll();
+  if (length == 0) data.truncate(offset);
+  for (int i = 0; i < length; ++i) data[offset + i] = static_cast<char>(bytes >> (8 * i));
+  out.write(data);
+  return path;
+}
+
+TEST_F(MainWindowTest, AFileThatDoesNotLoadIsReportedOnceTheCalibrationHasRestarted) {
   Open(picture);
   const PictureHandle shown = dlg.GetPictureHandle();
   Calibrate();
-  const QString damaged = dir.filePath("damaged.bmp");
+  const QString notes = dir.filePath("notes.bmp");
   {
-    QFile full(picture), part(damaged);
-    ASSERT_TRUE(full.open(QIODevice::ReadOnly) && part.open(QIODevice::WriteOnly));
-    part.write(full.read(100));  // the headers and a little of the pixels
+    QFile f(notes);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x min 0, x max 100\n");
   }
-  const QString unknown = dir.filePath("chart.gif");  // a format no reader takes
-  {
-    QFile gif(unknown);
-    ASSERT_TRUE(gif.open(QIODevice::WriteOnly));
-    gif.write("GIF89a\x14\x00\x14\x00");
-  }
-  for (const QString& path : {dir.filePath("missing.bmp"), damaged, unknown}) {
+  const struct {
+    QString path;
+    const char* reason;
+  } cases[] = {
+      {dir.filePath("missing.bmp"), "The file does not exist or cannot be read."},
+      {notes, "It is not a picture Plotmeter reads (BMP, PNG or JPEG)."},
+      {Altered(picture, dir.filePath("cut.bmp"), 100, 0, 0), "The file is cut short."},
+      {Altered(picture, dir.filePath("planes.bmp"), 26, 2, 0), "The file is damaged."},
+      {Altered(picture, dir.filePath("wide.bmp"), 18, 4, 0x7FFFFFFF),
+       "The picture is too large for the memory available."},
+  };
+  for (const auto& c : cases) {
+    const std::string native = QDir::toNativeSeparators(c.path).toStdString();
     Edit(res::IDC_YMAX)->setText("7");
     dlg.UpdateData(true);
-    const auto seen = Open(path);
-    ASSERT_EQ(seen.size(), 1u) << "no message after the Open dialog: " << path.toStdString();
-    EXPECT_EQ(dlg.m_strFileName, QDir::toNativeSeparators(path).toStdString());
+    Click(100, 300);
+    ModalAnswerer answers({c.path});
+    std::vector<std::string> promptsBehind;
+    int stepBehind = -1;
+    answers.onMessage = [&] {
+      promptsBehind = Prompts();
+      stepBehind = dlg.m_nStep;
+    };
+    QTest::mouseClick(Button(res::IDC_OPEN_GRAPH), Qt::LeftButton);
+    ASSERT_EQ(answers.Messages(),
+              std::vector<std::string>{"Open Graph|Cannot open \"" + native + "\".\n" + c.reason});
+    const ModalSeen& box = answers.Seen().back();
+    EXPECT_EQ(box.owner, "Plotmeter") << "owned by the main window";
+    EXPECT_EQ(box.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(stepBehind, 1) << "the box comes after the restart";
+    EXPECT_EQ(promptsBehind, (std::vector<std::string>{"Click on origin.", ""}));
+    EXPECT_EQ(dlg.m_strFileName, native);
     EXPECT_EQ(dlg.GetGraphBitmap(), kNoPicture);
     EXPECT_EQ(dlg.GetPictureHandle(), shown) << "the previous picture stays";
     EXPECT_EQ(Pixel(300, 200), kPictureColour) << "and stays on show";
     EXPECT_EQ(Text(res::IDC_YMAX), "100");
     EXPECT_EQ(dlg.m_nStep, 1);
-    EXPECT_EQ(Prompts(), (std::vector<std::string>{"Click on origin.", ""}));
   }
 }
 
 TEST_F(MainWindowTest, AFailedFirstLoadLeavesAnEmptyWindowThatStillCalibrates) {
-  Open(dir.filePath("missing"));
+  ASSERT_EQ(Open(dir.filePath("missing")).size(), 2u) << "the Open dialog and the message";
   EXPECT_EQ(dlg.m_strFileName, QDir::toNativeSeparators(dir.filePath("missing.bmp")).toStdString());
   EXPECT_TRUE(dlg.GetPicture().IsNull());
   EXPECT_EQ(dlg.m_nStep, 1);
@@ -265,6 +299,58 @@ TEST_F(MainWindowTest, RotateWithoutAPictureSaysSo) {
   dlg.OnCommand(res::ID_GRAPH_ROTATE, 0, false);
   EXPECT_EQ(answers.Messages(), std::vector<std::string>{"No Graph|No Graph loaded!"});
   EXPECT_EQ(answers.Seen()[0].icon, QMessageBox::NoIcon);
+}
+
+TEST_F(MainWindowTest, ADroppedFileOpensOnEitherWindowAsTheOpenDialogWouldOpenIt) {
+  const QString other = WritePicture("other.bmp", 30, 20, kOtherColour);
+  ASSERT_TRUE(SendFileDrop(main, {other, picture})) << "the first file of the drop opens";
+  EXPECT_EQ(dlg.m_strFileName, QDir::toNativeSeparators(other).toStdString());
+  EXPECT_EQ(Pixel(300, 200), kOtherColour);
+  EXPECT_EQ(dlg.m_nStep, 1);
+
+  Click(100, 300);
+  Edit(res::IDC_XMAX)->setText("7");
+  dlg.UpdateData(true);
+  ASSERT_TRUE(SendFileDrop(graph, {picture}));
+  EXPECT_EQ(dlg.m_strFileName, QDir::toNativeSeparators(picture).toStdString());
+  EXPECT_EQ(Pixel(300, 200), kPictureColour);
+  EXPECT_EQ(Text(res::IDC_XMAX), "100");
+  EXPECT_EQ(dlg.m_nStep, 1);
+
+  // A file that does not load is reported as after the Open dialog.
+  const QString missing = dir.filePath("missing.bmp");
+  ModalAnswerer answers;
+  ASSERT_TRUE(SendFileDrop(graph, {missing}));
+  EXPECT_EQ(answers.Messages(),
+            std::vector<std::string>{"Open Graph|Cannot open \"" +
+                                     QDir::toNativeSeparators(missing).toStdString() +
+                                     "\".\nThe file does not exist or cannot be read."});
+  EXPECT_EQ(answers.Seen()[0].owner, "Plotmeter");
+}
+
+TEST_F(MainWindowTest, DropsWithoutALocalFileAndDropsDuringAModalBoxAreRefused) {
+  Open(picture);
+  QMimeData text, web;
+  text.setText(dir.filePath("other.bmp"));
+  web.setUrls({QUrl("https://example.org/chart.bmp")});
+  const QString other = WritePicture("other.bmp", 30, 20, kOtherColour);
+  for (QWidget* window : {main, graph}) {
+    EXPECT_FALSE(SendDrop(window, text));
+    EXPECT_FALSE(SendDrop(window, web));
+  }
+  for (int id : {res::IDC_XMIN, res::IDC_XMAX, res::IDC_YMIN, res::IDC_YMAX})
+    EXPECT_FALSE(Edit(id)->acceptDrops()) << "a drop on an axis edit goes to the window";
+
+  // While the box of a failed open is up, neither window opens anything.
+  bool taken = true;
+  ModalAnswerer answers({dir.filePath("missing.bmp")});
+  answers.onMessage = [&] { taken = SendFileDrop(main, {other}) || SendFileDrop(graph, {other}); };
+  QTest::mouseClick(Button(res::IDC_OPEN_GRAPH), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(answers.Messages().size(), 1u);
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(dlg.m_strFileName, QDir::toNativeSeparators(dir.filePath("missing.bmp")).toStdString());
+  EXPECT_EQ(Pixel(300, 200), kPictureColour);
 }
 
 }  // namespace

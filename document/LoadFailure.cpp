@@ -1,0 +1,27 @@
+#include "LoadFailure.h"
+
+namespace plotmeter {
+
+const char* LoadFailureSentence(PictureError error) {
+  switch (error) {
+    case PictureError::None:
+      return "";
+    case PictureError::Missing:
+      return "The file does not exist or cannot be read.";
+    case PictureError::NotAPicture:
+      return "It is not a picture Plotmeter reads (BMP, PNG or JPEG).";
+    case PictureError::Truncated:
+      return "The file is cut short.";
+    case PictureError::Damaged:
+      return "The file is damaged.";
+    case PictureError::TooLarge:
+      return "The picture is too large for the memory available.";
+  }
+  return "";
+}
+
+std::string CannotOpenMessage(const std::string& path, PictureError error) {
+  return "Cannot open \"" + path + "\".\n" + LoadFailureSentence(error);
+}
+
+}  // namespace plotmeter

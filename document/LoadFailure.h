@@ -1,0 +1,18 @@
+// What the user is told when a picture file gives no picture. Standard library only.
+#pragma once
+
+#include <string>
+
+#include "DecodedPicture.h"
+
+namespace plotmeter {
+
+// The sentence that says why a file gave no picture, in plain words; empty for
+// PictureError::None.
+const char* LoadFailureSentence(PictureError error);
+
+// The text of the box shown when the file at `path` gives no picture: `Cannot open "<path>".`,
+// then on a line of its own the sentence of `error`.
+std::string CannotOpenMessage(const std::string& path, PictureError error);
+
+}  // namespace plotmeter
