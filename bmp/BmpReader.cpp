@@ -579,10 +579,7 @@ BmpImage Refused(Refusal why) {
 template <class RowBytes>
 BmpImage DecodePixels(const Layout& layout, RowBytes&& rowBytes) {
   PixelSurface pixels = PixelSurface::Allocate(layout.width, layout.height);
-  if (pixels.IsNull())
-    return Refused({PictureError::TooLarge, "not enough memory for a " +
-                                                std::to_string(layout.width) + " x " +
-                                                std::to_string(layout.height) + " picture"});
+  if (pixels.IsNull()) return RefuseNoMemoryFor(layout.width, layout.height);
   Refusal why;
   bool ok;
   if (IsRle(layout)) {
@@ -592,10 +589,7 @@ BmpImage DecodePixels(const Layout& layout, RowBytes&& rowBytes) {
     ok = DecodeRows(layout, rowBytes, pixels, &why);
   }
   if (!ok) return Refused(std::move(why));
-  BmpImage image;
-  image.pixels = std::move(pixels);
-  image.bitsPerPixel = layout.bpp;
-  return image;
+  return AcceptPicture(std::move(pixels), layout.bpp);
 }
 
 }  // namespace
