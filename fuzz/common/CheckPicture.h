@@ -16,8 +16,7 @@ namespace plotmeter::fuzz {
 template <class DepthAllowed>
 void CheckPicture(const DecodedPicture& picture, DepthAllowed depthAllowed) {
   if (picture.IsNull()) {
-    if (picture.error == PictureError::None || picture.reason.empty() ||
-        picture.bitsPerPixel != 0)
+    if (picture.error == PictureError::None || picture.reason.empty() || picture.bitsPerPixel != 0)
       std::abort();
     return;
   }
