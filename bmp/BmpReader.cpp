@@ -2,19 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <limits>
 #include <memory>
+#include <new>
 #include <vector>
 
-#if defined(__unix__) || defined(__APPLE__)
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#define PLOTMETER_BMP_POSIX 1
-#endif
+#include "FileBytes.h"
 
 namespace plotmeter {
 
@@ -587,10 +579,7 @@ BmpImage Refused(Refusal why) {
 template <class RowBytes>
 BmpImage DecodePixels(const Layout& layout, RowBytes&& rowBytes) {
   PixelSurface pixels = PixelSurface::Allocate(layout.width, layout.height);
-  if (pixels.IsNull())
-    return Refused({PictureError::TooLarge, "not enough memory for a " +
-                                                std::to_string(layout.width) + " x " +
-                                                std::to_string(layout.height) + " picture"});
+  if (pixels.IsNull()) return RefuseNoMemoryFor(layout.width, layout.height);
   Refusal why;
   bool ok;
   if (IsRle(layout)) {
@@ -600,10 +589,7 @@ BmpImage DecodePixels(const Layout& layout, RowBytes&& rowBytes) {
     ok = DecodeRows(layout, rowBytes, pixels, &why);
   }
   if (!ok) return Refused(std::move(why));
-  BmpImage image;
-  image.pixels = std::move(pixels);
-  image.bitsPerPixel = layout.bpp;
-  return image;
+  return AcceptPicture(std::move(pixels), layout.bpp);
 }
 
 }  // namespace
@@ -618,35 +604,7 @@ BmpImage DecodeBmp(const std::uint8_t* data, std::size_t size) {
       layout, [&](int y) { return layout.bits + layout.stride * static_cast<std::uint64_t>(y); });
 }
 
-#ifdef PLOTMETER_BMP_POSIX
 namespace {
-
-// Reads exactly n bytes at offset, or fails.
-bool ReadAt(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t n) {
-  while (n > 0) {
-    const ::ssize_t got = ::pread(fd, out, n, static_cast<::off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    out += got;
-    n -= static_cast<std::size_t>(got);
-    offset += static_cast<std::uint64_t>(got);
-  }
-  return true;
-}
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // The uncompressed rows of a file, read in order through a buffer of about kChunkBytes, so that
 // loading needs no more memory than the picture itself plus that buffer.
@@ -654,8 +612,7 @@ class FileRows {
  public:
   static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 
-  FileRows(int fd, const Layout& layout, std::uint64_t fileSize)
-      : fd_(fd), layout_(layout), fileSize_(fileSize) {
+  FileRows(FileReader& file, const Layout& layout) : file_(file), layout_(layout) {
     // A row is at most 2^20 pixels of 4 bytes, so a chunk of whole rows always fits memory.
     const std::size_t stride = static_cast<std::size_t>(layout.stride);
     rowsPerChunk_ = std::max<std::size_t>(1, kChunkBytes / stride);
@@ -674,8 +631,9 @@ class FileRows {
       const std::uint64_t offset = layout_.bitsOffset + layout_.stride * row;
       // The last row's padding may be missing from the file; the headers' check ensured its
       // pixels are there.
-      const std::uint64_t bytes = std::min(layout_.stride * count_, fileSize_ - offset);
-      if (!ReadAt(fd_, offset, buffer_.get(), static_cast<std::size_t>(bytes))) {
+      const std::uint64_t bytes =
+          std::min<std::uint64_t>(layout_.stride * count_, file_.size() - offset);
+      if (!file_.ReadAt(offset, buffer_.get(), static_cast<std::size_t>(bytes))) {
         count_ = 0;
         return nullptr;
       }
@@ -684,66 +642,47 @@ class FileRows {
   }
 
  private:
-  int fd_;
+  FileReader& file_;
   const Layout& layout_;
-  std::uint64_t fileSize_;
   std::size_t rowsPerChunk_ = 1;
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::uint64_t first_ = 0;
   std::uint64_t count_ = 0;
 };
 
-}  // namespace
-#endif
-
-BmpImage LoadBmpFile(const std::string& path) {
-#ifdef PLOTMETER_BMP_POSIX
-  // Rows are read, not mapped: a mapped file that another program shortens while it is decoded
-  // would kill the process with SIGBUS. A file that shrinks is refused as truncated.
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return Refused({PictureError::Missing, "cannot open the file"});
-  struct stat st;
-  if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
-    return Refused({PictureError::Missing, "not a readable file"});
-  if (st.st_size <= 0) return Refused({PictureError::Truncated, "the file is empty"});
-  if (static_cast<std::uint64_t>(st.st_size) > std::numeric_limits<std::size_t>::max())
-    return Refused({PictureError::TooLarge, "the file is too large"});
-  const std::size_t size = static_cast<std::size_t>(st.st_size);
+// The picture of an open file, decoded as DecodeBmp decodes the same bytes.
+BmpImage ReadBmp(FileReader& file) {
   std::uint8_t head[kHeadBytes];
-  if (!ReadAt(file.get(), 0, head, std::min(size, kHeadBytes)))
-    return Refused({PictureError::Truncated, "cannot read the file"});
+  if (!file.ReadAt(0, head, std::min(file.size(), kHeadBytes)))
+    return Refused({file.error(), file.reason()});
   Layout layout;
   Refusal why;
-  if (!ReadLayout(head, size, &layout, &why)) return Refused(std::move(why));
+  if (!ReadLayout(head, file.size(), &layout, &why)) return Refused(std::move(why));
 
   if (IsRle(layout)) {
     // An RLE stream is played as a whole; it is never larger than the file.
     std::unique_ptr<std::uint8_t[]> stream(new (std::nothrow) std::uint8_t[layout.bitsSize]);
     if (!stream) return Refused({PictureError::TooLarge, "not enough memory to read the file"});
-    if (!ReadAt(file.get(), layout.bitsOffset, stream.get(), layout.bitsSize))
-      return Refused({PictureError::Truncated, "cannot read the whole file"});
+    if (!file.ReadAt(layout.bitsOffset, stream.get(), layout.bitsSize))
+      return Refused({file.error(), file.reason()});
     layout.bits = stream.get();
     return DecodePixels(layout, [](int) { return static_cast<const std::uint8_t*>(nullptr); });
   }
-  FileRows rows(file.get(), layout, size);
+  FileRows rows(file, layout);
   if (!rows.ok()) return Refused({PictureError::TooLarge, "not enough memory to read the file"});
   return DecodePixels(layout, rows);
-#else
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Refused({PictureError::Missing, "cannot open the file"});
-  in.seekg(0, std::ios::end);
-  const std::streamoff end = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (end <= 0) return Refused({PictureError::Truncated, "the file is empty or unreadable"});
-  if (static_cast<std::uint64_t>(end) > std::numeric_limits<std::size_t>::max())
-    return Refused({PictureError::TooLarge, "the file is too large"});
-  const std::size_t size = static_cast<std::size_t>(end);
-  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[size]);
-  if (!buffer) return Refused({PictureError::TooLarge, "not enough memory to read the file"});
-  if (!in.read(reinterpret_cast<char*>(buffer.get()), static_cast<std::streamsize>(size)))
-    return Refused({PictureError::Truncated, "cannot read the file"});
-  return DecodeBmp(buffer.get(), size);
-#endif
+}
+
+}  // namespace
+
+BmpImage LoadBmpFile(const std::string& path) {
+  // Rows are read, not mapped: a mapped file that another program shortens while it is decoded
+  // would kill the process with SIGBUS.
+  FileReader file(path);
+  if (file.error() != PictureError::None) return Refused({file.error(), file.reason()});
+  BmpImage image = ReadBmp(file);
+  if (!image.IsNull() && !file.Unchanged()) return Refused({file.error(), file.reason()});
+  return image;
 }
 
 }  // namespace plotmeter

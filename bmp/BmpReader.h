@@ -1,5 +1,5 @@
 // Reader of Windows bitmap files (.bmp): the picture of a file at its own size, or none.
-// Standard library only.
+// Standard library only; files are read through FileReader.
 //
 // Reads the 14-byte file header and the info-header kinds Windows reads: the 12-byte core
 // header, the 40-byte header, its 52- and 56-byte extensions with colour masks, V4 (108) and
@@ -14,9 +14,9 @@
 // A file is refused, with a null picture, a PictureError and a reason, when it is not a bitmap
 // this reader can show exactly: not a bitmap, or a variant Windows itself does not load (2 bits
 // per pixel, JPEG or PNG payloads, OS/2 Huffman and RLE24, 64 bits per pixel) is NotAPicture;
-// a file that ends inside its headers, palette, pixels or RLE stream (or shrinks while read) is
-// Truncated; contradictions (bad masks, palette indices the palette does not define, RLE runs
-// or moves outside the picture, bad offsets) are Damaged; sides over the limit or memory that
+// a file that ends inside its headers, palette, pixels or RLE stream (or shrinks or changes while
+// read) is Truncated; contradictions (bad masks, palette indices the palette does not define, RLE
+// runs or moves outside the picture, bad offsets) are Damaged; sides over the limit or memory that
 // is refused are TooLarge; a file that cannot be opened is Missing. Nothing is allocated before
 // the header has been checked against the size of the file.
 #pragma once
@@ -45,7 +45,8 @@ BmpImage DecodeBmp(const std::uint8_t* data, std::size_t size);
 
 // Reads the file at path and decodes it as DecodeBmp does: the headers first, then the rows
 // streamed through a buffer of about 1 MiB (an RLE stream is read whole), so that loading needs
-// little more memory than the picture. A missing, unreadable or empty file is refused too.
+// little more memory than the picture. A file that FileReader refuses, or that changes while it
+// is read, is refused with FileReader's refusal.
 BmpImage LoadBmpFile(const std::string& path);
 
 }  // namespace plotmeter

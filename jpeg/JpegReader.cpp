@@ -96,10 +96,7 @@ DecodedPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint6
                                                      " pixels, above the limit");
 
   PixelSurface pixels = PixelSurface::Allocate(width, height);
-  if (pixels.IsNull())
-    return RefusePicture(PictureError::TooLarge, "not enough memory for a " +
-                                                     std::to_string(width) + " x " +
-                                                     std::to_string(height) + " picture");
+  if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
   const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
   // CMYK converts to nothing else in libjpeg; RGBX is COLORREF's byte order.
   const int format = cmyk ? TJPF_CMYK : TJPF_RGBX;
@@ -111,10 +108,7 @@ DecodedPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint6
   else
     ClearTopBytes(pixels.Data(), pixels.PixelCount());
 
-  DecodedPicture picture;
-  picture.pixels = std::move(pixels);
-  picture.bitsPerPixel = colorspace == TJCS_GRAY ? 8 : cmyk ? 32 : 24;
-  return picture;
+  return AcceptPicture(std::move(pixels), colorspace == TJCS_GRAY ? 8 : cmyk ? 32 : 24);
 }
 
 DecodedPicture LoadJpegFile(const std::string& path) {

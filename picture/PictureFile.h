@@ -1,5 +1,5 @@
 // Opens a picture file in any format Plotmeter reads. The file's content decides the reader,
-// never its name. Standard library and the readers only.
+// never its name. Standard library and the readers only; files are opened through FileReader.
 #pragma once
 
 #include <string>
@@ -8,8 +8,8 @@
 
 namespace plotmeter {
 
-// The picture in the file at path, or a refusal: PictureError::Missing when there is no
-// readable file there, NotAPicture when its first bytes match no reader, and otherwise what
+// The picture in the file at path, or a refusal: FileReader's when there is no readable,
+// non-empty file there, NotAPicture when its first bytes match no reader, and otherwise what
 // the reader that matched decided.
 DecodedPicture LoadPictureFile(const std::string& path);
 

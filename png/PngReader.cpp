@@ -223,16 +223,10 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, std::uint64
   PngHeader header = {};
   if (!ReadHeader(png, info, &header)) return RefuseFrom(source);
   PixelSurface pixels = PixelSurface::Allocate(header.width, header.height);
-  if (pixels.IsNull())
-    return RefusePicture(PictureError::TooLarge, "not enough memory for a " +
-                                                     std::to_string(header.width) + " x " +
-                                                     std::to_string(header.height) + " picture");
+  if (pixels.IsNull()) return RefuseNoMemoryFor(header.width, header.height);
   if (!ReadPixels(png, header, pixels.Data())) return RefuseFrom(source);
 
-  DecodedPicture picture;
-  picture.pixels = std::move(pixels);
-  picture.bitsPerPixel = header.bitsPerPixel;
-  return picture;
+  return AcceptPicture(std::move(pixels), header.bitsPerPixel);
 }
 
 DecodedPicture LoadPngFile(const std::string& path) {

@@ -2,6 +2,7 @@
 // its kind and a one-line reason. Standard library only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -30,12 +31,26 @@ struct DecodedPicture {
   bool IsNull() const { return pixels.IsNull(); }
 };
 
+// A picture that loaded: its pixels (not null) and the file's bits per pixel.
+inline DecodedPicture AcceptPicture(PixelSurface pixels, int bitsPerPixel) {
+  DecodedPicture picture;
+  picture.pixels = std::move(pixels);
+  picture.bitsPerPixel = bitsPerPixel;
+  return picture;
+}
+
 // A refusal: no pixels, the kind and the reason.
 inline DecodedPicture RefusePicture(PictureError error, std::string reason) {
   DecodedPicture picture;
   picture.error = error;
   picture.reason = std::move(reason);
   return picture;
+}
+
+// The refusal of a width x height picture whose pixels the memory cannot hold.
+inline DecodedPicture RefuseNoMemoryFor(std::uint64_t width, std::uint64_t height) {
+  return RefusePicture(PictureError::TooLarge, "not enough memory for a " + std::to_string(width) +
+                                                   " x " + std::to_string(height) + " picture");
 }
 
 }  // namespace plotmeter

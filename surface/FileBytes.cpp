@@ -6,79 +6,89 @@
 #include <new>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plotmeter {
 
+FileReader::FileReader(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+  if (fd_ < 0) {
+    Refuse(PictureError::Missing, "cannot open the file");
+  } else if (::fstat(fd_, &opened_) != 0 || !S_ISREG(opened_.st_mode)) {
+    Refuse(PictureError::Missing, "not a readable file");
+  } else if (opened_.st_size <= 0) {
+    Refuse(PictureError::Truncated, "the file is empty");
+  } else if (static_cast<std::uint64_t>(opened_.st_size) >
+             std::numeric_limits<std::size_t>::max()) {
+    Refuse(PictureError::TooLarge, "the file is too large");
+  } else {
+    size_ = static_cast<std::size_t>(opened_.st_size);
+  }
+}
+
+FileReader::~FileReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool FileReader::Refuse(PictureError error, const char* reason) {
+  error_ = error;
+  reason_ = reason;
+  return false;
+}
+
+bool FileReader::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+  while (n > 0) {
+    const ::ssize_t got = ::pread(fd_, out, n, static_cast<::off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return Refuse(PictureError::Missing, "cannot read the file");
+    if (got == 0) return Refuse(PictureError::Truncated, "the file shrank while it was read");
+    out += got;
+    n -= static_cast<std::size_t>(got);
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+bool FileReader::Unchanged() {
+  std::uint8_t extra;
+  ::ssize_t got;
+  do {
+    got = ::pread(fd_, &extra, 1, static_cast<::off_t>(size_));
+  } while (got < 0 && errno == EINTR);
+  struct stat now;
+  if (got != 0 || ::fstat(fd_, &now) != 0 || now.st_size != opened_.st_size ||
+      now.st_mtim.tv_sec != opened_.st_mtim.tv_sec ||
+      now.st_mtim.tv_nsec != opened_.st_mtim.tv_nsec)
+    return Refuse(PictureError::Truncated, "the file changed while it was read");
+  return true;
+}
+
 namespace {
 
-FileBytes Refuse(PictureError error, const char* reason) {
+FileBytes Refuse(PictureError error, std::string reason) {
   FileBytes bytes;
   bytes.error = error;
-  bytes.reason = reason;
+  bytes.reason = std::move(reason);
   return bytes;
-}
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// Up to n bytes from the file's current position; -1 on a read error.
-::ssize_t ReadSome(int fd, std::uint8_t* out, std::size_t n) {
-  for (;;) {
-    const ::ssize_t got = ::read(fd, out, n);
-    if (got >= 0 || errno != EINTR) return got;
-  }
-}
-
-bool SameVersion(const struct stat& a, const struct stat& b) {
-  return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
 }  // namespace
 
 FileBytes ReadFileBytes(const std::string& path,
                         const std::function<void(std::size_t)>& afterChunk) {
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return Refuse(PictureError::Missing, "cannot open the file");
-  struct stat before;
-  if (::fstat(file.get(), &before) != 0 || !S_ISREG(before.st_mode))
-    return Refuse(PictureError::Missing, "not a readable file");
-  if (before.st_size <= 0) return Refuse(PictureError::Truncated, "the file is empty");
-  if (static_cast<std::uint64_t>(before.st_size) > std::numeric_limits<std::size_t>::max())
-    return Refuse(PictureError::TooLarge, "the file is too large");
-
+  FileReader file(path);
+  if (file.error() != PictureError::None) return Refuse(file.error(), file.reason());
   FileBytes bytes;
-  bytes.size = static_cast<std::size_t>(before.st_size);
+  bytes.size = file.size();
   bytes.data.reset(new (std::nothrow) std::uint8_t[bytes.size]);
   if (!bytes.data) return Refuse(PictureError::TooLarge, "not enough memory to read the file");
   for (std::size_t done = 0; done < bytes.size;) {
-    const ::ssize_t got =
-        ReadSome(file.get(), bytes.data.get() + done, std::min(kFileChunkBytes, bytes.size - done));
-    if (got < 0) return Refuse(PictureError::Missing, "cannot read the file");
-    if (got == 0) return Refuse(PictureError::Truncated, "the file shrank while it was read");
-    done += static_cast<std::size_t>(got);
+    const std::size_t chunk = std::min(kFileChunkBytes, bytes.size - done);
+    if (!file.ReadAt(done, bytes.data.get() + done, chunk))
+      return Refuse(file.error(), file.reason());
+    done += chunk;
     if (afterChunk) afterChunk(done);
   }
-  // A byte past the size seen at the start, or another size or time now, means another program
-  // wrote the file meanwhile: what was read may mix two versions.
-  std::uint8_t extra;
-  struct stat after;
-  if (ReadSome(file.get(), &extra, 1) != 0 || ::fstat(file.get(), &after) != 0 ||
-      !SameVersion(before, after))
-    return Refuse(PictureError::Truncated, "the file changed while it was read");
+  if (!file.Unchanged()) return Refuse(file.error(), file.reason());
   return bytes;
 }
 

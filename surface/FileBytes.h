@@ -1,7 +1,8 @@
-// Reading a picture file whole, once, for the readers that decode from memory. Standard library
-// and POSIX only.
+// Reading picture files: positional reads of a file that must not change while it is read, and
+// reading a file whole for the readers that decode from memory. Standard library and POSIX only.
 #pragma once
 
+#include <sys/stat.h>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,42 @@
 
 namespace plotmeter {
 
+// A regular, non-empty file opened for reading. Refuses, with error and reason set, with
+// PictureError::Missing a file that cannot be opened or is no regular file, with Truncated an
+// empty one and with TooLarge one whose size does not fit in memory. Reads do not move a file
+// position, so rows can be fetched in any order.
+class FileReader {
+ public:
+  explicit FileReader(const std::string& path);
+  ~FileReader();
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  // None exactly while the file is open and every read so far succeeded.
+  PictureError error() const { return error_; }
+  const std::string& reason() const { return reason_; }
+  // The file's size in bytes when it was opened.
+  std::size_t size() const { return size_; }
+
+  // Reads exactly n bytes at offset into out. On failure returns false and sets the refusal:
+  // Missing when the file cannot be read, Truncated when it ends first (it shrank).
+  bool ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t n);
+
+  // Whether the file is still the one opened: no byte past the size it had then, and the same
+  // size and modification time. Otherwise another program wrote it meanwhile and what was read
+  // may mix two versions; sets the refusal Truncated and returns false.
+  bool Unchanged();
+
+ private:
+  bool Refuse(PictureError error, const char* reason);
+
+  int fd_ = -1;
+  struct stat opened_ = {};
+  std::size_t size_ = 0;
+  PictureError error_ = PictureError::None;
+  std::string reason_;
+};
+
 // The bytes of a file, or why there are none.
 struct FileBytes {
   std::unique_ptr<std::uint8_t[]> data;  // size bytes; null when refused
@@ -20,12 +57,10 @@ struct FileBytes {
   std::string reason;                       // one line, for tests and diagnostics
 };
 
-// Reads the regular file at path into one buffer of exactly its size, in chunks of
-// kFileChunkBytes. Refuses with PictureError::Missing a file that cannot be opened or read,
-// with Truncated an empty file and one that shrinks, grows or is rewritten (size or
-// modification time differ) while it is read, and with TooLarge one whose bytes do not fit in
-// memory. afterChunk, when given, is called after each chunk with the bytes read so far; tests
-// change the file there.
+// Reads the file at path (as FileReader opens it) into one buffer of exactly its size, in chunks
+// of kFileChunkBytes, with FileReader's refusals; also Truncated when the file is rewritten while
+// it is read (see FileReader::Unchanged), and TooLarge when the buffer is refused. afterChunk,
+// when given, is called after each chunk with the bytes read so far; tests change the file there.
 constexpr std::size_t kFileChunkBytes = std::size_t{1} << 20;
 FileBytes ReadFileBytes(const std::string& path,
                         const std::function<void(std::size_t)>& afterChunk = nullptr);

@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -18,12 +17,7 @@
 #include "BmpReader.h"
 #include "BmpWriter.h"
 #include "figures.h"
-
-#ifdef PLOTMETER_BENCH_QT
-#include <QImage>
-#include <QImageReader>
-#include <QString>
-#endif
+#include "picture_files.h"
 
 namespace plotmeter {
 namespace {
@@ -35,30 +29,21 @@ constexpr std::size_t kPixels = std::size_t{kWidth} * kHeight;
 // The bench file, written once and removed at exit.
 class BenchFile {
  public:
-  BenchFile() {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("plotmeter_bmp_bench_" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(dir_);
-    path_ = (dir_ / "chart-8000x6000-24.bmp").string();
+  BenchFile() : folder_("plotmeter_bmp_bench_"), path_(folder_.File("chart-8000x6000-24.bmp")) {
     test::BmpLayout layout;
     layout.width = kWidth;
     layout.height = kHeight;
     test::Bytes bits(std::size_t{kWidth} * 3 * kHeight);  // a multiple of 4 a row: no padding
     std::mt19937 rng(7);
     for (auto& byte : bits) byte = static_cast<std::uint8_t>(rng());
-    test::Bytes bytes = test::BmpFile(layout, bits);
-    test::WriteFile(path_, bytes);
-    bytes_ = std::move(bytes);
-  }
-  ~BenchFile() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    bytes_ = test::BmpFile(layout, bits);
+    test::WriteFile(path_, bytes_);
   }
   const std::string& Path() const { return path_; }
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
 
  private:
-  std::filesystem::path dir_;
+  bench::TempFolder folder_;
   std::string path_;
   std::vector<std::uint8_t> bytes_;
 };
@@ -66,11 +51,6 @@ class BenchFile {
 const BenchFile& File() {
   static const BenchFile file;
   return file;
-}
-
-void SetRate(benchmark::State& state) {
-  state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(kPixels) / 1e6,
-                                                benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Reads the whole file at path into buffer (fresh when null); false when it cannot.
@@ -98,7 +78,7 @@ void BM_ReadFile(benchmark::State& state) {
       return;
     }
   }
-  SetRate(state);
+  bench::SetPixelRate(state, kPixels);
 }
 BENCHMARK(BM_ReadFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -111,21 +91,12 @@ void BM_ReadFileTouched(benchmark::State& state) {
       return;
     }
   }
-  SetRate(state);
+  bench::SetPixelRate(state, kPixels);
 }
 BENCHMARK(BM_ReadFileTouched)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LoadBmpFile(benchmark::State& state) {
-  const std::string& path = File().Path();
-  for (auto _ : state) {
-    BmpImage image = LoadBmpFile(path);
-    if (image.IsNull()) {
-      state.SkipWithError("the bench file did not load");
-      return;
-    }
-    benchmark::DoNotOptimize(image.pixels.Data());
-  }
-  SetRate(state);
+  bench::LoadEachIteration<LoadBmpFile>(state, File().Path(), kPixels);
 }
 BENCHMARK(BM_LoadBmpFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -139,24 +110,13 @@ void BM_DecodeBmp(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(image.pixels.Data());
   }
-  SetRate(state);
+  bench::SetPixelRate(state, kPixels);
 }
 BENCHMARK(BM_DecodeBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef PLOTMETER_BENCH_QT
 void BM_QtBmpReader(benchmark::State& state) {
-  const QString path = QString::fromStdString(File().Path());
-  QImageReader::setAllocationLimit(1024);  // megabytes; the default 128 refuses this picture
-  for (auto _ : state) {
-    QImageReader reader(path, "bmp");
-    QImage image = reader.read();
-    if (image.isNull()) {
-      state.SkipWithError("Qt did not read the bench file");
-      return;
-    }
-    benchmark::DoNotOptimize(image.constBits());
-  }
-  SetRate(state);
+  bench::QtReadEachIteration(state, File().Path(), "bmp", kPixels);
 }
 BENCHMARK(BM_QtBmpReader)->Unit(benchmark::kMillisecond)->UseRealTime();
 PLOTMETER_RATIO("BM_LoadBmpFile/real_time", "BM_QtBmpReader/real_time", "ms");

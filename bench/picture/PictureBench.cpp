@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -19,12 +18,7 @@
 #include "JpegReader.h"
 #include "PngReader.h"
 #include "figures.h"
-
-#ifdef PLOTMETER_BENCH_QT
-#include <QImage>
-#include <QImageReader>
-#include <QString>
-#endif
+#include "picture_files.h"
 
 namespace plotmeter {
 namespace {
@@ -92,25 +86,19 @@ void WriteJpeg(const std::string& path, const std::vector<unsigned char>& rgb) {
 // The bench files, written once and removed at exit.
 class BenchFiles {
  public:
-  BenchFiles() {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("plotmeter_picture_bench_" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(dir_);
-    png_ = (dir_ / "chart-8000x6000.png").string();
-    jpeg_ = (dir_ / "chart-8000x6000.jpg").string();
+  BenchFiles()
+      : folder_("plotmeter_picture_bench_"),
+        png_(folder_.File("chart-8000x6000.png")),
+        jpeg_(folder_.File("chart-8000x6000.jpg")) {
     const std::vector<unsigned char> rgb = ChartPixels();
     WritePng(png_, rgb);
     WriteJpeg(jpeg_, rgb);
-  }
-  ~BenchFiles() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
   const std::string& Png() const { return png_; }
   const std::string& Jpeg() const { return jpeg_; }
 
  private:
-  std::filesystem::path dir_;
+  bench::TempFolder folder_;
   std::string png_, jpeg_;
 };
 
@@ -119,50 +107,25 @@ const BenchFiles& Files() {
   return files;
 }
 
-void SetRate(benchmark::State& state) {
-  state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(kPixels) / 1e6,
-                                                benchmark::Counter::kIsIterationInvariantRate);
+void BM_LoadPngFile(benchmark::State& state) {
+  bench::LoadEachIteration<LoadPngFile>(state, Files().Png(), kPixels);
 }
-
-template <DecodedPicture (*Load)(const std::string&)>
-void BM_Load(benchmark::State& state, const std::string& path) {
-  for (auto _ : state) {
-    DecodedPicture picture = Load(path);
-    if (picture.IsNull()) {
-      state.SkipWithError(("the bench file did not load: " + picture.reason).c_str());
-      return;
-    }
-    benchmark::DoNotOptimize(picture.pixels.Data());
-  }
-  SetRate(state);
-}
-
-void BM_LoadPngFile(benchmark::State& state) { BM_Load<LoadPngFile>(state, Files().Png()); }
 BENCHMARK(BM_LoadPngFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_LoadJpegFile(benchmark::State& state) { BM_Load<LoadJpegFile>(state, Files().Jpeg()); }
+void BM_LoadJpegFile(benchmark::State& state) {
+  bench::LoadEachIteration<LoadJpegFile>(state, Files().Jpeg(), kPixels);
+}
 BENCHMARK(BM_LoadJpegFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef PLOTMETER_BENCH_QT
-void QtRead(benchmark::State& state, const std::string& file, const char* format) {
-  const QString path = QString::fromStdString(file);
-  QImageReader::setAllocationLimit(1024);  // megabytes; the default 128 refuses this picture
-  for (auto _ : state) {
-    QImageReader reader(path, format);
-    QImage image = reader.read();
-    if (image.isNull()) {
-      state.SkipWithError("Qt did not read the bench file");
-      return;
-    }
-    benchmark::DoNotOptimize(image.constBits());
-  }
-  SetRate(state);
+void BM_QtPngReader(benchmark::State& state) {
+  bench::QtReadEachIteration(state, Files().Png(), "png", kPixels);
 }
-
-void BM_QtPngReader(benchmark::State& state) { QtRead(state, Files().Png(), "png"); }
 BENCHMARK(BM_QtPngReader)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_QtJpegReader(benchmark::State& state) { QtRead(state, Files().Jpeg(), "jpeg"); }
+void BM_QtJpegReader(benchmark::State& state) {
+  bench::QtReadEachIteration(state, Files().Jpeg(), "jpeg", kPixels);
+}
 BENCHMARK(BM_QtJpegReader)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 PLOTMETER_RATIO("BM_LoadPngFile/real_time", "BM_QtPngReader/real_time", "ms");

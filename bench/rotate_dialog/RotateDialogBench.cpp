@@ -24,6 +24,7 @@
 #include "figures.h"
 #include "memory.h"
 #include "offscreen_app.h"
+#include "rate.h"
 
 namespace plotmeter {
 namespace {
@@ -84,11 +85,6 @@ Program& Shared() {
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
-void SetRate(benchmark::State& state, std::size_t pixels) {
-  state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(pixels) / 1e6,
-                                                benchmark::Counter::kIsIterationInvariantRate);
-}
-
 void BM_RotateCore(benchmark::State& state) {
   Program& p = Shared();
   const PixelSurface* src = &p.source;
@@ -106,7 +102,7 @@ void BM_RotateCore(benchmark::State& state) {
     r.surface = PixelSurface();
     state.ResumeTiming();
   }
-  SetRate(state, pixels);
+  bench::SetPixelRate(state, pixels);
 }
 
 void BM_RotateBitmap(benchmark::State& state) {
@@ -133,7 +129,7 @@ void BM_RotateBitmap(benchmark::State& state) {
     pixels = p.main.GetPicture().PixelCount();
   }
   p.PutSourceBack();
-  SetRate(state, pixels);
+  bench::SetPixelRate(state, pixels);
   state.counters["paints"] = paints;
 }
 

@@ -23,6 +23,7 @@
 
 #include "RotateSurface.h"
 #include "figures.h"
+#include "rate.h"
 
 #ifdef PLOTMETER_HAVE_OPENCV
 #include <opencv2/core.hpp>
@@ -67,11 +68,6 @@ PixelSurface TouchedTarget() {
   return dst;
 }
 
-void SetRate(benchmark::State& state, std::size_t pixels) {
-  state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(pixels) / 1e6,
-                                                benchmark::Counter::kIsIterationInvariantRate);
-}
-
 // Fill, then the rows bottom up and each row left to right, one pixel at a time.
 void StraightLoop(const PixelSurface& src, double c, double s, const RotationBox& box,
                   COLORREF fill, PixelSurface& dst) {
@@ -96,7 +92,7 @@ void BM_Memcpy(benchmark::State& state) {
     std::memcpy(to.Data(), from.Data(), bytes);
     benchmark::ClobberMemory();
   }
-  SetRate(state, to.PixelCount());
+  bench::SetPixelRate(state, to.PixelCount());
 }
 
 void RotateLoop(benchmark::State& state, RotationKernel kernel, ThreadPool& pool) {
@@ -114,7 +110,7 @@ void RotateLoop(benchmark::State& state, RotationKernel kernel, ThreadPool& pool
   StraightLoop(src, c, s, box, kWhite, expected);
   if (std::memcmp(dst.Data(), expected.Data(), dst.PixelCount() * sizeof(COLORREF)) != 0)
     state.SkipWithError("output differs from the straightforward loop");
-  SetRate(state, dst.PixelCount());
+  bench::SetPixelRate(state, dst.PixelCount());
 }
 
 ThreadPool& OneThread() {
@@ -141,7 +137,7 @@ void BM_RotateStraightLoop(benchmark::State& state) {
     StraightLoop(src, c, s, box, kWhite, dst);
     benchmark::ClobberMemory();
   }
-  SetRate(state, dst.PixelCount());
+  bench::SetPixelRate(state, dst.PixelCount());
 }
 
 void RotateCall(benchmark::State& state, ThreadPool& pool) {
@@ -166,7 +162,7 @@ void RotateCall(benchmark::State& state, ThreadPool& pool) {
     result.surface = PixelSurface();
     state.ResumeTiming();
   }
-  SetRate(state, pixels);
+  bench::SetPixelRate(state, pixels);
 }
 
 void BM_RotateCall(benchmark::State& state) {
@@ -202,7 +198,7 @@ void OpenCvWarpAffine(benchmark::State& state, int threads) {
   }
   cv::setNumThreads(before);
   state.counters["threads"] = threads > 0 ? threads : before;
-  SetRate(state, static_cast<std::size_t>(box.Width() * box.Height()));
+  bench::SetPixelRate(state, static_cast<std::size_t>(box.Width() * box.Height()));
 }
 void BM_OpenCvWarpAffine(benchmark::State& state) { OpenCvWarpAffine(state, 0); }
 void BM_OpenCvWarpAffineOneThread(benchmark::State& state) { OpenCvWarpAffine(state, 1); }

@@ -37,6 +37,7 @@
 #include "figures.h"
 #include "memory.h"
 #include "offscreen_app.h"
+#include "rate.h"
 
 namespace plotmeter {
 namespace {
@@ -138,8 +139,7 @@ void BM_ReadPass(benchmark::State& state) {
     for (std::size_t i = 0; i < n; ++i) all &= p[i];
     benchmark::DoNotOptimize(all);
   }
-  state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(kPicW) * kPicH / 1e6,
-                                                benchmark::Counter::kIsIterationInvariantRate);
+  bench::SetPixelRate(state, std::size_t{kPicW} * kPicH);
 }
 BENCHMARK(BM_ReadPass)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -186,8 +186,7 @@ void BM_FirstRepaint(benchmark::State& state) {
     p.dlg.m_dlgGraph.Invalidate();
     p.dlg.m_dlgGraph.UpdateWindow();
   }
-  state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(kPicW) * kPicH / 1e6,
-                                                benchmark::Counter::kIsIterationInvariantRate);
+  bench::SetPixelRate(state, std::size_t{kPicW} * kPicH);
 }
 BENCHMARK(BM_FirstRepaint)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -210,6 +209,14 @@ void Calibrate(CGraphCore& graph) {
   graph.OnLButtonDown(100, 100);
 }
 
+// Moves the mouse over the graph window to client point (x, y), as the toolkit reports it.
+void MovePointer(Program& p, int x, int y) {
+  const QPointF at(x, y);
+  QMouseEvent move(QEvent::MouseMove, at, p.graph->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(p.graph, &move);
+}
+
 void BM_PointerMove(benchmark::State& state) {
   Program& p = Get();
   p.dlg.Restart();
@@ -217,10 +224,7 @@ void BM_PointerMove(benchmark::State& state) {
   int x = 300;
   for (auto _ : state) {
     x = x == 300 ? 301 : 300;
-    const QPointF at(x, 400);
-    QMouseEvent move(QEvent::MouseMove, at, p.graph->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(p.graph, &move);
+    MovePointer(p, x, 400);
   }
   if (p.dlg.m_strCurrentX != "300" && p.dlg.m_strCurrentX != "301")
     state.SkipWithError("the move did not measure");
@@ -260,10 +264,7 @@ void BM_PointerMoveMagnified(benchmark::State& state) {
   int x = 300;
   for (auto _ : state) {
     x = x == 300 ? 301 : 300;
-    const QPointF at(x, 400);
-    QMouseEvent move(QEvent::MouseMove, at, p.graph->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(p.graph, &move);
+    MovePointer(p, x, 400);
     magnifier->repaint();
   }
   if (p.dlg.m_dlgMagnifier.Grid().IsBlank()) state.SkipWithError("the magnifier showed nothing");

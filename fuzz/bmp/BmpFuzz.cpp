@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "BmpReader.h"
+#include "CheckPicture.h"
 
 namespace {
 
@@ -29,21 +30,8 @@ bool IsHugeRle(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (IsHugeRle(data, size)) return 0;
-  const plotmeter::BmpImage image = plotmeter::DecodeBmp(data, size);
-  if (image.IsNull()) {
-    if (image.error == plotmeter::PictureError::None || image.reason.empty() ||
-        image.bitsPerPixel != 0)
-      std::abort();
-    return 0;
-  }
-  if (image.error != plotmeter::PictureError::None) std::abort();
-  const int bpp = image.bitsPerPixel;
-  if (image.pixels.Width() < 1 || image.pixels.Height() < 1 ||
-      !(bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32))
-    std::abort();
-  // Every pixel must have been written with a COLORREF: the top byte is always 0.
-  std::uint32_t top = 0;
-  for (std::size_t i = 0; i < image.pixels.PixelCount(); ++i) top |= image.pixels.Data()[i];
-  if (top >> 24) std::abort();
+  plotmeter::fuzz::CheckPicture(plotmeter::DecodeBmp(data, size), [](int bpp) {
+    return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
+  });
   return 0;
 }

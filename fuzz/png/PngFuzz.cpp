@@ -2,8 +2,8 @@
 // with a kind and a reason, without a sanitizer report.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
+#include "CheckPicture.h"
 #include "PngReader.h"
 
 namespace {
@@ -32,18 +32,6 @@ bool IsPngDepth(int bitsPerPixel) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const plotmeter::DecodedPicture picture = plotmeter::DecodePng(data, size, kMaxPixels);
-  if (picture.IsNull()) {
-    if (picture.error == plotmeter::PictureError::None || picture.reason.empty() ||
-        picture.bitsPerPixel != 0)
-      std::abort();
-    return 0;
-  }
-  if (picture.error != plotmeter::PictureError::None || !IsPngDepth(picture.bitsPerPixel))
-    std::abort();
-  // Every pixel must have been written with a COLORREF: the top byte is always 0.
-  std::uint32_t top = 0;
-  for (std::size_t i = 0; i < picture.pixels.PixelCount(); ++i) top |= picture.pixels.Data()[i];
-  if (top >> 24) std::abort();
+  plotmeter::fuzz::CheckPicture(plotmeter::DecodePng(data, size, kMaxPixels), IsPngDepth);
   return 0;
 }

@@ -35,6 +35,24 @@ TEST(ReadFileBytes, ReadsEveryByteOfAFile) {
   EXPECT_EQ(Bytes(file.data.get(), file.data.get() + file.size), content);
 }
 
+// The bitmap reader fetches headers and rows by offset; a read that the file ends inside is the
+// file having shrunk.
+TEST(FileReader, ReadsAtOffsetsAndRefusesAReadPastTheEnd) {
+  const testing::TempFolder folder;
+  testing::WriteBytes(folder / "f", {1, 2, 3, 4, 5});
+  FileReader file((folder / "f").string());
+  ASSERT_EQ(file.error(), PictureError::None) << file.reason();
+  EXPECT_EQ(file.size(), 5u);
+  std::uint8_t got[3] = {};
+  ASSERT_TRUE(file.ReadAt(2, got, 3));
+  EXPECT_EQ(Bytes(got, got + 3), (Bytes{3, 4, 5}));
+  ASSERT_TRUE(file.ReadAt(0, got, 2));
+  EXPECT_EQ(Bytes(got, got + 2), (Bytes{1, 2}));
+  EXPECT_TRUE(file.Unchanged());
+  EXPECT_FALSE(file.ReadAt(4, got, 2));
+  EXPECT_EQ(file.error(), PictureError::Truncated) << file.reason();
+}
+
 TEST(ReadFileBytes, RefusesWhatIsNoFileAndAnEmptyFile) {
   const testing::TempFolder folder;
   fs::create_directory(folder / "folder");
