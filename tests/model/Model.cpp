@@ -1,12 +1,12 @@
 #include "Model.h"
 
+#include <locale.h>
 #include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <locale.h>
 
 namespace plotmeter::model {
 

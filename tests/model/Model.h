@@ -72,8 +72,8 @@ class Model {
   int focus = -1;  // the edit holding the keyboard focus, or -1
   int resized = 0;
   std::string file;
-  bool hasHandle = false;  // the last load, rotation or restore gave a picture
-  int picW = 0, picH = 0;  // the current picture, 0 x 0 for none
+  bool hasHandle = false;     // the last load, rotation or restore gave a picture
+  int picW = 0, picH = 0;     // the current picture, 0 x 0 for none
   std::vector<Modal> modals;  // raised by the events since the last TakeModals
   std::vector<Modal> TakeModals();
 
@@ -90,8 +90,8 @@ class Model {
 
   std::string m_appName;
   int W, H;
-  int m_exchange = 0;      // depth of the running field exchange: notifications are locked out
-  int m_modalDepth = 0;    // modal windows open
+  int m_exchange = 0;    // depth of the running field exchange: notifications are locked out
+  int m_modalDepth = 0;  // modal windows open
   bool m_mainActive = true;
   Pt m_origin, m_xmax, m_ymax, m_current;
   double m_angle = 0.0, m_xLength = 0.0, m_yLength = 0.0;

@@ -44,17 +44,39 @@ struct Event {
 std::string Describe(const Event& e) {
   std::ostringstream out;
   switch (e.kind) {
-    case Kind::Left: out << "left click " << e.a << "," << e.b; break;
-    case Kind::Right: out << "right click " << e.a << "," << e.b; break;
-    case Kind::Move: out << "move " << e.a << "," << e.b; break;
-    case Kind::Resize: out << "resize " << e.a << "x" << e.b; break;
-    case Kind::Type: out << "type edit " << e.a << " \"" << e.text << "\""; break;
-    case Kind::Leave: out << "leave the edit"; break;
-    case Kind::Open: out << "open file " << e.a; break;
-    case Kind::Rotate: out << "rotate \"" << e.text << "\" " << (e.b ? "anticlockwise" : "clockwise"); break;
-    case Kind::Restore: out << "restore"; break;
-    case Kind::About: out << "about"; break;
-    case Kind::Exit: out << "exit (refused)"; break;
+    case Kind::Left:
+      out << "left click " << e.a << "," << e.b;
+      break;
+    case Kind::Right:
+      out << "right click " << e.a << "," << e.b;
+      break;
+    case Kind::Move:
+      out << "move " << e.a << "," << e.b;
+      break;
+    case Kind::Resize:
+      out << "resize " << e.a << "x" << e.b;
+      break;
+    case Kind::Type:
+      out << "type edit " << e.a << " \"" << e.text << "\"";
+      break;
+    case Kind::Leave:
+      out << "leave the edit";
+      break;
+    case Kind::Open:
+      out << "open file " << e.a;
+      break;
+    case Kind::Rotate:
+      out << "rotate \"" << e.text << "\" " << (e.b ? "anticlockwise" : "clockwise");
+      break;
+    case Kind::Restore:
+      out << "restore";
+      break;
+    case Kind::About:
+      out << "about";
+      break;
+    case Kind::Exit:
+      out << "exit (refused)";
+      break;
   }
   return out.str();
 }
@@ -94,7 +116,8 @@ class Recorder {
     // The rotate dialog and the About box block only their owner: no application modals.
     if (!modal)
       for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && (w->windowTitle() == "Rotate Graph" || w->windowTitle() == "About Plotmeter"))
+        if (w->isVisible() &&
+            (w->windowTitle() == "Rotate Graph" || w->windowTitle() == "About Plotmeter"))
           modal = w;
     if (!modal || !modal->isVisible()) return;
     for (const QPointer<QWidget>& done : m_answered)
@@ -115,7 +138,10 @@ class Recorder {
       });
     } else {
       m_seen.push_back({Latin(modal->windowTitle()), "<dialog>"});
-      if (auto* d = qobject_cast<QDialog*>(modal)) d->reject(); else modal->close();
+      if (auto* d = qobject_cast<QDialog*>(modal))
+        d->reject();
+      else
+        modal->close();
     }
   }
   QTimer m_timer;
@@ -134,8 +160,8 @@ class Session {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(graph));
     graph->resize(400, 300);
     QCoreApplication::processEvents();
-    model = std::make_unique<Model>(Latin(plotmeter::test::ExecutableBaseName()),
-                                    graph->width(), graph->height());
+    model = std::make_unique<Model>(Latin(plotmeter::test::ExecutableBaseName()), graph->width(),
+                                    graph->height());
   }
   ~Session() {
     dlg.DestroyWindow();
@@ -154,12 +180,20 @@ class Session {
                              e.kind == Kind::Move || e.kind == Kind::Resize ||
                              e.kind == Kind::Type || e.kind == Kind::Leave;
     if (!graphOrEdit) DoLeave();
+    // Clicks and moves reach the window only over its client area (it may be smaller than
+    // asked for when it was resized below its minimum).
+    const bool pointer = e.kind == Kind::Left || e.kind == Kind::Right || e.kind == Kind::Move;
+    // QTest takes the point (0, 0) for "the centre", so that one is left out too.
+    if (pointer && (!graph->rect().contains(e.a, e.b) || (e.a == 0 && e.b == 0))) return Compare();
     switch (e.kind) {
       case Kind::Left:
       case Kind::Right:
         QTest::mouseClick(graph, e.kind == Kind::Left ? Qt::LeftButton : Qt::RightButton, {},
                           QPoint(e.a, e.b));
-        if (e.kind == Kind::Left) model->LeftClick(e.a, e.b); else model->RightClick();
+        if (e.kind == Kind::Left)
+          model->LeftClick(e.a, e.b);
+        else
+          model->RightClick();
         break;
       case Kind::Move:
         QTest::mouseMove(graph, QPoint(e.a, e.b));
@@ -254,21 +288,28 @@ class Session {
   std::string Compare() {
     std::ostringstream diff;
     auto check = [&](const char* what, const auto& real, const auto& want) {
-      if (!(real == want)) diff << "  " << what << ": windows " << real << ", model " << want << "\n";
+      if (!(real == want))
+        diff << "  " << what << ": windows " << real << ", model " << want << "\n";
     };
     const Model& m = *model;
     check("step", dlg.m_nStep, m.step);
     check("line 1", Text(res::IDC_MESSAGE1), m.line1);
     check("line 2", Text(res::IDC_MESSAGE2), m.line2);
-    const int ids[10] = {res::IDC_ORIGIN_X,  res::IDC_ORIGIN_Y,  res::IDC_XMAX_X, res::IDC_XMAX_Y,
-                         res::IDC_YMAX_X,    res::IDC_YMAX_Y,    res::IDC_CURRENT_X,
-                         res::IDC_CURRENT_Y, res::IDC_X_VALUE, res::IDC_Y_VALUE};
-    for (int i = 0; i < 10; ++i) check("read-out", Text(ids[i]) + " #" + std::to_string(i), m.readOuts[i] + " #" + std::to_string(i));
+    const int ids[10] = {res::IDC_ORIGIN_X,  res::IDC_ORIGIN_Y,  res::IDC_XMAX_X,
+                         res::IDC_XMAX_Y,    res::IDC_YMAX_X,    res::IDC_YMAX_Y,
+                         res::IDC_CURRENT_X, res::IDC_CURRENT_Y, res::IDC_X_VALUE,
+                         res::IDC_Y_VALUE};
+    for (int i = 0; i < 10; ++i)
+      check("read-out", Text(ids[i]) + " #" + std::to_string(i),
+            m.readOuts[i] + " #" + std::to_string(i));
     const double values[4] = {dlg.m_dXMin, dlg.m_dXMax, dlg.m_dYMin, dlg.m_dYMax};
     for (int i = 0; i < 4; ++i) {
-      check("edit", Latin(Edit(i)->text()) + " #" + std::to_string(i), m.edits[i] + " #" + std::to_string(i));
+      check("edit", Latin(Edit(i)->text()) + " #" + std::to_string(i),
+            m.edits[i] + " #" + std::to_string(i));
       const bool same = values[i] == m.axis[i] || (std::isnan(values[i]) && std::isnan(m.axis[i]));
-      if (!same) diff << "  axis value #" << i << ": windows " << values[i] << ", model " << m.axis[i] << "\n";
+      if (!same)
+        diff << "  axis value #" << i << ": windows " << values[i] << ", model " << m.axis[i]
+             << "\n";
     }
     int focus = -1;
     for (int i = 0; i < 4; ++i)
@@ -277,8 +318,10 @@ class Session {
     check("resize notice due", dlg.m_dlgGraph.m_bResized, m.resized);
     check("file", dlg.m_strFileName, m.file);
     check("handle", dlg.GetGraphBitmap() != kNoPicture, m.hasHandle);
-    check("picture", std::to_string(dlg.GetPicture().Width()) + "x" + std::to_string(dlg.GetPicture().Height()),
-          std::to_string(m.picW) + "x" + std::to_string(m.picH));
+    check(
+        "picture",
+        std::to_string(dlg.GetPicture().Width()) + "x" + std::to_string(dlg.GetPicture().Height()),
+        std::to_string(m.picW) + "x" + std::to_string(m.picH));
     check("windows visible", main->isVisible() && graph->isVisible(), true);
     // As multisets: a window opened while another opens may be met first by the recorder.
     std::vector<Modal> seen = recorder.Take(), want = model->TakeModals();
@@ -327,16 +370,43 @@ class Generator {
     return Pick(3) == 0 ? std::max(0, near[Pick(9)]) : Pick(std::max(side, 1));
   }
   std::string AxisText() {
-    static const char* const texts[] = {
-        "0", "1", "-5", "12.5", " 7 ", "\t3", "1e308", "-1e308", "1e309", "-1e999", "1e-300",
-        "1e-999", "inf", "-inf", "nan", "infinity", "0x10", "", " ", ".0", "-0", "0.0", "12abc",
-        "abc", "1,5", "00000000000000000000000000000001", "1234567890123456789012345678901234",
-        "000000000000000000000000000000 x", "4.9e-324", "100", "-100"};
+    static const char* const texts[] = {"0",
+                                        "1",
+                                        "-5",
+                                        "12.5",
+                                        " 7 ",
+                                        "\t3",
+                                        "1e308",
+                                        "-1e308",
+                                        "1e309",
+                                        "-1e999",
+                                        "1e-300",
+                                        "1e-999",
+                                        "inf",
+                                        "-inf",
+                                        "nan",
+                                        "infinity",
+                                        "0x10",
+                                        "",
+                                        " ",
+                                        ".0",
+                                        "-0",
+                                        "0.0",
+                                        "12abc",
+                                        "abc",
+                                        "1,5",
+                                        "00000000000000000000000000000001",
+                                        "1234567890123456789012345678901234",
+                                        "000000000000000000000000000000 x",
+                                        "4.9e-324",
+                                        "100",
+                                        "-100"};
     return texts[Pick(sizeof texts / sizeof *texts)];
   }
   std::string AngleText() {
-    static const char* const texts[] = {"0", "90", "180", "270", "360", "12.5", "1e-9",
-                                        "0.001", "45", "359.999", "-1", "360.5", "nan", "abc", ""};
+    static const char* const texts[] = {"0",    "90",    "180",   "270", "360",
+                                        "12.5", "1e-9",  "0.001", "45",  "359.999",
+                                        "-1",   "360.5", "nan",   "abc", ""};
     return texts[Pick(sizeof texts / sizeof *texts)];
   }
   Event Next() {
@@ -345,8 +415,8 @@ class Generator {
     if (r < 30) return {Kind::Right, Coord(m_w), Coord(m_h)};
     if (r < 52) return {Kind::Move, Coord(m_w), Coord(m_h)};
     if (r < 58) {
-      const int sizes[][2] = {{1, 1}, {20, 20}, {21, 22}, {22, 21}, {23, 23}, {60, 40},
-                              {400, 300}, {401, 300}, {1500, 1100}};
+      const int sizes[][2] = {{1, 1},   {20, 20},   {21, 22},   {22, 21},    {23, 23},
+                              {60, 40}, {400, 300}, {401, 300}, {1500, 1100}};
       const int i = Pick(9);
       m_w = sizes[i][0];
       m_h = sizes[i][1];
@@ -394,7 +464,8 @@ class ModelCheck : public ::testing::Test {
     t.write("not a picture at all, only some words\n");
     t.close();
     files.push_back({text, 0, 0, "It is not a picture Plotmeter reads (BMP, PNG or JPEG)."});
-    files.push_back({dir.filePath("missing.bmp"), 0, 0, "The file does not exist or cannot be read."});
+    files.push_back(
+        {dir.filePath("missing.bmp"), 0, 0, "The file does not exist or cannot be read."});
   }
 
   // The first event at which the windows and the model part, or -1; `why` says how.
