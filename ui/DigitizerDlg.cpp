@@ -94,12 +94,10 @@ bool CDigitizerDlg::OnCommand(int nID, int nCode, bool bFromControl) {
 }
 
 void CDigitizerDlg::OnSysCommand(UINT nID, long lParam) {
-  if ((nID & 0xFFF0) == res::IDM_ABOUTBOX) {
-    CAboutDlg dlgAbout;
-    dlgAbout.DoModal();
-  } else {
+  if ((nID & 0xFFF0) == res::IDM_ABOUTBOX)
+    OnAbout();
+  else
     CDialog::OnSysCommand(nID, lParam);
-  }
 }
 
 void CDigitizerDlg::OnAbout() {
