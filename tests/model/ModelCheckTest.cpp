@@ -170,8 +170,10 @@ class Session {
 
   // Runs `e` on the windows and the model; returns what differs, empty when all agree.
   std::string Run(const Event& e) {
+    // The toolkit counts the main window active while a window it owns is: wait for the main
+    // window itself, or the edits would change focus in a window that is not active.
     main->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(main));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == main; }));
     model->TakeModals();
     recorder.Take();
     // Commands other than the graph window's and the edits' leave the edit first, as a
@@ -287,6 +289,7 @@ class Session {
 
   std::string Compare() {
     std::ostringstream diff;
+    diff.precision(17);
     auto check = [&](const char* what, const auto& real, const auto& want) {
       if (!(real == want))
         diff << "  " << what << ": windows " << real << ", model " << want << "\n";
