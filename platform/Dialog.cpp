@@ -82,6 +82,13 @@ class OwnerInputBlock : public QObject {
     return std::any_of(Live().begin(), Live().end(),
                        [window](const OwnerInputBlock* b) { return b->m_pOwner == window; });
   }
+  // The window in front of the newest block on `window`, or null.
+  static QWidget* FrontOf(const QWidget* window) {
+    const auto it =
+        std::find_if(Live().rbegin(), Live().rend(),
+                     [window](const OwnerInputBlock* b) { return b->m_pOwner == window; });
+    return it == Live().rend() ? nullptr : (*it)->m_pFront.data();
+  }
 
  private:
   static std::vector<OwnerInputBlock*>& Live() {
@@ -128,6 +135,8 @@ bool IsHeldBack(const QWidget* window) {
     if (w->isWindow() && OwnerInputBlock::Holds(w)) return true;
   return false;
 }
+
+QWidget* DialogHoldingBack(const QWidget* window) { return OwnerInputBlock::FrontOf(window); }
 
 }  // namespace detail
 
@@ -294,6 +303,7 @@ int CDialog::DoModal() {
       result = dw->exec();
   }
   DestroyWindowNow();
+  block.reset();
   ReactivateAfterModal(owner && owner->IsWindow() ? owner->GetSafeHwnd() : nullptr, active.data());
   return result;
 }

@@ -68,6 +68,15 @@ CWaitCursor::~CWaitCursor() { QApplication::restoreOverrideCursor(); }
 
 void ReactivateAfterModal(QWidget* owner, QWidget* previouslyActive) {
   QWidget* next = owner ? owner->window() : previouslyActive;
+  // A window held back by a dialog or by a modal box still open is disabled for the user and
+  // cannot take the activation (nor give its focus back to one of its edits): the window in
+  // front of it takes it.
+  while (next) {
+    QWidget* front = detail::DialogHoldingBack(next);
+    if (!front && detail::IsHeldBack(next)) front = QApplication::activeModalWidget();
+    if (!front || front == next) break;
+    next = front;
+  }
   if (next && next->isVisible()) next->activateWindow();
 }
 

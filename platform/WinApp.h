@@ -47,7 +47,8 @@ using HICON = const QIcon*;
 int ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption, UINT type);
 // Once a modal window has closed: gives the keyboard back to its owner's window (or, without an
 // owner, to the window that was active before), as the window system does on the desktops
-// that remember it, so that the focus set meanwhile takes effect everywhere.
+// that remember it, so that the focus set meanwhile takes effect everywhere. A window that a
+// dialog or a modal box holds back gives the keyboard on to that window.
 void ReactivateAfterModal(QWidget* owner, QWidget* previouslyActive);
 // How many message boxes have been opened so far.
 unsigned MessageBoxSerial();

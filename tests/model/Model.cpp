@@ -242,17 +242,17 @@ void Model::Open(const std::string& path, int w, int h, const std::string& failu
   focus = -1;  // the click on "Open Graph" gives the button the focus
   Raise("<file>", "", kMain);
   file = path;
-  if (w > 0) {
+  hasHandle = w > 0;
+  if (hasHandle) {
     picW = w;
     picH = h;
-    hasHandle = true;
-  } else {
-    hasHandle = false;
-    Raise("Open Graph", "Cannot open \"" + path + "\".\n" + failure, kMain);
   }
   axis = {0.0, 100.0, 0.0, 100.0};
   step = 1;
   Prompts();
+  // Told after the restart: behind the box the previous picture shows and step 1 asks for the
+  // origin.
+  if (!hasHandle) Raise("Open Graph", "Cannot open \"" + path + "\".\n" + failure, kMain);
 }
 
 void Model::Rotate(const std::string& text, int direction) {

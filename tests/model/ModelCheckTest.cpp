@@ -170,8 +170,10 @@ class Session {
 
   // Runs `e` on the windows and the model; returns what differs, empty when all agree.
   std::string Run(const Event& e) {
+    // The toolkit counts the main window active while a window it owns is: wait for the main
+    // window itself, or the edits would change focus in a window that is not active.
     main->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(main));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == main; }));
     model->TakeModals();
     recorder.Take();
     // Commands other than the graph window's and the edits' leave the edit first, as a
@@ -287,6 +289,7 @@ class Session {
 
   std::string Compare() {
     std::ostringstream diff;
+    diff.precision(17);
     auto check = [&](const char* what, const auto& real, const auto& want) {
       if (!(real == want))
         diff << "  " << what << ": windows " << real << ", model " << want << "\n";
@@ -503,8 +506,12 @@ class ModelCheck : public ::testing::Test {
         EnvInt("PLOTMETER_MODEL_SEED", static_cast<int>(std::time(nullptr) / 86400)));
     const int sequences = EnvInt("PLOTMETER_MODEL_SEQUENCES", 60);
     const int length = EnvInt("PLOTMETER_MODEL_EVENTS", 40);
-    std::printf("model check: seed %llu, %d sequences of %d events\n",
-                static_cast<unsigned long long>(seed), sequences, length);
+    std::printf(
+        "model check seed %llu: replay with PLOTMETER_MODEL_SEED=%llu (%d sequences of %d "
+        "events)\n",
+        static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed), sequences,
+        length);
+    std::fflush(stdout);
     Generator gen(seed, static_cast<int>(files.size()), failedLoads);
     for (int s = 0; s < sequences; ++s) {
       std::vector<Event> events = gen.Sequence(length);
@@ -515,8 +522,9 @@ class ModelCheck : public ::testing::Test {
       events = Shrink(events);
       FirstDifference(events, &why);
       std::ostringstream out;
-      out << "seed " << seed << ", sequence " << s << ": shrunk to " << events.size()
-          << " events\n";
+      out << "seed " << seed << ", sequence " << s << " (replay with PLOTMETER_MODEL_SEED=" << seed
+          << " PLOTMETER_MODEL_SEQUENCES=" << s + 1 << " PLOTMETER_MODEL_EVENTS=" << length
+          << "): shrunk to " << events.size() << " events\n";
       for (const Event& e : events) out << "  " << Describe(e) << "\n";
       out << why;
       FAIL() << out.str();
@@ -527,15 +535,9 @@ class ModelCheck : public ::testing::Test {
   std::vector<File> files;
 };
 
-// Waits for a fix: a refused axis text that holds the focus while the rotate dialog shows a
-// notice is refused again twice more (seed 20809, sequence 40, shrunk to: open file 2, type
-// edit 2 "-0", rotate "360.5" clockwise; four "Please enter a number." notices, the model two).
-TEST_F(ModelCheck, DISABLED_RandomSequencesOfGoodFilesAgreeWithTheModel) { RunAll(false); }
+TEST_F(ModelCheck, RandomSequencesOfGoodFilesAgreeWithTheModel) { RunAll(false); }
 
-// Waits for the message boxes of a failed Open Graph or Restore Graph to land on main.
-TEST_F(ModelCheck, DISABLED_RandomSequencesWithFilesThatDoNotLoadAgreeWithTheModel) {
-  RunAll(true);
-}
+TEST_F(ModelCheck, RandomSequencesWithFilesThatDoNotLoadAgreeWithTheModel) { RunAll(true); }
 
 }  // namespace
 }  // namespace plotmeter::model

@@ -557,6 +557,39 @@ TEST_F(RotateDialogTest, TheMainWindowIsHeldBackWhileTheGraphWindowStaysUsable) 
   EXPECT_FALSE(main->GetSafeHwnd()->isVisible()) << "Exit of the main window works again";
 }
 
+// A refused axis text in the main window is refused once, when the dialog takes the focus from
+// it: the main window, held back, does not get the activation back after that notice or after a
+// notice inside the dialog, so its edit does not lose the focus again and again.
+TEST_F(RotateDialogTest, ARefusedAxisTextIsRefusedOnceWhileTheDialogShowsItsOwnNotices) {
+  Open(path);
+  auto* edit = qobject_cast<QLineEdit*>(main->GetDlgItem(res::IDC_YMIN)->GetSafeHwnd());
+  const std::string refused = test::ExecutableBaseName().toStdString() + "|Please enter a number.";
+  const QString degrees =
+      QString::fromUtf8("Degrees out of range|Please enter an angle between 0") + QChar(0x00B0) +
+      " and 360" + QChar(0x00B0);
+  const struct {
+    const char* angle;
+    std::string notice;
+  } cases[] = {{"360.5", degrees.toStdString()}, {"nan", degrees.toStdString()}, {"", refused}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.angle);
+    main->GetSafeHwnd()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main->GetSafeHwnd()));
+    edit->setFocus(Qt::TabFocusReason);
+    edit->setText("-0");
+    test::ModalAnswerer answers;
+    ASSERT_TRUE(RunDialog([&](CRotateDlg& dlg) {
+      EXPECT_EQ(QApplication::activeWindow(), dlg.GetSafeHwnd()) << "after the first notice";
+      RotateBy(c.angle, 0);
+      QTest::qWait(20);
+      EXPECT_EQ(QApplication::activeWindow(), dlg.GetSafeHwnd()) << "after the dialog's notice";
+    }));
+    QTest::qWait(20);
+    EXPECT_EQ(answers.Messages(), (std::vector<std::string>{refused, c.notice}));
+    EXPECT_EQ(main->GetSafeHwnd()->focusWidget(), edit) << "left for the user to correct";
+  }
+}
+
 // As the program runs: the application runs the main window modally, and the rotate dialog
 // opens from the menu over it; the graph window still takes clicks.
 TEST(RotateDialogInTheProgram, RotatesUnderTheModalMainWindow) {
