@@ -1,6 +1,7 @@
 // The model check: random sequences of user actions on the real windows, offscreen, each event
 // followed by a comparison of everything the windows show with an independent model. The seed
-// comes from PLOTMETER_MODEL_SEED (default: today's date), the size of the run from
+// comes from PLOTMETER_MODEL_SEED (default: a fixed one, so that every run of the suite checks
+// the same sequences; set another to explore), the size of the run from
 // PLOTMETER_MODEL_SEQUENCES and PLOTMETER_MODEL_EVENTS. A failing sequence is shrunk (events
 // dropped while it still fails) and printed with its seed, so that it can be replayed.
 #include <gtest/gtest.h>
@@ -12,13 +13,13 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <random>
@@ -168,6 +169,12 @@ class Session {
     app.m_pMainWnd = nullptr;
   }
 
+  void SendMove(const QPoint& at) {
+    QMouseEvent move(QEvent::MouseMove, at, graph->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(graph, &move);
+  }
+
   // Runs `e` on the windows and the model; returns what differs, empty when all agree.
   std::string Run(const Event& e) {
     // The toolkit counts the main window active while a window it owns is: wait for the main
@@ -198,7 +205,9 @@ class Session {
           model->RightClick();
         break;
       case Kind::Move:
-        QTest::mouseMove(graph, QPoint(e.a, e.b));
+        // Sent to the window itself: the toolkit's own route drops a move that does not change
+        // where it last saw the pointer, and misses windows resized below their minimum size.
+        SendMove(QPoint(e.a, e.b));
         model->Move(e.a, e.b);
         break;
       case Kind::Resize:
@@ -501,9 +510,11 @@ class ModelCheck : public ::testing::Test {
     return events;
   }
 
+  static constexpr int kDefaultSeed = 20809;
+
   void RunAll(bool failedLoads) {
-    const std::uint64_t seed = static_cast<std::uint64_t>(
-        EnvInt("PLOTMETER_MODEL_SEED", static_cast<int>(std::time(nullptr) / 86400)));
+    const std::uint64_t seed =
+        static_cast<std::uint64_t>(EnvInt("PLOTMETER_MODEL_SEED", kDefaultSeed));
     const int sequences = EnvInt("PLOTMETER_MODEL_SEQUENCES", 60);
     const int length = EnvInt("PLOTMETER_MODEL_EVENTS", 40);
     std::printf(
