@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "MemoryProbe.h"
 #include "Stretch.h"
 #include "Wnd.h"
 
@@ -41,7 +42,20 @@ void CScreenSurface::Resize(int newWidth, int newHeight, qreal newRatio) {
   width = newWidth;
   height = newHeight;
   ratio = newRatio;
-  QImage next(ToDevice(width), ToDevice(height), QImage::Format_RGB32);
+  // A QImage's memory is only asked for, and may be granted beyond what the system has; filling
+  // it would then take the machine's memory. Checked as a picture's is.
+  const std::uint64_t bytes = static_cast<std::uint64_t>(ToDevice(width)) *
+                              static_cast<std::uint64_t>(ToDevice(height)) * 4;
+  QImage next;
+  if (FitsInMemory(bytes)) next = QImage(ToDevice(width), ToDevice(height), QImage::Format_RGB32);
+  if (next.isNull()) {
+    // Empty, or larger than a QImage may be or than memory gives: the window shows nothing,
+    // and draws and reads nothing, until a size that fits.
+    image = QImage();
+    width = height = 0;
+    paintPending = erasePending = true;
+    return;
+  }
   next.setDevicePixelRatio(ratio);
   next.fill(background);
   if (sameRatio) {
@@ -181,7 +195,9 @@ bool CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
   if (!(key == s.stretchKey) || s.stretched.isNull()) {
     if (s.stretched.width() != nWidth || s.stretched.height() != nHeight) {
       s.stretched = QImage();  // give the old copy back before taking the new one
-      s.stretched = QImage(nWidth, nHeight, QImage::Format_RGB32);
+      if (FitsInMemory(static_cast<std::uint64_t>(nWidth) * static_cast<std::uint64_t>(nHeight) *
+                       4))
+        s.stretched = QImage(nWidth, nHeight, QImage::Format_RGB32);
       if (s.stretched.isNull()) {
         s.stretchKey = {};
         return false;

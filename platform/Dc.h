@@ -30,7 +30,7 @@ constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 class CScreenSurface {
  public:
   QImage image;               // Format_RGB32, ToDevice(width) x ToDevice(height), ratio set
-  int width = 0, height = 0;  // the client area, in client pixels
+  int width = 0, height = 0;  // the client area, in client pixels (0 x 0 while image is null)
   qreal ratio = 1;            // device pixels per client pixel
   bool paintPending = true;   // OnPaint is due
   bool erasePending = true;   // the background is to be cleared before it
@@ -38,7 +38,9 @@ class CScreenSurface {
 
   // Gives the surface a new size in client pixels at `ratio` device pixels per client pixel; at
   // an unchanged ratio kept pixels stay where they are and new ones get the background, at a new
-  // ratio the whole surface is cleared and a repaint becomes due.
+  // ratio the whole surface is cleared and a repaint becomes due. When the image cannot be made
+  // (too large for a QImage or for the memory available, see FitsInMemory), the surface is left
+  // empty, 0 x 0 with a null image, and the next Resize tries again.
   void Resize(int width, int height, qreal ratio = 1);
   void Erase();
   // The first device pixel of client pixel v along either axis: ceil(v * ratio).

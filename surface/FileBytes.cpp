@@ -3,12 +3,38 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <mutex>
 #include <new>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#ifdef PLOTMETER_FAULT_INJECTION
+#include "SurfaceTestHooks.h"
+#endif
+
 namespace plotmeter {
+
+#ifdef PLOTMETER_FAULT_INJECTION
+namespace {
+std::mutex g_readHookMutex;
+std::function<void()> g_readHook;
+
+void RunReadHook() {
+  std::function<void()> hook;
+  {
+    const std::lock_guard<std::mutex> lock(g_readHookMutex);
+    hook = g_readHook;
+  }
+  if (hook) hook();
+}
+}  // namespace
+
+void test::SetFileReadHook(std::function<void()> hook) {
+  const std::lock_guard<std::mutex> lock(g_readHookMutex);
+  g_readHook = std::move(hook);
+}
+#endif
 
 FileReader::FileReader(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
   if (fd_ < 0) {
@@ -45,6 +71,9 @@ bool FileReader::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t n) 
     n -= static_cast<std::size_t>(got);
     offset += static_cast<std::uint64_t>(got);
   }
+#ifdef PLOTMETER_FAULT_INJECTION
+  RunReadHook();
+#endif
   return true;
 }
 

@@ -1,7 +1,8 @@
 // Test hooks of the pixel surface's allocator: refuse one chosen PixelSurface::Allocate call
-// as if its memory were refused, and make the memory figures whatever a test needs. Compiled
-// in only where PLOTMETER_FAULT_INJECTION is defined (builds with tests); release builds have
-// neither the hooks nor their cost. The state is process-wide and safe to use from any thread.
+// as if its memory were refused, make the memory figures whatever a test needs, and act while
+// a picture file is read. Compiled in only where PLOTMETER_FAULT_INJECTION is defined (builds
+// with tests); release builds have neither the hooks nor their cost. The state is process-wide and
+// safe to use from any thread.
 //
 // A fault sweep over a scenario:
 //   test::ScopedSurfaceHooks hooks;
@@ -21,6 +22,8 @@
 #pragma once
 
 #ifdef PLOTMETER_FAULT_INJECTION
+
+#include <functional>
 
 #include "MemoryProbe.h"
 
@@ -44,6 +47,11 @@ void ClearAllocationFaults();
 void SetMemoryFigures(const MemoryFigures& figures);
 void ClearMemoryFigures();
 
+// Calls `hook` after every read of a picture file that succeeded (FileReader::ReadAt, which
+// every reader goes through), so that a test can change the file while a reader is at it. An
+// empty function removes it.
+void SetFileReadHook(std::function<void()> hook);
+
 // Clears both hooks when built and again when gone, so that no test leaves them set.
 class ScopedSurfaceHooks {
  public:
@@ -56,6 +64,7 @@ class ScopedSurfaceHooks {
   static void Clear() {
     ClearAllocationFaults();
     ClearMemoryFigures();
+    SetFileReadHook(nullptr);
   }
 };
 
