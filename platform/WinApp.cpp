@@ -8,6 +8,10 @@
 #include <QScreen>
 #include <QWidget>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "Wnd.h"
 #include "WndPrivate.h"
 
@@ -18,6 +22,17 @@ struct CursorObject {
 };
 
 namespace {
+
+// Blocks of a mebibyte or more (stretched copies, screen surfaces, the rotation's scratch bands,
+// file buffers) come straight from the system and go back to it when freed. Left to itself,
+// glibc raises that threshold to the size of the largest block freed so far, so that later
+// blocks of a few megabytes stay in its heaps once freed, and resident memory grows with every
+// picture opened, turned and shown at a new size.
+void GiveLargeBlocksBack() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
 
 const CursorObject kArrow{Qt::ArrowCursor};
 const CursorObject kCross{Qt::CrossCursor};
@@ -105,7 +120,9 @@ CRect GetWorkArea() {
 }
 
 CWinApp::CWinApp() {
-  if (!g_app) g_app = this;
+  if (g_app) return;
+  g_app = this;
+  GiveLargeBlocksBack();
 }
 
 CWinApp::~CWinApp() {

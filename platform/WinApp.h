@@ -57,7 +57,8 @@ unsigned MessageBoxSerial();
 // pixels; right and bottom exclusive.
 CRect GetWorkArea();
 
-// --- The application object: exactly one may exist at a time.
+// --- The application object: exactly one may exist at a time. The first one made also has the
+// process give memory blocks of a mebibyte or more back to the system as soon as they are freed.
 class CWinApp {
  public:
   CWinApp();

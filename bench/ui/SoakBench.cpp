@@ -34,9 +34,8 @@ void BM_Soak(benchmark::State& state) {
   bench::OffscreenApp toolkit;
   const std::string path =
       (std::filesystem::temp_directory_path() / "plotmeter_soak_chart.bmp").string();
-  if (!test::WriteBmp24(path, kPicW, kPicH, [](int x, int y) {
-        return (x % 40 == 5 || y % 40 == 5) ? 0u : 0xFFFFFFu;
-      }))
+  if (!test::WriteBmp24(path, kPicW, kPicH,
+                        [](int x, int y) { return (x % 40 == 5 || y % 40 == 5) ? 0u : 0xFFFFFFu; }))
     return state.SkipWithError("cannot write the chart");
   CWinApp winApp;
   CDigitizerDlg dlg;
@@ -73,7 +72,7 @@ void BM_Soak(benchmark::State& state) {
   state.counters["last_MB"] = last;
   state.counters["last_per_round1"] = round1 > 0 ? last / round1 : 0;
 }
-BENCHMARK(BM_Soak)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Soak)->Arg(200)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace plotmeter

@@ -113,8 +113,8 @@ class FaultInjectionTest : public UiTest {
   }
 
   std::string CannotOpen(const QString& path, const char* caption, const char* reason) {
-    return std::string(caption) + "|Cannot open \"" +
-           QDir::toNativeSeparators(path).toStdString() + "\".\n" + reason;
+    return std::string(caption) + "|Cannot open \"" + QDir::toNativeSeparators(path).toStdString() +
+           "\".\n" + reason;
   }
 
   // Runs `prepare`, then `action` once clean to count its allocations, then again for each k
@@ -167,29 +167,27 @@ TEST_F(FaultInjectionTest, EveryRefusedAllocationOfAnOpenKeepsThePictureAndResta
     Open(picture);
     return ReadOuts();
   }();
-  for (const QString& file : {WritePicture("other.bmp", 40, 30, kOtherColour),
-                              DataCopy("png/im-interlaced.png"), DataCopy("jpeg/im-progressive.jpg"),
-                              DataCopy("jpeg/im-cmyk.jpg")}) {
+  for (const QString& file :
+       {WritePicture("other.bmp", 40, 30, kOtherColour), DataCopy("png/im-interlaced.png"),
+        DataCopy("jpeg/im-progressive.jpg"), DataCopy("jpeg/im-cmyk.jpg")}) {
     SCOPED_TRACE(file.toStdString());
-    const int count = Sweep([&] { Prepare(picture); },
-                            [&] { QTest::mouseClick(Button(res::IDC_OPEN_GRAPH), Qt::LeftButton); },
-                            [&](const std::vector<std::string>& boxes, const State& before,
-                                const State& after) {
-                              EXPECT_EQ(boxes, std::vector<std::string>{CannotOpen(
-                                                   file, "Open Graph", kTooLargeReason)});
-                              EXPECT_EQ(after.pixels, before.pixels);
-                              EXPECT_EQ(after.handle, before.handle);
-                              EXPECT_EQ(after.shown, before.shown) << "still on show";
-                              EXPECT_EQ(after.graphBitmap, kNoPicture);
-                              EXPECT_EQ(after.fileName,
-                                        QDir::toNativeSeparators(file).toStdString());
-                              EXPECT_EQ(after.step, 1);
-                              EXPECT_EQ(after.readOuts, restartedReadOuts);
-                              EXPECT_EQ(after.axes,
-                                        (std::vector<std::string>{"0", "100", "0", "100"}));
-                              EXPECT_TRUE(after.mainVisible && after.graphVisible);
-                            },
-                            {file});
+    const int count = Sweep(
+        [&] { Prepare(picture); },
+        [&] { QTest::mouseClick(Button(res::IDC_OPEN_GRAPH), Qt::LeftButton); },
+        [&](const std::vector<std::string>& boxes, const State& before, const State& after) {
+          EXPECT_EQ(boxes,
+                    std::vector<std::string>{CannotOpen(file, "Open Graph", kTooLargeReason)});
+          EXPECT_EQ(after.pixels, before.pixels);
+          EXPECT_EQ(after.handle, before.handle);
+          EXPECT_EQ(after.shown, before.shown) << "still on show";
+          EXPECT_EQ(after.graphBitmap, kNoPicture);
+          EXPECT_EQ(after.fileName, QDir::toNativeSeparators(file).toStdString());
+          EXPECT_EQ(after.step, 1);
+          EXPECT_EQ(after.readOuts, restartedReadOuts);
+          EXPECT_EQ(after.axes, (std::vector<std::string>{"0", "100", "0", "100"}));
+          EXPECT_TRUE(after.mainVisible && after.graphVisible);
+        },
+        {file});
     EXPECT_GE(count, 1) << "the picture itself";
   }
 }
@@ -219,8 +217,8 @@ TEST_F(FaultInjectionTest, EveryRefusedAllocationOfARotationKeepsEverything) {
 }
 
 TEST_F(FaultInjectionTest, EveryRefusedAllocationOfARestoreKeepsEverything) {
-  for (const QString& file : {picture, DataCopy("png/netpbm-rgb.png"),
-                              DataCopy("jpeg/im-baseline.jpg")}) {
+  for (const QString& file :
+       {picture, DataCopy("png/netpbm-rgb.png"), DataCopy("jpeg/im-baseline.jpg")}) {
     SCOPED_TRACE(file.toStdString());
     // A turned picture, so that a restore that went through would show.
     const auto prepare = [&] {

@@ -45,7 +45,8 @@ TEST_F(WindowLimitsTest, AWindowTooLargeForMemoryShowsNothingUntilItFitsAgain) {
   ScopedSurfaceHooks hooks;
   Open(picture);
   Calibrate();
-  // 256 MiB of 4 GiB are kept back, so 64 MiB are left: a 4096 x 4096 surface fits, one more row not.
+  // 256 MiB of 4 GiB are kept back, so 64 MiB are left: a 4096 x 4096 surface fits, one more row
+  // not.
   SetMemoryFigures({std::uint64_t{4} << 30, std::uint64_t{320} << 20});
   const CScreenSurface& surface = *dlg.m_dlgGraph.GetScreenSurface();
   ResizeGraph(4096, 4096);
