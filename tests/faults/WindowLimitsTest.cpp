@@ -1,5 +1,9 @@
 // The graph window's limits through real resizes: the smallest sizes around the margin, and a
 // window whose screen surface the memory available refuses.
+#include <QDir>
+#include <regex>
+
+#include "BmpWriter.h"
 #include "Dc.h"
 #include "SurfaceTestHooks.h"
 #include "UiFixture.h"
@@ -68,6 +72,78 @@ TEST_F(WindowLimitsTest, AWindowTooLargeForMemoryShowsNothingUntilItFitsAgain) {
   ClearMemoryFigures();
   ResizeGraph(600, 450);
   EXPECT_EQ(Pixel(300, 225), kPictureColour);
+}
+
+// Degenerate calibrations and infinite axis values through the windows: the values read out are
+// what the calibration core chose, a number with two decimals, "inf", "-inf" or "nan", never
+// anything else.
+TEST_F(WindowLimitsTest, DegenerateCalibrationsAndInfiniteAxisValuesReadOutWellFormed) {
+  const struct {
+    const char* name;
+    QPoint origin, xMax, yMax;
+    const char* xMaxText;
+  } cases[] = {
+      {"X maximum on the origin", {100, 300}, {100, 300}, {100, 50}, "100"},
+      {"Y maximum on the X axis", {100, 300}, {400, 300}, {250, 300}, "100"},
+      {"three points on one tilted line", {100, 300}, {200, 200}, {300, 100}, "100"},
+      {"all three on one pixel", {120, 280}, {120, 280}, {120, 280}, "100"},
+      {"an infinite X maximum", {100, 300}, {400, 300}, {100, 50}, "1e400"},
+      {"a negative infinite X maximum on a tilted frame",
+       {90, 310},
+       {410, 290},
+       {95, 40},
+       "-1e400"},
+  };
+  const std::regex value(R"(-?[0-9]+\.[0-9]{2}|-?inf|nan)");
+  Open(picture);
+  int i = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const QPoint& p : {c.origin, c.xMax, c.yMax}) Click(p.x(), p.y());
+    ASSERT_EQ(dlg.m_nStep, 4);
+    Edit(res::IDC_XMAX)->setText(QString::fromLatin1(c.xMaxText));
+    // A new position every time: the toolkit delivers no move to where the pointer already is.
+    ++i;
+    Move(250 + i, 150 + i);
+    for (int id : {res::IDC_X_VALUE, res::IDC_Y_VALUE})
+      EXPECT_TRUE(std::regex_match(Text(id), value)) << Text(id);
+    for (int back = 0; back < 3; ++back) Click(50, 50, Qt::RightButton);
+    ASSERT_EQ(dlg.m_nStep, 1);
+  }
+}
+
+// A picture that the memory available cannot hold is refused with the message, the current
+// picture kept on show; one just small enough opens. The files are RLE bitmaps of a few bytes.
+TEST_F(WindowLimitsTest, APictureJustLargerThanTheMemoryAvailableIsRefusedAndOneJustSmallerOpens) {
+  ScopedSurfaceHooks hooks;
+  Open(picture);
+  const auto rleFile = [this](const char* name, int w, int h) {
+    BmpLayout layout;
+    layout.width = w;
+    layout.height = h;
+    layout.bpp = 8;
+    layout.compression = 1;
+    layout.palette = {kOtherColour};
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    EXPECT_TRUE(WriteFile(path.toStdString(), BmpFile(layout, Bytes{0, 1})));  // end of bitmap
+    return path;
+  };
+  // 256 MiB of 4 GiB are kept back, so 64 MiB are left: 4096 x 4096 pixels, not one row more.
+  SetMemoryFigures({std::uint64_t{4} << 30, std::uint64_t{320} << 20});
+  const QString above = rleFile("above.bmp", 4096, 4097);
+  const std::vector<ModalSeen> refused = Open(above);
+  ASSERT_EQ(refused.size(), 2u);  // the Open dialog, then the message
+  EXPECT_EQ(refused[1].title, "Open Graph");
+  EXPECT_EQ(refused[1].text.toStdString(),
+            "Cannot open \"" + QDir::toNativeSeparators(above).toStdString() +
+                "\".\nThe picture is too large for the memory available.");
+  EXPECT_EQ(dlg.GetPicture().Width(), 300) << "the current picture is kept";
+  EXPECT_EQ(Pixel(300, 225), kPictureColour);
+
+  Open(rleFile("below.bmp", 4096, 4096));
+  EXPECT_EQ(dlg.GetPicture().Width(), 4096);
+  EXPECT_EQ(dlg.GetPicture().Height(), 4096);
+  EXPECT_EQ(Pixel(300, 225), kOtherColour);
 }
 
 }  // namespace
