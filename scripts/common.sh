@@ -7,6 +7,10 @@ PLOTMETER_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Debian packages that building and testing need.
 PLOTMETER_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
   libbenchmark-dev qt6-base-dev libgl-dev libpng-dev libturbojpeg0-dev)
+# What the suites that show windows need besides: a real X server with a window manager, XTest
+# input, screenshots and the accessibility bus.
+PLOTMETER_DESKTOP_TEST_PACKAGES=(xvfb xauth openbox x11-utils xdotool imagemagick dbus dbus-x11
+  at-spi2-core python3-pyatspi python3-gi)
 
 # Installs, with apt-get, those of the given Debian packages that are not installed yet.
 ensure_packages() {
