@@ -127,10 +127,14 @@ bool IsOrOwns(const QWidget* owner, const QWidget* window) {
 
 }  // namespace
 
-bool IsHeldBack(const QWidget* window) {
+bool IsHeldBackByModal(const QWidget* window) {
   // The toolkit's modal window holds back every window but itself and those it owns.
   const QWidget* modal = QApplication::activeModalWidget();
-  if (modal && !IsOrOwns(modal, window)) return true;
+  return modal && !IsOrOwns(modal, window);
+}
+
+bool IsHeldBack(const QWidget* window) {
+  if (IsHeldBackByModal(window)) return true;
   for (const QWidget* w = window; w; w = w->parentWidget())
     if (w->isWindow() && OwnerInputBlock::Holds(w)) return true;
   return false;

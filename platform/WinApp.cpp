@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -83,16 +85,18 @@ CWaitCursor::~CWaitCursor() { QApplication::restoreOverrideCursor(); }
 
 void ReactivateAfterModal(QWidget* owner, QWidget* previouslyActive) {
   QWidget* next = owner ? owner->window() : previouslyActive;
-  // A window held back by a dialog or by a modal box still open is disabled for the user and
-  // cannot take the activation (nor give its focus back to one of its edits): the window in
-  // front of it takes it.
-  while (next) {
+  // A window that one of our dialogs holds back is disabled for the user and cannot take the
+  // activation (nor give its focus back to one of its edits): the dialog in front of it takes it.
+  // Each step goes to a window not met before, so the walk ends.
+  std::vector<const QWidget*> met;
+  while (next && std::find(met.begin(), met.end(), next) == met.end()) {
+    met.push_back(next);
     QWidget* front = detail::DialogHoldingBack(next);
-    if (!front && detail::IsHeldBack(next)) front = QApplication::activeModalWidget();
-    if (!front || front == next) break;
+    if (!front) break;
     next = front;
   }
-  if (next && next->isVisible()) next->activateWindow();
+  // A modal window of the toolkit still open keeps the activation; it gives it back itself.
+  if (next && next->isVisible() && !detail::IsHeldBackByModal(next)) next->activateWindow();
 }
 
 int ShowMessageBox(QWidget* owner, const std::string& text, const std::string& caption, UINT type) {

@@ -17,6 +17,9 @@ QWidget* MakeControl(CDialog* dialog, const ControlTemplate& c, QWidget* parent)
 // window of the toolkit other than one of these and not owned by `window`, or a dialog that
 // blocks its owner alone (see CDialog::BlockOwnerOnly) on one of them.
 bool IsHeldBack(const QWidget* window);
+// Whether the toolkit's modal window (other than `window` or one that `window` owns) holds back
+// `window`.
+bool IsHeldBackByModal(const QWidget* window);
 // The dialog that holds back the input of `window` itself (see CDialog::BlockOwnerOnly), the
 // newest if several do, or null.
 QWidget* DialogHoldingBack(const QWidget* window);

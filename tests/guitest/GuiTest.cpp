@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -93,17 +95,7 @@ void ModalAnswerer::Poll() {
     }
     const QString name = m_fileNames.front();
     m_fileNames.erase(m_fileNames.begin());
-    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (!edit) {
-      ADD_FAILURE() << "the file dialog has no name field";
-      dialog->reject();
-      return;
-    }
-    // As typed: the name replaces any file selected in the list. (Typing key by key would open
-    // the completer's popup, which takes the Enter key.)
-    dialog->selectFile(name);
-    QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
-    if (dialog->isVisible()) {
+    if (!AnswerFileDialog(dialog, name)) {
       ADD_FAILURE() << "the file dialog did not take the name " << name.toStdString();
       dialog->reject();
     }
@@ -115,6 +107,24 @@ void ModalAnswerer::Poll() {
     dialog->reject();
   else
     modal->close();
+}
+
+bool AnswerFileDialog(QFileDialog* dialog, const QString& path) {
+  auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  if (!edit) return false;
+  // As typed into the name field, whatever has the focus: a name typed there counts only while
+  // no file of the list is selected (the dialog selects the name it was opened with).
+  for (auto* view : dialog->findChildren<QAbstractItemView*>())
+    if (view->selectionModel()) view->selectionModel()->clearSelection();
+  edit->setText(path);
+  // The dialog adds its default suffix to a name without one, as it does for a typed name.
+  QString expected = path;
+  if (!dialog->defaultSuffix().isEmpty() && !QFileInfo(path).fileName().contains('.') &&
+      !QFileInfo(path).isDir())
+    expected += '.' + dialog->defaultSuffix();
+  if (dialog->selectedFiles() != QStringList{expected}) return false;
+  QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+  return !dialog->isVisible();
 }
 
 bool SendDrop(QWidget* window, const QMimeData& mime) {

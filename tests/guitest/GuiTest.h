@@ -2,6 +2,7 @@
 // for the modal boxes that the code under test opens and runs in nested event loops.
 #pragma once
 
+#include <QFileDialog>
 #include <QMimeData>
 #include <QPointer>
 #include <QString>
@@ -52,6 +53,10 @@ class ModalAnswerer {
   std::vector<ModalSeen> m_seen;
   std::vector<QPointer<QWidget>> m_answered;
 };
+
+// Answers an open file dialog with `path`, as a name typed into its name field and confirmed,
+// whichever of its widgets has the focus. Returns whether the dialog took exactly that file.
+bool AnswerFileDialog(QFileDialog* dialog, const QString& path);
 
 // Drags `mime` over the middle of `window` and drops it there, as the window system delivers a
 // drop from another program, then runs the events the drop posted. Returns whether the window

@@ -129,8 +129,7 @@ class Recorder {
       box->buttons().front()->click();
     } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
       m_seen.push_back({"<file>", ""});
-      dialog->selectFile(fileName);
-      QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+      if (!plotmeter::test::AnswerFileDialog(dialog, fileName)) dialog->reject();
     } else if (modal->windowTitle() == "Rotate Graph" && rotateBody) {
       m_seen.push_back({"Rotate Graph", "<dialog>"});
       QPointer<QWidget> guard(modal);

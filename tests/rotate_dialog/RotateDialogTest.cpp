@@ -626,5 +626,58 @@ TEST(RotateDialogInTheProgram, RotatesUnderTheModalMainWindow) {
   EXPECT_EQ(test::VisibleTopLevelCount(), 0);
 }
 
+// Every notice of the dialog, over the modal main window, comes back to the dialog: refused
+// angles and texts, and a restore whose file has gone. The dialog answers afterwards each time.
+TEST(RotateDialogInTheProgram, EveryNoticeReturnsToTheDialog) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("chart.bmp");
+  ASSERT_TRUE(test::WriteBmp24(path.toStdString(), 9, 6, Distinct));
+  const std::string degrees =
+      (QString::fromUtf8("Degrees out of range|Please enter an angle between 0") + QChar(0x00B0) +
+       " and 360" + QChar(0x00B0))
+          .toStdString();
+  const std::string refused = test::ExecutableBaseName().toStdString() + "|Please enter a number.";
+  CDigitizerApp app;
+  test::ModalAnswerer answers;
+  bool ran = false;
+  QTimer::singleShot(0, [&] {
+    auto* main = dynamic_cast<CDigitizerDlg*>(AfxGetMainWnd());
+    ASSERT_NE(main, nullptr);
+    main->m_strFileName = path.toStdString();
+    main->RestoreGraph();
+    QTimer::singleShot(0, [&, main] {
+      CRotateDlg& dlg = main->m_dlgRotate;
+      ASSERT_TRUE(dlg.IsWindow());
+      auto* angle = qobject_cast<QLineEdit*>(dlg.GetDlgItem(res::IDC_ANGLE)->GetSafeHwnd());
+      const auto click = [&](int id) {
+        QWidget* button = dlg.GetDlgItem(id)->GetSafeHwnd();
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+      };
+      for (const char* text : {"361", "-5", "nan", "abc"}) {
+        angle->setText(QString::fromLatin1(text));
+        click(res::IDC_ROTATE);
+        EXPECT_TRUE(dlg.IsWindow()) << text;
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dlg.GetSafeHwnd())) << text;
+      }
+      ASSERT_TRUE(QFile::remove(path));
+      click(res::IDC_RESTORE_GRAPH);
+      EXPECT_TRUE(QTest::qWaitForWindowActive(dlg.GetSafeHwnd()));
+      angle->setText("90");
+      click(res::IDC_ROTATE);
+      EXPECT_EQ(main->GetPicture().Width(), 6) << "the kept picture turns";
+      click(IDOK);
+      ran = !dlg.IsWindowVisible();
+      main->EndDialog(IDOK);
+    });
+    main->OnCommand(res::ID_GRAPH_ROTATE, 0, false);
+  });
+  EXPECT_FALSE(app.InitInstance());
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(answers.Messages(),
+            (std::vector<std::string>{degrees, degrees, degrees, refused,
+                                      "Restore Graph|Cannot open \"" + path.toStdString() +
+                                          "\".\nThe file does not exist or cannot be read."}));
+}
+
 }  // namespace
 }  // namespace plotmeter

@@ -99,6 +99,22 @@ TEST_F(MainWindowTest, ReopeningResetsTypedAxisValuesAndStartsAtTheLastPath) {
   EXPECT_EQ(dlg.m_nStep, 1);
 }
 
+// Each Open dialog opens where the last file was, with its name selected; the name given
+// replaces it, in the same folder and in another one.
+TEST_F(MainWindowTest, EachOpenTakesTheNameGivenWhateverTheLastOneWas) {
+  QTemporaryDir other;
+  const QString a = WritePicture("a.bmp", 4, 3, kPictureColour);
+  const QString b = WritePicture("b.bmp", 5, 3, kPictureColour);
+  const QString c = other.filePath("c.bmp");
+  ASSERT_TRUE(WriteBmp24(c.toStdString(), 6, 3, [](int, int) { return kPictureColour; }));
+  for (const QString& path : {a, b, c}) {
+    SCOPED_TRACE(path.toStdString());
+    EXPECT_EQ(Open(path).size(), 1u);
+    EXPECT_EQ(dlg.m_strFileName, path.toStdString());
+  }
+  EXPECT_EQ(dlg.GetPicture().Width(), 6);
+}
+
 // `picture`'s bytes with `length` bytes at `offset` replaced by `bytes` (little-endian), or cut
 // to `offset` bytes when `length` is 0.
 QString Altered(const QString& picture, const QString& path, int offset, int length,
