@@ -13,8 +13,11 @@ function(plotmeter_add_subfolders)
 endfunction()
 
 # plotmeter_test(NAME SOURCES ... LIBS ... [GUI [SCALE_FACTORS f ...]])
-# A GoogleTest executable whose cases CTest runs one by one; GUI suites run offscreen. With
-# SCALE_FACTORS, every case runs once per screen scale factor (QT_SCALE_FACTOR), named "case@fx".
+# A GoogleTest executable whose cases CTest runs one by one, each in a session of its own (own
+# HOME and XDG folders, see tests/support/test-session) and with a timeout, so that a freeze fails
+# with the case's name. GUI suites run every case twice: offscreen, and on a private X server with
+# a window manager ("case@x11"). With SCALE_FACTORS, every case runs once per screen scale factor
+# (QT_SCALE_FACTOR), named "case@fx".
 function(plotmeter_test name)
   cmake_parse_arguments(arg "GUI" "" "SOURCES;LIBS;SCALE_FACTORS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
@@ -23,18 +26,37 @@ function(plotmeter_test name)
     PLOTMETER_BMPSUITE_DIR="${PLOTMETER_BMPSUITE_DIR}"
     PLOTMETER_CHARTS_DIR="${PLOTMETER_CHARTS_DIR}"
     PLOTMETER_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
-  set(env "")
-  if(arg_GUI)
-    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  set_target_properties(${name} PROPERTIES
+    CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tests/support/test-session")
+  set(desktops "")
+  if(arg_GUI AND PLOTMETER_TEST_X11)
+    list(APPEND desktops offscreen x11)
+  elseif(arg_GUI)
+    list(APPEND desktops offscreen)
+  else()
+    list(APPEND desktops none)
   endif()
-  if(NOT arg_SCALE_FACTORS)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+  set(factors "${arg_SCALE_FACTORS}")
+  if(NOT factors)
+    set(factors none)
   endif()
-  foreach(factor IN LISTS arg_SCALE_FACTORS)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_SUFFIX "@${factor}x"
-      PROPERTIES ENVIRONMENT "${env}" ENVIRONMENT_MODIFICATION "QT_SCALE_FACTOR=set:${factor}"
-        TIMEOUT 300)
+  foreach(desktop IN LISTS desktops)
+    foreach(factor IN LISTS factors)
+      set(suffix "")
+      set(properties TIMEOUT 60 LABELS ${desktop})
+      if(NOT factor STREQUAL "none")
+        string(APPEND suffix "@${factor}x")
+        list(APPEND properties ENVIRONMENT_MODIFICATION "QT_SCALE_FACTOR=set:${factor}")
+      endif()
+      if(desktop STREQUAL "offscreen")
+        list(APPEND properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      elseif(desktop STREQUAL "x11")
+        string(APPEND suffix "@x11")
+        list(APPEND properties ENVIRONMENT "PLOTMETER_TEST_DESKTOP=x11")
+      endif()
+      gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        TEST_SUFFIX "${suffix}" PROPERTIES ${properties})
+    endforeach()
   endforeach()
 endfunction()
 
