@@ -159,6 +159,7 @@ void CDialog::DestroyWindowNow() {
 
 void CDialog::OnWindowDestroyed() {
   m_bEnding = false;
+  m_pCenteredOver = nullptr;
   m_hWnd = nullptr;
   m_controls.clear();
   m_pSurface.reset();
@@ -193,8 +194,8 @@ QMenuBar* BuildMenuBar(const MenuTemplate& tpl, QWidget* window, CDialog* dialog
 // Gives the client area the template's size, below the menu bar if there is one; the window is
 // fixed in size unless the template has a sizing border, and with DS_ABSALIGN it goes to the
 // template's position on the screen.
-void SizeWindow(const DialogTemplate& tpl, const BaseUnits& units, QWidget* window, QWidget* client,
-                QMenuBar* bar) {
+void SizeWindow(const DialogTemplate& tpl, const BaseUnits& units, detail::DialogWindow* window,
+                QWidget* client, QMenuBar* bar) {
   const int menuHeight = bar ? bar->sizeHint().height() : 0;
   const CRect size = MapDialogRect(0, 0, tpl.cx, tpl.cy, units);
   client->setGeometry(0, menuHeight, size.Width(), size.Height());
@@ -204,8 +205,12 @@ void SizeWindow(const DialogTemplate& tpl, const BaseUnits& units, QWidget* wind
   else
     window->setFixedSize(size.Width(), size.Height() + menuHeight);
   if (tpl.style & DS_ABSALIGN) {
+    // The frame goes to the position counted from the screen's origin, kept off whatever the
+    // desktop reserves at its edges (panels, docks).
     const CRect pos = MapDialogRect(tpl.x, tpl.y, 0, 0, units);
-    window->move(pos.left, pos.top);
+    const CRect work = GetWorkArea();
+    window->PlaceFrame(
+        QRect(QPoint(std::max(pos.left, work.left), std::max(pos.top, work.top)), window->size()));
   }
 }
 
@@ -216,9 +221,6 @@ bool CDialog::CreateWindowFromTemplate(QWidget* ownerWindow, bool modal) {
   const DialogTemplate& tpl = *m_pTemplate;
   auto* window = new detail::DialogWindow(this, ownerWindow, FlagsFor(tpl, ownerWindow != nullptr));
   m_hWnd = window;
-  // The platform window now, so that its frame is known (where the window system tells it
-  // before the window is shown) to the window rectangles read and set before showing.
-  (void)window->winId();
   m_bModal = modal;
   window->setWindowTitle(QString::fromStdString(tpl.caption));
   const QFont font = DialogFont(tpl.fontName, tpl.fontPoints);
@@ -334,7 +336,13 @@ void CDialog::CenterOver(CWnd* owner) {
   // Kept on the work area where it fits.
   x = std::max(work.left, std::min(x, work.right - mine.Width()));
   y = std::max(work.top, std::min(y, work.bottom - mine.Height()));
-  w->move(x, y);
+  MoveWindow(x, y, mine.Width(), mine.Height(), false);
+  m_pCenteredOver = owner;
+}
+
+void CDialog::OnFrameChanged() {
+  // Centred again on the frame the window system has now told.
+  if (m_pCenteredOver && m_pCenteredOver->IsWindow()) CenterOver(m_pCenteredOver);
 }
 
 bool CDialog::DestroyWindow() {

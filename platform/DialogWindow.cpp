@@ -14,6 +14,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QWindow>
 
 #include "Dc.h"
 #include "Input.h"
@@ -211,8 +212,53 @@ void DialogWindow::mouseMoveEvent(QMouseEvent* e) {
 void DialogWindow::resizeEvent(QResizeEvent* e) {
   if (!m_pOwner) return QDialog::resizeEvent(e);
   if (m_pOwner->m_pSurface) m_pOwner->m_pSurface->Resize(width(), height(), devicePixelRatioF());
-  Current current(this, e, Dispatch::Resize);
-  m_pOwner->OnSize(0, width(), height());
+  {
+    Current current(this, e, Dispatch::Resize);
+    m_pOwner->OnSize(0, width(), height());
+  }
+  CheckFrame();
+}
+
+void DialogWindow::moveEvent(QMoveEvent* e) {
+  QDialog::moveEvent(e);
+  CheckFrame();
+}
+
+QMargins DialogWindow::Frame() const {
+  const QWindow* handle = windowHandle();
+  if (handle && testAttribute(Qt::WA_WState_Created)) return handle->frameMargins();
+  // Not made yet: the frame of the owner's window is the best guess of its own.
+  if (auto* owner =
+          dynamic_cast<const DialogWindow*>(parentWidget() ? parentWidget()->window() : nullptr))
+    return owner->Frame();
+  return QMargins();
+}
+
+void DialogWindow::PlaceFrame(const QRect& frame) {
+  m_placed = frame;
+  const QMargins m = Frame();
+  const bool fixed = minimumSize() == maximumSize();
+  const QSize client = fixed ? size()
+                             : QSize(std::max(frame.width() - m.left() - m.right(), 0),
+                                     std::max(frame.height() - m.top() - m.bottom(), 0));
+  if (!testAttribute(Qt::WA_WState_Created)) {
+    // Before the platform window exists, a position counts for the frame: the window manager
+    // puts the frame there when it first shows the window, which it has not framed yet.
+    move(frame.topLeft());
+    resize(client);
+  } else {
+    setGeometry(QRect(frame.topLeft() + QPoint(m.left(), m.top()), client));
+  }
+}
+
+void DialogWindow::CheckFrame() {
+  // The window manager frames a window after it is shown: the client area moves inside the
+  // frame, and that move is the first sign of it.
+  const QMargins m = Frame();
+  if (m == m_frame) return;
+  m_frame = m;
+  if (m_placed) PlaceFrame(*m_placed);
+  if (m_pOwner) m_pOwner->OnFrameChanged();
 }
 
 }  // namespace plotmeter::detail

@@ -13,6 +13,7 @@ namespace plotmeter {
 namespace {
 
 QMargins FrameMargins(const QWidget* w) {
+  if (auto* dw = dynamic_cast<const detail::DialogWindow*>(w)) return dw->Frame();
   const QWindow* handle = w->windowHandle();
   return handle ? handle->frameMargins() : QMargins();
 }
@@ -28,13 +29,13 @@ int CWnd::MessageBox(const std::string& text, const std::string& caption, UINT t
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, bool) {
   QWidget* w = GetSafeHwnd();
   if (!w) return;
-  if (w->isWindow()) {
-    // Where the window system does not tell the frame before the window is shown, the rectangle
-    // is taken as the client area's.
+  if (auto* dw = dynamic_cast<detail::DialogWindow*>(w)) {
+    dw->PlaceFrame(QRect(x, y, std::max(nWidth, 0), std::max(nHeight, 0)));
+  } else if (w->isWindow()) {
     const QMargins frame = FrameMargins(w);
-    const int extraW = frame.left() + frame.right(), extraH = frame.top() + frame.bottom();
-    w->move(x, y);
-    w->resize(std::max(nWidth - extraW, 0), std::max(nHeight - extraH, 0));
+    w->setGeometry(x + frame.left(), y + frame.top(),
+                   std::max(nWidth - frame.left() - frame.right(), 0),
+                   std::max(nHeight - frame.top() - frame.bottom(), 0));
   } else {
     w->setGeometry(x, y, std::max(nWidth, 0), std::max(nHeight, 0));
   }
@@ -150,6 +151,7 @@ void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
 void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
 void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
 void CWnd::OnSize(UINT, int, int) { Default(); }
+void CWnd::OnFrameChanged() {}
 bool CWnd::OnSetCursor() { return Default(); }
 void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
 void CWnd::OnDropFiles(const std::vector<std::string>&) {}

@@ -94,6 +94,9 @@ class CWnd {
   virtual void OnRButtonDown(UINT nFlags, CPoint point);
   virtual void OnMouseMove(UINT nFlags, CPoint point);
   virtual void OnSize(UINT nType, int cx, int cy);
+  // The window system has told the window's frame, or a new one: window rectangles read before
+  // were of the client area alone where the frame was not known yet. The base does nothing.
+  virtual void OnFrameChanged();
   // Asked ahead of every pointer move over the client area; true keeps the cursor as it is,
   // false lets the window set its class cursor (the arrow).
   virtual bool OnSetCursor();
@@ -177,6 +180,8 @@ class CDialog : public CWnd {
   virtual bool OnCommand(int nID, int nCode, bool bFromControl);
   // WM_SYSCOMMAND: the frame's commands (close).
   virtual void OnSysCommand(UINT nID, long lParam);
+  // A dialog centred on its owner is centred again on its own frame.
+  void OnFrameChanged() override;
 
   // The window's icon (title bar, task bar, minimised); bBigIcon selects nothing here, as the
   // toolkit takes every size from the one icon.
@@ -221,6 +226,7 @@ class CDialog : public CWnd {
   bool m_bModal = false;
   bool m_bEnding = false;        // the window is being ended or destroyed
   bool m_bCenterOnShow = false;  // a template at 0,0 without a placing style: centred on its owner
+  CWnd* m_pCenteredOver = nullptr;  // the window CenterOver last centred this one on
   bool m_bBlockOwnerOnly = false;
 };
 

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <optional>
 
 #include "Wnd.h"
 
@@ -42,6 +43,13 @@ class DialogWindow : public QDialog {
   // The default handling of the event being dispatched (see CWnd::Default).
   bool CallDefault();
 
+  // The window's frame, as far as the window system has told it (none where there is no window
+  // manager); before the window is made, its owner's frame.
+  QMargins Frame() const;
+  // Puts the frame's top-left corner at `frame`'s and, unless the window is fixed in size, gives
+  // the frame `frame`'s size; placed again once the window system tells the frame.
+  void PlaceFrame(const QRect& frame);
+
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
@@ -53,12 +61,15 @@ class DialogWindow : public QDialog {
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
 
  private:
   enum class Dispatch { None, Press, DoubleClick, Move, SetCursor, Resize, Key };
   class Current;
 
   void Press(QMouseEvent* e, Dispatch kind);
+  // Places the frame again and tells the dialog when the frame is not the one last seen.
+  void CheckFrame();
   // The local files a drop carries, as OnDropFiles takes them; none when the window does not
   // take this drop now.
   std::vector<std::string> DroppedFiles(const QDropEvent* e) const;
@@ -67,6 +78,8 @@ class DialogWindow : public QDialog {
   QWidget* m_pClient = this;
   QEvent* m_pEvent = nullptr;
   Dispatch m_kind = Dispatch::None;
+  QMargins m_frame;               // the frame last seen
+  std::optional<QRect> m_placed;  // where PlaceFrame last put the frame
 };
 
 // A single-line edit that tells its dialog of every loss of the keyboard focus (EN_KILLFOCUS)

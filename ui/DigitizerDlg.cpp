@@ -51,15 +51,23 @@ bool CDigitizerDlg::OnInitDialog() {
   m_dAxisAngle = 0.0;
   m_nStep = 0;
 
-  CRect rcMain;
-  GetWindowRect(&rcMain);
-  const CRect rcWork = GetWorkArea();
   m_dlgGraph.Create(this);
-  m_dlgGraph.MoveWindow(PlaceGraphWindow(rcMain, rcWork), false);
+  PlaceGraph();
   m_dlgGraph.ShowWindow(SW_SHOW);
   DragAcceptFiles();
   m_dlgGraph.DragAcceptFiles();
   return true;
+}
+
+void CDigitizerDlg::PlaceGraph() {
+  CRect rcMain;
+  GetWindowRect(&rcMain);
+  m_dlgGraph.MoveWindow(PlaceGraphWindow(rcMain, GetWorkArea()), false);
+}
+
+void CDigitizerDlg::OnFrameChanged() {
+  if (m_dlgGraph.IsWindow()) PlaceGraph();
+  if (m_dlgMagnifier.IsWindowVisible()) m_dlgMagnifier.PlaceBelowOwner();
 }
 
 bool CDigitizerDlg::OnCommand(int nID, int nCode, bool bFromControl) {
@@ -109,10 +117,7 @@ void CDigitizerDlg::OnGraphMagnifier() {
   const bool bShow = !m_dlgMagnifier.IsWindowVisible();
   if (bShow) {
     if (!m_dlgMagnifier.IsWindow()) m_dlgMagnifier.Create(this);
-    CRect rcMain, rcMagnifier;
-    GetWindowRect(&rcMain);
-    m_dlgMagnifier.GetWindowRect(&rcMagnifier);
-    m_dlgMagnifier.MoveWindow(PlaceMagnifierWindow(rcMain, rcMagnifier, GetWorkArea()), false);
+    m_dlgMagnifier.PlaceBelowOwner();
   }
   m_dlgMagnifier.ShowWindow(bShow ? SW_SHOW : SW_HIDE);
   CheckMenuItem(this, res::ID_GRAPH_MAGNIFIER, bShow ? MF_CHECKED : MF_UNCHECKED);

@@ -60,6 +60,9 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // Command 32772 (Graph > Magnifier): shows the magnifier below this window, or hides it; the
   // item's check mark tells which.
   void OnGraphMagnifier();
+  // Once the window system has told this window's frame: the graph window and the magnifier go
+  // beside and below the frame itself.
+  void OnFrameChanged() override;
 
   CRotateDlg m_dlgRotate;  // run by the Rotate command; keeps its angle and direction
   CGraphDlg m_dlgGraph;
@@ -67,6 +70,9 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   CMagnifierDlg m_dlgMagnifier{m_dlgGraph};  // created the first time it is shown
 
  protected:
+  // Puts the graph window beside this window (PlaceGraphWindow).
+  void PlaceGraph();
+
   // --- CGraphDocument
   void InvalidateGraph() override { m_dlgGraph.InvalidateRect(nullptr, true); }
 };

@@ -98,6 +98,19 @@ CRect PlaceMagnifierWindow(const CRect& mainWindow, const CRect& magnifier, cons
   return CRect(mainWindow.left, top, mainWindow.left + magnifier.Width(), top + height);
 }
 
+void CMagnifierDlg::PlaceBelowOwner() {
+  CWnd* owner = GetParent();
+  if (!owner || !IsWindow()) return;
+  CRect rcOwner, rcMine;
+  owner->GetWindowRect(&rcOwner);
+  GetWindowRect(&rcMine);
+  MoveWindow(PlaceMagnifierWindow(rcOwner, rcMine, GetWorkArea()), false);
+}
+
+void CMagnifierDlg::OnFrameChanged() {
+  if (IsWindowVisible()) PlaceBelowOwner();
+}
+
 CMagnifierDlg::CMagnifierDlg(CGraphDlg& graph, CWnd* pParent)
     : CDialog(res::MagnifierDialog(), pParent), m_graph(graph) {}
 

@@ -31,6 +31,10 @@ class CMagnifierDlg : public CDialog {
   bool OnInitDialog() override;
   // The close box and Esc: hides the window and takes the check mark off the owner's item.
   void OnCancel() override;
+  // Puts the window below its owner's frame (PlaceMagnifierWindow).
+  void PlaceBelowOwner();
+  // Once the window system has told this window's frame, it is placed again for its height.
+  void OnFrameChanged() override;
 
   // What the view shows now: the graph window's pixels around the last pointer position it
   // received, or a blank view while the pointer is outside its plot area or away from it.

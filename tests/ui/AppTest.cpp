@@ -23,11 +23,17 @@ void ExpectAboutBox(QWidget* owner, const std::function<void()>& open) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowTitle(), "About Plotmeter");
     EXPECT_EQ(box->parentWidget(), owner);
-    // Centred over the main window, but not off the work area's left edge.
-    const QRect a = box->frameGeometry(), o = owner->frameGeometry();
-    const int idealLeft = o.x() + (o.width() - a.width()) / 2;
-    EXPECT_EQ(a.x(), std::max(idealLeft, GetWorkArea().left));
-    EXPECT_LE(std::abs(a.center().y() - o.center().y()), 1);
+    // Centred over the main window, frames included once the window system has told them, but
+    // not off the work area's left edge.
+    const auto centred = [&] {
+      const QRect a = box->frameGeometry(), o = owner->frameGeometry();
+      const int idealLeft = o.x() + (o.width() - a.width()) / 2;
+      return a.x() == std::max(idealLeft, GetWorkArea().left) &&
+             std::abs(a.center().y() - o.center().y()) <= 1;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(centred))
+        << "box " << box->frameGeometry().x() << "," << box->frameGeometry().y() << " owner "
+        << owner->frameGeometry().x() << "," << owner->frameGeometry().y();
     QStringList texts;
     for (QLabel* l : box->findChildren<QLabel*>())
       if (!l->text().isEmpty()) texts << l->text();
@@ -87,6 +93,34 @@ TEST(Startup, InitInstanceRunsTheMainWindowUntilItClosesEveryWay) {
     EXPECT_EQ(VisibleTopLevelCount(), 0);
     EXPECT_EQ(QCoreApplication::applicationVersion(), "1.0");
   }
+}
+
+// At the start, frames included once the window system has framed both windows: the main
+// window's frame at the work area's top-left corner, the graph window's beside it.
+TEST(Startup, TheFramesOfBothWindowsLieOnTheWorkAreaSideBySide) {
+  CDigitizerApp app;
+  bool placed = false;
+  QTimer::singleShot(0, [&] {
+    auto* dlg = dynamic_cast<CDigitizerDlg*>(AfxGetMainWnd());
+    ASSERT_NE(dlg, nullptr);
+    const CRect work = GetWorkArea();
+    // Under a window manager, both windows get frames of their own.
+    const bool framing = QGuiApplication::platformName() == "xcb";
+    const auto framed = [&](const CWnd& w) {
+      return !framing || w.GetSafeHwnd()->frameGeometry() != w.GetSafeHwnd()->geometry();
+    };
+    CRect rcMain, rcGraph;
+    placed = QTest::qWaitFor([&] {
+      dlg->GetWindowRect(&rcMain);
+      dlg->m_dlgGraph.GetWindowRect(&rcGraph);
+      return framed(*dlg) && framed(dlg->m_dlgGraph) && rcMain.left == work.left &&
+             rcMain.top == work.top && rcGraph == PlaceGraphWindow(rcMain, work);
+    });
+    EXPECT_TRUE(placed) << "main " << rcMain << ", graph " << rcGraph;
+    dlg->EndDialog(IDOK);
+  });
+  EXPECT_FALSE(app.InitInstance());
+  EXPECT_TRUE(placed);
 }
 
 // The main window runs modally in the program: that holds back neither it nor the graph

@@ -93,10 +93,14 @@ TEST_F(MagnifierTest, TheMenuItemShowsAndHidesItBelowTheMainWindowAndItsCheckMar
   ASSERT_TRUE(Magnifier().IsWindowVisible());
   EXPECT_EQ(Check(), static_cast<int>(MF_CHECKED));
   EXPECT_EQ(Magnifier().GetParent(), &dlg);
-  CRect rcMain, rcMagnifier;
-  dlg.GetWindowRect(&rcMain);
-  Magnifier().GetWindowRect(&rcMagnifier);
-  EXPECT_EQ(rcMagnifier, PlaceMagnifierWindow(rcMain, rcMagnifier, GetWorkArea()));
+  // Below the main window's frame, its own frame included, once both are framed.
+  const auto placed = [&] {
+    const CRect rcMain = WindowRect(dlg), rcMagnifier = WindowRect(Magnifier());
+    return rcMagnifier == PlaceMagnifierWindow(rcMain, rcMagnifier, GetWorkArea()) &&
+           rcMagnifier.top >= rcMain.bottom;
+  };
+  EXPECT_TRUE(QTest::qWaitFor(placed))
+      << "main " << WindowRect(dlg) << ", magnifier " << WindowRect(Magnifier());
   EXPECT_EQ(QApplication::activeWindow(), main) << "showing it leaves the keyboard where it was";
   ChooseMagnifier();
   EXPECT_FALSE(Magnifier().IsWindowVisible());

@@ -32,9 +32,6 @@ TEST_F(MainWindowTest, StartsEmptyWithTheGraphWindowBesideIt) {
   EXPECT_EQ(dlg.m_nStep, 0);
   EXPECT_EQ(main->windowTitle(), "Plotmeter");
   EXPECT_FALSE(main->windowIcon().isNull());
-  EXPECT_EQ(initialMainRect.left, 0);
-  EXPECT_EQ(initialMainRect.top, 0);
-  EXPECT_EQ(initialGraphRect, PlaceGraphWindow(initialMainRect, GetWorkArea()));
   EXPECT_TRUE(graph->isVisible());
   EXPECT_EQ(graph->windowTitle(), "Graph");
   EXPECT_EQ(graph->parentWidget(), main) << "owned by the main window";

@@ -16,7 +16,13 @@
 #include "GuiTest.h"
 #include "Resources.h"
 
-namespace plotmeter::test {
+namespace plotmeter {
+
+inline std::ostream& operator<<(std::ostream& out, const CRect& r) {
+  return out << "(" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom << ")";
+}
+
+namespace test {
 
 // Colours of the test pictures, 0x00BBGGRR.
 constexpr COLORREF kPictureColour = 0x00C0FFFF;  // pale yellow
@@ -33,8 +39,6 @@ class UiTest : public ::testing::Test {
     main = dlg.GetSafeHwnd();
     graph = dlg.m_dlgGraph.GetSafeHwnd();
     ASSERT_NE(graph, nullptr);
-    dlg.m_dlgGraph.GetWindowRect(&initialGraphRect);
-    dlg.GetWindowRect(&initialMainRect);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(graph));
     // A graph window of a known size, whatever the screen: no picture yet, so this only repaints.
@@ -53,6 +57,13 @@ class UiTest : public ::testing::Test {
     const QString path = dir.filePath(QString::fromLatin1(name));
     EXPECT_TRUE(WriteBmp24(path.toStdString(), w, h, [colour](int, int) { return colour; }));
     return path;
+  }
+
+  // Window rectangles, frames included.
+  static CRect WindowRect(const CWnd& w) {
+    CRect r;
+    w.GetWindowRect(&r);
+    return r;
   }
 
   static void Activate(QWidget* w) {
@@ -120,8 +131,8 @@ class UiTest : public ::testing::Test {
   QTemporaryDir dir;
   QWidget* main = nullptr;
   QWidget* graph = nullptr;
-  CRect initialGraphRect, initialMainRect;
   QString picture;
 };
 
-}  // namespace plotmeter::test
+}  // namespace test
+}  // namespace plotmeter
