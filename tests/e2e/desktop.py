@@ -404,7 +404,7 @@ class Session:
         self.xdotool("click", 1)
 
     def type_text(self, text):
-        self.xdotool("type", "--delay", "10", text)
+        self.xdotool("type", "--delay", "10", "--", text)
 
     def key(self, *keys):
         self.xdotool("key", "--delay", "20", *keys)
