@@ -8,6 +8,7 @@ with whatever it started itself.
 """
 
 import ctypes
+import importlib.util
 import os
 import re
 import shutil
@@ -60,9 +61,8 @@ def missing_tools():
                                  "dbus-daemon") if not shutil.which(tool)]
     if not os.path.exists(AT_SPI_BUS_LAUNCHER):
         missing.append(AT_SPI_BUS_LAUNCHER)
-    try:
-        import pyatspi  # noqa: F401  pylint: disable=import-outside-toplevel,unused-import
-    except ImportError:
+    # Looked for, not imported: the bindings are to meet the session's buses first.
+    if importlib.util.find_spec("pyatspi") is None:
         missing.append("python3-pyatspi")
     return missing
 
@@ -164,8 +164,8 @@ class Session:
     def stop(self):
         # Last started, first stopped; each with what it started (activated services, the
         # accessibility bus), found through the process tree.
-        for name, process in reversed(self.processes):
-            self._terminate(name, process)
+        for _, process in reversed(self.processes):
+            self._terminate(process)
         self.processes.clear()
         self._reap_orphans()
         if self.home:
@@ -238,7 +238,7 @@ class Session:
                     break
                 time.sleep(0.01)
 
-    def _terminate(self, name, process):
+    def _terminate(self, process):
         if process.poll() is None:
             for pid in self._descendants(process.pid):
                 try:
@@ -254,7 +254,6 @@ class Session:
         for stream in (process.stdout, process.stderr):
             if stream:
                 stream.close()
-        del name
 
     def _start_x(self):
         read_end, write_end = os.pipe()

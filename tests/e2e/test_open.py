@@ -2,14 +2,14 @@
 
 import os
 
-from desktop import BLUE, GREEN, RED, YELLOW, SessionTest, near, wait_for
+from desktop import (BLUE, GREEN, RED, YELLOW, SessionTest, near, quadrant_colour, wait_for,
+                     write_bmp)
 
 
 class OpenTest(SessionTest):
 
-    def assert_quadrants_shown(self, after):
-        wait_for(lambda: all(near(c, e) for c, e in
-                             zip(self.quadrants_shown(), (RED, GREEN, BLUE, YELLOW))),
+    def assert_quadrants_shown(self, after, colours=(RED, GREEN, BLUE, YELLOW)):
+        wait_for(lambda: all(near(c, e) for c, e in zip(self.quadrants_shown(), colours)),
                  f"the picture in the graph window {after}")
 
     def test_typed_path_shows_the_picture(self):
@@ -40,3 +40,24 @@ class OpenTest(SessionTest):
         self.dismiss_box(box)
         s.assert_answers("after the Restore Graph box")
         self.assert_quadrants_shown("after the failed restore")
+
+    def test_file_dropped_onto_either_window_shows(self):
+        try:
+            import xdnd  # pylint: disable=import-outside-toplevel
+        except ImportError:
+            if os.environ.get("CI"):
+                raise
+            self.skipTest("missing: python3-xlib")
+        s = self.session
+        mirrored = os.path.join(self.files, "mirrored.bmp")
+        colour = quadrant_colour(200, 100)
+        write_bmp(mirrored, 200, 100, lambda x, y: colour(199 - x, y))
+        for window, path, shown in ((s.graph, self.write_quadrants(), (RED, GREEN, BLUE, YELLOW)),
+                                    (s.main, mirrored, (GREEN, RED, YELLOW, BLUE))):
+            x, y, width, height = s.client_geometry(window)
+            s.xdotool("mousemove", "--sync", x + width // 2, y + height // 2)
+            self.assertTrue(xdnd.drop_files(s.env["DISPLAY"], window, x + width // 2,
+                                            y + height // 2, [path]),
+                            f"the drop of {path} taken")
+            self.assert_quadrants_shown(f"after the drop of {path}", shown)
+            s.assert_answers(f"after the drop of {path}")
