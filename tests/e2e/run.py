@@ -12,8 +12,8 @@ import unittest
 TIME_LIMIT = int(os.environ.get("PLOTMETER_E2E_TIME_LIMIT", "90"))
 
 
-class OutOfTime(Exception):
-    pass
+class OutOfTime(BaseException):
+    """Not an Exception, so that no wait takes it for a failed try."""
 
 
 def main():
