@@ -27,8 +27,9 @@ class RotateTest(SessionTest):
 
     def check_refused(self, angle, caption, text):
         s = self.session
+        dialog = self.open_rotate_dialog()
         before = self.quadrants_shown()
-        self.rotate_by(self.open_rotate_dialog(), angle)
+        self.rotate_by(dialog, angle)
         box, texts = self.wait_box(caption)
         self.assertEqual(texts, [text], f"the box for the angle {angle!r}")
         self.dismiss_box(box)
