@@ -9,15 +9,27 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace plotmeter::test {
 
 namespace {
 
+QTemporaryDir& Home() {
+  static QTemporaryDir home;
+  return home;
+}
+
 class QtEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
+    // A home and configuration, data and cache folders of the test program's own, before the
+    // toolkit looks for any of them.
+    ASSERT_TRUE(Home().isValid());
+    qputenv("HOME", Home().path().toLocal8Bit());
+    for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+      qunsetenv(var);
     static int argc = 1;
     static char name[] = "gui_test";
     static char* argv[] = {name, nullptr};
@@ -100,8 +112,10 @@ void ModalAnswerer::Poll() {
       return;
     }
     // As typed: the name replaces any file selected in the list. (Typing key by key would open
-    // the completer's popup, which takes the Enter key.)
+    // the completer's popup, which takes the Enter key.) The dialog leaves the name field as it
+    // is once the field has the focus, so the name is also put into the field itself.
     dialog->selectFile(name);
+    edit->setText(name);
     QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
     if (dialog->isVisible()) {
       ADD_FAILURE() << "the file dialog did not take the name " << name.toStdString();
@@ -141,6 +155,8 @@ int VisibleTopLevelCount() {
     if (w->isVisible()) ++n;
   return n;
 }
+
+QString HomeDir() { return Home().path(); }
 
 QString ExecutableBaseName() {
   return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
