@@ -63,6 +63,10 @@ bool SendFileDrop(QWidget* window, const QStringList& paths);
 // The number of top-level widgets that are visible.
 int VisibleTopLevelCount();
 
+// The folder that HOME names in the test program, empty when it starts; the configuration, data
+// and cache folders are the default ones inside it.
+QString HomeDir();
+
 // The application's name as the executable gives it: its file name without the extension.
 QString ExecutableBaseName();
 

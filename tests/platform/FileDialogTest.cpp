@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
@@ -108,6 +109,28 @@ TEST_F(FileDialogTest, CancellingChoosesNothing) {
   test::ModalAnswerer answers;  // no name to give: it cancels
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(dlg.GetPathName(), "");
+}
+
+// The toolkit's dialog would keep its history and last folder in a settings file of the user's:
+// the home of the test program, empty at its start, stays empty after a name was chosen and after
+// a cancel.
+TEST_F(FileDialogTest, WritesNothingIntoTheUsersFolders) {
+  {
+    CFileDialog dlg = Open(Path("chart.bmp").toStdString());
+    test::ModalAnswerer answers({dir.filePath("missing")});
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+  }
+  {
+    CFileDialog dlg = Open("");
+    test::ModalAnswerer answers;
+    ASSERT_EQ(dlg.DoModal(), IDCANCEL);
+  }
+  QStringList written;
+  QDirIterator it(test::HomeDir(),
+                  QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) written << it.next();
+  EXPECT_TRUE(written.isEmpty()) << written.join(' ').toStdString();
 }
 
 }  // namespace
