@@ -12,6 +12,7 @@
 #include <malloc.h>
 #endif
 
+#include "SessionPlatform.h"
 #include "Wnd.h"
 #include "WndPrivate.h"
 
@@ -152,6 +153,8 @@ void AfxEnableControlContainer() {}
 bool Enable3dControlsStatic() { return true; }
 
 int AfxWinMain(int argc, char** argv) {
+  const std::string platform = ChooseToolkitPlatform(ReadSessionEnvironment(argc, argv));
+  if (!platform.empty()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
   QApplication application(argc, argv);
   CWinApp* app = AfxGetApp();
   if (!app) return 1;
