@@ -167,7 +167,17 @@ void CDialog::OnWindowDestroyed() {
 
 namespace {
 
-// A menu bar of the template's popups, each item sending its command to `dialog`.
+// The desktop's keys for a standard command. Desktops with the Windows keyboard scheme have no
+// key to quit a program: Ctrl+Q there too.
+QList<QKeySequence> KeysOf(StandardShortcut shortcut) {
+  QList<QKeySequence> keys = QKeySequence::keyBindings(
+      shortcut == StandardShortcut::Open ? QKeySequence::Open : QKeySequence::Quit);
+  if (keys.isEmpty() && shortcut == StandardShortcut::Quit) keys.append(Qt::CTRL | Qt::Key_Q);
+  return keys;
+}
+
+// A menu bar of the template's popups, each item sending its command to `dialog`, also by its
+// standard key.
 QMenuBar* BuildMenuBar(const MenuTemplate& tpl, QWidget* window, CDialog* dialog) {
   auto* bar = new QMenuBar(window);
   bar->setNativeMenuBar(false);
@@ -181,6 +191,7 @@ QMenuBar* BuildMenuBar(const MenuTemplate& tpl, QWidget* window, CDialog* dialog
       QAction* action = menu->addAction(QString::fromStdString(item.text));
       const int id = item.id;
       action->setData(id);
+      if (item.shortcut != StandardShortcut::None) action->setShortcuts(KeysOf(item.shortcut));
       QObject::connect(action, &QAction::triggered, window, [dialog, id, action] {
         // A check mark changes only when the program sets it (see CheckMenuItem).
         if (action->isCheckable()) action->setChecked(!action->isChecked());

@@ -37,9 +37,18 @@ struct ControlTemplate {
   std::string widestText;
 };
 
+// The desktop's standard key of a command, shown beside its menu item; it sends the item's
+// command while the item's window is active.
+enum class StandardShortcut {
+  None,
+  Open,  // Ctrl+O
+  Quit,  // Ctrl+Q
+};
+
 struct MenuItemTemplate {
   std::string text;  // with & before the mnemonic; empty for a separator
   int id = 0;        // command id; 0 for a separator
+  StandardShortcut shortcut = StandardShortcut::None;
   bool IsSeparator() const { return id == 0; }
 };
 

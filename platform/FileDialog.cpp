@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSettings>
 #include <vector>
 
 #include "WinApp.h"
@@ -48,6 +49,22 @@ std::vector<FilterEntry> ParseFilter(const std::string& filter) {
     entries.push_back(std::move(entry));
   }
   return entries;
+}
+
+// The toolkit's file dialog reads its history, last folder, view and sidebar from the toolkit's
+// shared settings file (QtProject.conf in the user's configuration folder) when it opens, and
+// writes them back when it goes. The program keeps nothing between runs: the toolkit looks for
+// its settings in a folder that cannot exist, so that none are read and none are written.
+void KeepNoToolkitSettings() {
+#if defined(Q_OS_UNIX)
+  static const bool done = [] {
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+      for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+        QSettings::setPath(format, scope, QStringLiteral("/dev/null"));
+    return true;
+  }();
+  (void)done;
+#endif
 }
 
 }  // namespace
@@ -95,6 +112,7 @@ CFileDialog::CFileDialog(bool bOpenFileDialog, const char* lpszDefExt,
 
 int CFileDialog::DoModal() {
   CWnd* owner = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
+  KeepNoToolkitSettings();
   QFileDialog dialog(owner ? owner->GetSafeHwnd() : nullptr);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(m_bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);

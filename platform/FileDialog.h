@@ -1,4 +1,6 @@
-// The Open dialog: the toolkit's own file dialog (the same on every platform), run modally.
+// The Open dialog: the toolkit's own file dialog (the same on every platform), run modally. It
+// reads and writes no settings: what it remembers, such as the last folder, lasts only while the
+// program runs.
 #pragma once
 
 #include <string>

@@ -14,6 +14,7 @@
 #include <malloc.h>
 #endif
 
+#include "SessionPlatform.h"
 #include "Wnd.h"
 #include "WndPrivate.h"
 
@@ -156,9 +157,14 @@ void AfxEnableControlContainer() {}
 bool Enable3dControlsStatic() { return true; }
 
 int AfxWinMain(int argc, char** argv) {
+  const std::string platform = ChooseToolkitPlatform(ReadSessionEnvironment(argc, argv));
+  if (!platform.empty()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
   QApplication application(argc, argv);
   CWinApp* app = AfxGetApp();
   if (!app) return 1;
+  // The toolkit's name of the application is the program's whatever name started it (the
+  // command `plotmeter` is a link): the class of the windows on X11, which desktops group by.
+  QCoreApplication::setApplicationName(QString::fromStdString(AfxGetAppName()));
   // The application object decides when the program ends, not the last window's closing.
   QApplication::setQuitOnLastWindowClosed(false);
   // An InitInstance that returns true hands the program to the toolkit's own event loop.

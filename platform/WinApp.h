@@ -92,8 +92,8 @@ void AfxEnableControlContainer();
 bool Enable3dControlsStatic();
 
 // The start of the program: builds the toolkit's application from the command line (which the
-// program itself does not read), then runs the application object's InitInstance. Returns the
-// process's exit code.
+// program itself does not read) on the platform ChooseToolkitPlatform picks for the session,
+// then runs the application object's InitInstance. Returns the process's exit code.
 int AfxWinMain(int argc, char** argv);
 
 }  // namespace plotmeter

@@ -33,5 +33,8 @@ QImage MainIconImage(int size);
 
 // The program's version, "1.0": the project's version, given by the build.
 constexpr const char* kVersion = PLOTMETER_VERSION;
+// The program's id on the desktop, "org.example.plotmeter": its desktop entry is
+// "<id>.desktop".
+constexpr const char* kDesktopId = PLOTMETER_APP_ID;
 
 }  // namespace plotmeter::res

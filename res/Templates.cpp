@@ -36,7 +36,10 @@ const MenuTemplate& MainMenu() {
   static const MenuTemplate menu{
       IDR_MENU,
       {
-          {"&File", {{"Open &Graph", IDC_OPEN_GRAPH}, {"", 0}, {"E&xit", IDC_EXIT}}},
+          {"&File",
+           {{"Open &Graph", IDC_OPEN_GRAPH, StandardShortcut::Open},
+            {"", 0},
+            {"E&xit", IDC_EXIT, StandardShortcut::Quit}}},
           {"&Graph", {{"&Rotate", ID_GRAPH_ROTATE}, {"&Magnifier", ID_GRAPH_MAGNIFIER}}},
           {"&Help", {{"&About", ID_APP_ABOUT}}},
       }};

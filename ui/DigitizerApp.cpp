@@ -1,6 +1,6 @@
 #include "DigitizerApp.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include "DigitizerDlg.h"
 #include "Resources.h"
@@ -11,6 +11,9 @@ bool CDigitizerApp::InitInstance() {
   AfxEnableControlContainer();
   Enable3dControlsStatic();
   QCoreApplication::setApplicationVersion(QString::fromLatin1(res::kVersion));
+  // The windows name the desktop entry they belong to, so that docks and task bars show them
+  // under its name and icon.
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(res::kDesktopId));
   {
     CDigitizerDlg dlg;
     m_pMainWnd = &dlg;

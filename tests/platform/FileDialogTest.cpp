@@ -3,8 +3,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "FileDialog.h"
@@ -108,6 +110,38 @@ TEST_F(FileDialogTest, CancellingChoosesNothing) {
   test::ModalAnswerer answers;  // no name to give: it cancels
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(dlg.GetPathName(), "");
+}
+
+// Every file under the home folder and the configuration folder, with its time of change.
+QStringList UserFiles() {
+  QStringList files;
+  for (const QString& root : {QDir::homePath(), QStandardPaths::writableLocation(
+                                                    QStandardPaths::GenericConfigLocation)}) {
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      it.next();
+      files << it.filePath() + " " + it.fileInfo().lastModified().toString(Qt::ISODateWithMs);
+    }
+  }
+  files.sort();
+  return files;
+}
+
+// The dialog keeps no history: no file in the user's folders is written or changed by a name
+// chosen or by a cancel.
+TEST_F(FileDialogTest, WritesNothingIntoTheUsersFolders) {
+  const QStringList before = UserFiles();
+  {
+    CFileDialog dlg = Open(Path("chart.bmp").toStdString());
+    test::ModalAnswerer answers({dir.filePath("missing")});
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+  }
+  {
+    CFileDialog dlg = Open("");
+    test::ModalAnswerer answers;
+    ASSERT_EQ(dlg.DoModal(), IDCANCEL);
+  }
+  EXPECT_EQ(UserFiles(), before);
 }
 
 }  // namespace

@@ -92,6 +92,7 @@ TEST(Startup, InitInstanceRunsTheMainWindowUntilItClosesEveryWay) {
     EXPECT_EQ(AfxGetMainWnd(), nullptr);
     EXPECT_EQ(VisibleTopLevelCount(), 0);
     EXPECT_EQ(QCoreApplication::applicationVersion(), "1.0");
+    EXPECT_EQ(QGuiApplication::desktopFileName().toStdString(), res::kDesktopId);
   }
 }
 

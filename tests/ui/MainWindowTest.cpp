@@ -307,6 +307,39 @@ TEST_F(MainWindowTest, ExitEndsTheWindowWhenTheFieldsAreGood) {
   EXPECT_FALSE(main->isVisible());
 }
 
+// The standard keys work wherever the focus is in the main window; they are the main window's
+// own, not the graph window's.
+TEST_F(MainWindowTest, CtrlOOpensAndCtrlQExitsAsTheirMenuItemsShow) {
+  std::vector<std::pair<QString, QString>> items;
+  for (QAction* item : main->findChild<QMenuBar*>()->actions().front()->menu()->actions())
+    if (!item->isSeparator())
+      items.emplace_back(item->text(), item->shortcut().toString(QKeySequence::NativeText));
+  EXPECT_EQ(items, (std::vector<std::pair<QString, QString>>{{"Open &Graph", "Ctrl+O"},
+                                                             {"E&xit", "Ctrl+Q"}}));
+  for (QWidget* target :
+       {static_cast<QWidget*>(Button(res::IDC_EXIT)), static_cast<QWidget*>(Edit(res::IDC_XMIN))}) {
+    target->setFocus();
+    ModalAnswerer answers;  // cancels the Open dialog
+    QTest::keyClick(target, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(answers.Count(), 1u);
+    EXPECT_EQ(answers.Seen()[0].kind, "file");
+    Activate(main);
+  }
+  graph->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == graph; }));
+  {
+    ModalAnswerer answers;
+    QTest::keyClick(graph, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(graph, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(answers.Count(), 0u);
+    EXPECT_TRUE(main->isVisible());
+  }
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main; }));
+  QTest::keyClick(Edit(res::IDC_XMIN), Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_FALSE(main->isVisible());
+}
+
 TEST_F(MainWindowTest, RotateWithoutAPictureSaysSo) {
   ModalAnswerer answers;
   dlg.OnCommand(res::ID_GRAPH_ROTATE, 0, false);
