@@ -8,9 +8,10 @@ PLOTMETER_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PLOTMETER_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
   libbenchmark-dev qt6-base-dev libgl-dev libpng-dev libturbojpeg0-dev)
 # What the suites that show windows need besides: a real X server with a window manager, XTest
-# input, screenshots and the accessibility bus.
+# input, screenshots, the accessibility bus, and the X client library through which the model
+# check asks the window manager for the activation.
 PLOTMETER_DESKTOP_TEST_PACKAGES=(xvfb xauth openbox x11-utils xdotool imagemagick dbus dbus-x11
-  at-spi2-core python3-pyatspi python3-gi)
+  at-spi2-core python3-pyatspi python3-gi libxcb1-dev)
 
 # Installs, with apt-get, those of the given Debian packages that are not installed yet.
 ensure_packages() {
