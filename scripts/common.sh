@@ -8,10 +8,11 @@ PLOTMETER_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PLOTMETER_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
   libbenchmark-dev qt6-base-dev libgl-dev libpng-dev libturbojpeg0-dev)
 # What the suites that show windows need besides: a real X server with a window manager, XTest
-# input, screenshots, the accessibility bus and an X client library for dropping files; a headless
-# Wayland session with XWayland, and the toolkit's Wayland platform.
+# input, screenshots, the accessibility bus, X client libraries for dropping files and for asking
+# the window manager for the activation; a headless Wayland session with XWayland, and the
+# toolkit's Wayland platform.
 PLOTMETER_DESKTOP_TEST_PACKAGES=(xvfb xauth openbox x11-utils xdotool imagemagick dbus dbus-x11
-  at-spi2-core python3-pyatspi python3-gi python3-xlib weston xwayland qt6-wayland)
+  at-spi2-core python3-pyatspi python3-gi python3-xlib libxcb1-dev weston xwayland qt6-wayland)
 
 # Installs, with apt-get, those of the given Debian packages that are not installed yet.
 ensure_packages() {

@@ -163,6 +163,14 @@ void Model::Prompts() {
   ExchangeOut();
 }
 
+// The main window gives the activation away: an edit holding the focus loses it. A notice of
+// that loss brings the main window back, the focus in the refused edit.
+void Model::ActivateGraph() {
+  if (!m_mainActive) return;
+  m_mainActive = false;
+  if (focus >= 0) KillFocus(focus);
+}
+
 void Model::LeftClick(int x, int y) {
   switch (step) {
     case 0:
@@ -239,7 +247,16 @@ void Model::Leave() {
 }
 
 void Model::Open(const std::string& path, int w, int h, const std::string& failure) {
-  focus = -1;  // the click on "Open Graph" gives the button the focus
+  // The press on "Open Graph" gives the button the focus. A notice raised by the edit that loses
+  // it takes the pointer from the button in the middle of the click, which then does not
+  // count; the focus is back in the refused edit.
+  if (focus >= 0) {
+    const int old = focus;
+    focus = -1;
+    const std::size_t before = modals.size();
+    KillFocus(old);
+    if (modals.size() != before) return;
+  }
   Raise("<file>", "", kMain);
   file = path;
   hasHandle = w > 0;

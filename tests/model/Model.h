@@ -42,6 +42,8 @@ class Model {
   Model(std::string appName, int w, int h) : m_appName(std::move(appName)), W(w), H(h) {}
 
   // --- Events, each as the program takes it.
+  // A click on the graph window (or its frame) activates it before the click counts.
+  void ActivateGraph();
   void LeftClick(int x, int y);
   void RightClick();
   void Move(int x, int y);
@@ -51,7 +53,8 @@ class Model {
   void Type(int axis, const std::string& text);
   // Takes the focus out of the edits (onto the "Open Graph" button).
   void Leave();
-  // Open Graph confirmed with `path`; w x h the file's picture, or w = 0 when it does not load.
+  // A click on "Open Graph", the Open dialog confirmed with `path`; w x h the file's picture, or
+  // w = 0 when it does not load.
   void Open(const std::string& path, int w, int h, const std::string& failure);
   // Graph > Rotate; in the dialog the angle `text` and `direction` (0 clockwise), then Rotate.
   void Rotate(const std::string& text, int direction);
@@ -76,6 +79,8 @@ class Model {
   int picW = 0, picH = 0;     // the current picture, 0 x 0 for none
   std::vector<Modal> modals;  // raised by the events since the last TakeModals
   std::vector<Modal> TakeModals();
+  // Whether the main window is the active window, or else the graph window.
+  bool MainActive() const { return m_mainActive; }
 
  private:
   enum Owner { kMain, kGraph, kOther };

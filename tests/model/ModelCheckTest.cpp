@@ -1,5 +1,8 @@
-// The model check: random sequences of user actions on the real windows, offscreen, each event
-// followed by a comparison of everything the windows show with an independent model. The seed
+// The model check: random sequences of user actions on the real windows, each event followed by
+// a comparison of everything the windows show with an independent model. Offscreen or on an X
+// server with a window manager, the windows meet the same sequence: a click on another window
+// activates it first, a modal window is answered once it is active, and each event ends once the
+// window the model says is active is. The seed
 // comes from PLOTMETER_MODEL_SEED (default: a fixed one, so that every run of the suite checks
 // the same sequences; set another to explore), the size of the run from
 // PLOTMETER_MODEL_SEQUENCES and PLOTMETER_MODEL_EVENTS. A failing sequence is shrunk (events
@@ -25,6 +28,12 @@
 #include <random>
 #include <sstream>
 
+#if defined(PLOTMETER_HAVE_XCB)
+#include <qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#include <QGuiApplication>
+#endif
+
 #include "DigitizerDlg.h"
 #include "GuiTest.h"
 #include "Model.h"
@@ -32,6 +41,54 @@
 
 namespace plotmeter::model {
 namespace {
+
+#if defined(PLOTMETER_HAVE_XCB)
+xcb_connection_t* X11Connection() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+#endif
+
+// Asks for `window` to become the active window as a user's click on it does: on an X server the
+// window manager is asked, as a pager or taskbar asks it for the user (the toolkit's own request
+// for an owner of the window that has the focus sets the focus directly, with the time of the
+// last event it saw, which the server may refuse); offscreen the toolkit does it.
+void RequestActivation(QWidget* window) {
+#if defined(PLOTMETER_HAVE_XCB)
+  if (xcb_connection_t* c = X11Connection()) {
+    const char name[] = "_NET_ACTIVE_WINDOW";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    if (atom) {
+      xcb_client_message_event_t message = {};
+      message.response_type = XCB_CLIENT_MESSAGE;
+      message.format = 32;
+      message.window = static_cast<xcb_window_t>(window->winId());
+      message.type = atom->atom;
+      message.data.data32[0] = 2;  // from the user, through a pager
+      message.data.data32[1] = XCB_CURRENT_TIME;
+      free(atom);
+      const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+      xcb_send_event(c, 0, root,
+                     XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                     reinterpret_cast<const char*>(&message));
+      xcb_flush(c);
+      return;
+    }
+  }
+#endif
+  window->activateWindow();
+}
+
+// Takes in what the window system has sent so far: on an X server, a round trip makes sure that
+// every event it sent before has arrived.
+void TakeWindowSystemEvents() {
+#if defined(PLOTMETER_HAVE_XCB)
+  if (xcb_connection_t* c = X11Connection())
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+#endif
+  QCoreApplication::processEvents();
+}
 
 enum class Kind { Left, Right, Move, Resize, Type, Leave, Open, Rotate, Restore, About, Exit };
 
@@ -108,6 +165,8 @@ class Recorder {
     out.swap(m_seen);
     return out;
   }
+  // How many modal windows have been answered so far.
+  std::size_t Answered() const { return m_answered.size(); }
   QString fileName;
   std::function<void(QWidget*)> rotateBody;
 
@@ -123,6 +182,17 @@ class Recorder {
     if (!modal || !modal->isVisible()) return;
     for (const QPointer<QWidget>& done : m_answered)
       if (done == modal) return;
+    // A user answers a window once it is in front and active (the click on it would activate
+    // it), so that what its activation brings about has happened by then.
+    if (QApplication::activeWindow() != modal) {
+      // Asked again now and then, should the window manager have passed the request over.
+      if (m_pending != modal || ++m_polls % 50 == 0) {
+        m_pending = modal;
+        m_polls = 0;
+        RequestActivation(modal);
+      }
+      return;
+    }
     m_answered.emplace_back(modal);
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       m_seen.push_back({Latin(box->windowTitle()), Latin(box->text())});
@@ -147,6 +217,8 @@ class Recorder {
   QTimer m_timer;
   std::vector<Modal> m_seen;
   std::vector<QPointer<QWidget>> m_answered;
+  QPointer<QWidget> m_pending;  // asked to become active
+  int m_polls = 0;
 };
 
 class Session {
@@ -176,23 +248,40 @@ class Session {
 
   // Runs `e` on the windows and the model; returns what differs, empty when all agree.
   std::string Run(const Event& e) {
-    // The toolkit counts the main window active while a window it owns is: wait for the main
-    // window itself, or the edits would change focus in a window that is not active.
-    main->activateWindow();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == main; }));
+    // The user brings the main window forward before each event. (The toolkit counts it active
+    // while a window it owns is: wait for the main window itself, or the edits would change
+    // focus in a window that is not active.)
+    if (QApplication::activeWindow() != main) RequestActivation(main);
+    const bool mainActive =
+        QTest::qWaitFor([this] { return QApplication::activeWindow() == main; });
+    TakeWindowSystemEvents();
+    if (!mainActive) return "  the main window did not take the activation\n";
     model->TakeModals();
     recorder.Take();
-    // Commands other than the graph window's and the edits' leave the edit first, as a
-    // user's click on a button or a menu would.
-    const bool graphOrEdit = e.kind == Kind::Left || e.kind == Kind::Right ||
-                             e.kind == Kind::Move || e.kind == Kind::Resize ||
-                             e.kind == Kind::Type || e.kind == Kind::Leave;
-    if (!graphOrEdit) DoLeave();
+    // Menu commands leave the edit first, as the box or dialog they open would take the focus
+    // from it; a click on "Open Graph" takes the focus itself.
+    const bool menu = e.kind == Kind::Rotate || e.kind == Kind::Restore || e.kind == Kind::About ||
+                      e.kind == Kind::Exit;
+    if (menu) {
+      DoLeave();
+      Settle();
+    }
     // Clicks and moves reach the window only over its client area (it may be smaller than
     // asked for when it was resized below its minimum).
     const bool pointer = e.kind == Kind::Left || e.kind == Kind::Right || e.kind == Kind::Move;
     // QTest takes the point (0, 0) for "the centre", so that one is left out too.
     if (pointer && (!graph->rect().contains(e.a, e.b) || (e.a == 0 && e.b == 0))) return Compare();
+    // A click on the graph window, or on its frame to resize it, activates it first (the window
+    // manager does so on a desktop): an edit of the main window loses the focus then.
+    if (e.kind == Kind::Left || e.kind == Kind::Right || e.kind == Kind::Resize) {
+      model->ActivateGraph();
+      const std::size_t answered = recorder.Answered();
+      RequestActivation(graph);
+      // Taken, or given back by a notice of the edit that lost the focus.
+      (void)QTest::qWaitFor(
+          [&] { return QApplication::activeWindow() == graph || recorder.Answered() != answered; });
+      Settle();
+    }
     switch (e.kind) {
       case Kind::Left:
       case Kind::Right:
@@ -268,11 +357,21 @@ class Session {
         model->Exit();
         break;
     }
-    QCoreApplication::processEvents();
+    Settle();
     return Compare();
   }
 
  private:
+  QWidget* ExpectedActive() const { return model->MainActive() ? main : graph; }
+  // Waits until the modal windows are answered and the window the model expects active is, and
+  // takes in the window system's events up to then; Compare tells when it is not.
+  void Settle() {
+    QWidget* expected = ExpectedActive();
+    (void)QTest::qWaitFor([expected] {
+      return !QApplication::activeModalWidget() && QApplication::activeWindow() == expected;
+    });
+    TakeWindowSystemEvents();
+  }
   void DoLeave() {
     Button(res::IDC_OPEN_GRAPH)->setFocus(Qt::TabFocusReason);
     model->Leave();
@@ -334,6 +433,12 @@ class Session {
         std::to_string(dlg.GetPicture().Width()) + "x" + std::to_string(dlg.GetPicture().Height()),
         std::to_string(m.picW) + "x" + std::to_string(m.picH));
     check("windows visible", main->isVisible() && graph->isVisible(), true);
+    const QWidget* active = QApplication::activeWindow();
+    const std::string activeName = active == main    ? "main"
+                                   : active == graph ? "graph"
+                                   : active          ? Latin(active->windowTitle())
+                                                     : "none";
+    check("active window", activeName, std::string(m.MainActive() ? "main" : "graph"));
     // As multisets: a window opened while another opens may be met first by the recorder.
     std::vector<Modal> seen = recorder.Take(), want = model->TakeModals();
     const auto byText = [](const Modal& a, const Modal& b) {
@@ -544,6 +649,25 @@ class ModelCheck : public ::testing::Test {
   QTemporaryDir dir;
   std::vector<File> files;
 };
+
+TEST_F(ModelCheck, SequencesThatOnceFailedAgreeWithTheModel) {
+  const std::vector<std::vector<Event>> sequences = {
+      // A refused text left by a click on "Open Graph".
+      {{Kind::Type, 3, 0, " "}, {Kind::Open, 6}},
+      // A 34-digit axis text read, then a refused one, when a click activates the graph window
+      // with no picture: the box of that click must not make the edits be read once more.
+      {{Kind::Left, 282, 81},
+       {Kind::Type, 1, 0, "1234567890123456789012345678901234"},
+       {Kind::Type, 0, 0, ".0"},
+       {Kind::Left, 346, 118}},
+  };
+  for (const std::vector<Event>& events : sequences) {
+    std::string why;
+    std::string told;
+    for (const Event& e : events) told += "  " + Describe(e) + "\n";
+    EXPECT_LT(FirstDifference(events, &why), 0) << told << why;
+  }
+}
 
 TEST_F(ModelCheck, RandomSequencesOfGoodFilesAgreeWithTheModel) { RunAll(false); }
 
