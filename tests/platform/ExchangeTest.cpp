@@ -122,7 +122,12 @@ TEST_F(ExchangeTest, ARefusedFieldStopsTheExchangeWithFocusAndSelectionInIt) {
   EXPECT_EQ(dlg.label, "label");
   EXPECT_EQ(w->focusWidget(), Edit(32));
   EXPECT_EQ(Edit(32)->selectedText(), "bad");
+  // Once the box has gone the window is active again, with the keyboard in the refused edit.
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  EXPECT_EQ(QApplication::focusWidget(), Edit(32));
   EXPECT_TRUE(dlg.log.empty()) << "the focus changes of the exchange notified nothing";
+  // Hiding the window takes the focus from the edit, which would refuse the text once more.
+  Edit(32)->setText("good");
 }
 
 TEST_F(ExchangeTest, EveryWayOfLeavingAnEditNotifiesOnce) {
