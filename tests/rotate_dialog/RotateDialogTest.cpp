@@ -108,7 +108,7 @@ class RotateDialogTest : public ::testing::Test {
       if (!w) return;
       opened = true;
       EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-      EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+      EXPECT_TRUE(test::WaitUntilActive(w));
       body(dlg);
       if (dlg.IsWindow()) dlg.EndDialog(IDCANCEL);
     });
@@ -574,7 +574,7 @@ TEST_F(RotateDialogTest, ARefusedAxisTextIsRefusedOnceWhileTheDialogShowsItsOwnN
   for (const auto& c : cases) {
     SCOPED_TRACE(c.angle);
     main->GetSafeHwnd()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main->GetSafeHwnd()));
+    ASSERT_TRUE(test::WaitUntilActive(main->GetSafeHwnd()));
     edit->setFocus(Qt::TabFocusReason);
     edit->setText("-0");
     test::ModalAnswerer answers;
@@ -657,11 +657,11 @@ TEST(RotateDialogInTheProgram, EveryNoticeReturnsToTheDialog) {
         angle->setText(QString::fromLatin1(text));
         click(res::IDC_ROTATE);
         EXPECT_TRUE(dlg.IsWindow()) << text;
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dlg.GetSafeHwnd())) << text;
+        EXPECT_TRUE(test::WaitUntilActive(dlg.GetSafeHwnd())) << text;
       }
       ASSERT_TRUE(QFile::remove(path));
       click(res::IDC_RESTORE_GRAPH);
-      EXPECT_TRUE(QTest::qWaitForWindowActive(dlg.GetSafeHwnd()));
+      EXPECT_TRUE(test::WaitUntilActive(dlg.GetSafeHwnd()));
       angle->setText("90");
       click(res::IDC_ROTATE);
       EXPECT_EQ(main->GetPicture().Width(), 6) << "the kept picture turns";
