@@ -205,6 +205,13 @@ void MovePointer(QWidget* widget, QPoint pos) {
   QCoreApplication::processEvents();
 }
 
+bool RunPostedEvents() {
+  // A zero timer fires once the posted events before it have been delivered.
+  bool ran = false;
+  QTimer::singleShot(0, [&ran] { ran = true; });
+  return QTest::qWaitFor([&ran] { return ran; });
+}
+
 int VisibleTopLevelCount() {
   int n = 0;
   for (QWidget* w : QApplication::topLevelWidgets())

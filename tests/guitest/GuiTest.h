@@ -76,6 +76,10 @@ bool WaitUntilActive(QWidget* window);
 // of the move is dropped when it comes.
 void MovePointer(QWidget* widget, QPoint pos);
 
+// Returns once the events posted so far have run, the ones they post at once included: for
+// checking that something did not happen, after everything that could have made it happen.
+bool RunPostedEvents();
+
 // The number of top-level widgets that are visible.
 int VisibleTopLevelCount();
 

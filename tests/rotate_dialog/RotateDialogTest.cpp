@@ -545,7 +545,7 @@ TEST_F(RotateDialogTest, TheMainWindowIsHeldBackWhileTheGraphWindowStaysUsable) 
     QWidget* open = main->GetDlgItem(res::IDC_OPEN_GRAPH)->GetSafeHwnd();
     QTest::mouseClick(open, Qt::LeftButton, {}, open->rect().center());
     QTest::keyClick(main->GetSafeHwnd(), Qt::Key_Return);
-    QTest::qWait(20);
+    ASSERT_TRUE(test::RunPostedEvents());
     EXPECT_EQ(answers.Count(), 0u) << "the Open dialog did not open";
     EXPECT_TRUE(dlg.IsWindow());
     ClickGraph();
@@ -581,10 +581,13 @@ TEST_F(RotateDialogTest, ARefusedAxisTextIsRefusedOnceWhileTheDialogShowsItsOwnN
     ASSERT_TRUE(RunDialog([&](CRotateDlg& dlg) {
       EXPECT_EQ(QApplication::activeWindow(), dlg.GetSafeHwnd()) << "after the first notice";
       RotateBy(c.angle, 0);
-      QTest::qWait(20);
-      EXPECT_EQ(QApplication::activeWindow(), dlg.GetSafeHwnd()) << "after the dialog's notice";
+      EXPECT_TRUE(test::WaitUntilActive(dlg.GetSafeHwnd())) << "after the dialog's notice";
+      // As a window manager does when a box over the main window closes.
+      main->GetSafeHwnd()->activateWindow();
+      EXPECT_TRUE(test::WaitUntilActive(dlg.GetSafeHwnd())) << "the dialog takes it on";
     }));
-    QTest::qWait(20);
+    // The main window active again, after the dialog: no focus change is left to come.
+    ASSERT_TRUE(test::WaitUntilActive(main->GetSafeHwnd()));
     EXPECT_EQ(answers.Messages(), (std::vector<std::string>{refused, c.notice}));
     EXPECT_EQ(main->GetSafeHwnd()->focusWidget(), edit) << "left for the user to correct";
   }
