@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <climits>
+#include <utility>
 
 #include "CommonControlsPrivate.h"
 #include "WinApp.h"
@@ -15,9 +16,15 @@
 
 namespace plotmeter::detail {
 
+void EditControl::focusInEvent(QFocusEvent* e) {
+  QLineEdit::focusInEvent(e);
+  m_bHeldBackFocus = e->reason() == Qt::ActiveWindowFocusReason && IsHeldBack(window());
+}
+
 void EditControl::focusOutEvent(QFocusEvent* e) {
   QLineEdit::focusOutEvent(e);
   if (e->reason() == Qt::PopupFocusReason) return;
+  if (std::exchange(m_bHeldBackFocus, false)) return;
   QWidget* taker = QApplication::focusWidget();
   const unsigned boxes = MessageBoxSerial();
   m_pDialog->DispatchControlNotify(m_nID, EN_KILLFOCUS);

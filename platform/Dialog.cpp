@@ -73,6 +73,14 @@ class OwnerInputBlock : public QObject {
         return true;
       case QEvent::Close:
         return e->spontaneous() && w == m_pOwner.data();  // the frame's close box
+      case QEvent::WindowActivate:
+        // Only the window manager activates a window held back (as when a box over it closes):
+        // the window in front takes the activation on, as it would for a press there.
+        if (w == m_pOwner.data() && m_pFront) {
+          m_pFront->raise();
+          m_pFront->activateWindow();
+        }
+        return false;
       default:
         return false;
     }

@@ -91,11 +91,16 @@ class EditControl : public QLineEdit {
       : QLineEdit(parent), m_pDialog(dialog), m_nID(id) {}
 
  protected:
+  void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
 
  private:
   CDialog* m_pDialog;
   int m_nID;
+  // The focus came back with an activation of a window that one of our dialogs holds back: a
+  // window manager may activate it (when a box over it closes), though the user cannot, and the
+  // focus leaves again at once; its leaving notifies nothing.
+  bool m_bHeldBackFocus = false;
 };
 
 // A push button that sends BN_CLICKED to its dialog. A press that took the focus from an edit

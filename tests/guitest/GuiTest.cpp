@@ -4,14 +4,18 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCursor>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <deque>
 
 namespace plotmeter::test {
 
@@ -143,6 +147,69 @@ bool SendFileDrop(QWidget* window, const QStringList& paths) {
   for (const QString& path : paths) urls.push_back(QUrl::fromLocalFile(path));
   mime.setUrls(urls);
   return SendDrop(window, mime);
+}
+
+bool WaitUntilActive(QWidget* window) {
+  return QTest::qWaitFor([window] { return QApplication::activeWindow() == window->window(); });
+}
+
+namespace {
+
+// Drops the moves that the window system reports for the pointer positions MovePointer set,
+// which the widgets have had already. They come in order, possibly several behind, or not at all
+// (an X server does not report every warp): a reported move to one of the positions waited for
+// is dropped with those before it; a move to anywhere else ends the wait. Lives as long as the
+// application.
+class PointerEchoes : public QObject {
+ public:
+  static void Expect(QPoint global) {
+    static QPointer<PointerEchoes> echoes;
+    if (!echoes) echoes = new PointerEchoes;
+    if (echoes->m_expected.size() == 16) echoes->m_expected.pop_front();
+    echoes->m_expected.push_back(global);
+  }
+
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::MouseMove || !e->spontaneous() || m_expected.empty()) return false;
+    const QPoint at = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+    const auto echo = std::find(m_expected.begin(), m_expected.end(), at);
+    const bool isEcho = echo != m_expected.end();
+    m_expected.erase(m_expected.begin(), isEcho ? echo + 1 : m_expected.end());
+    return isEcho;
+  }
+
+ private:
+  PointerEchoes() : QObject(QCoreApplication::instance()) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+
+  std::deque<QPoint> m_expected;
+};
+
+}  // namespace
+
+void MovePointer(QWidget* widget, QPoint pos) {
+  // A user's move comes to a program that waits for input: what it has posted has run.
+  QCoreApplication::processEvents();
+  const QPoint global = widget->mapToGlobal(pos);
+  if (QCursor::pos() != global) {
+    PointerEchoes::Expect(global);
+    QCursor::setPos(global);
+  }
+  QWidget* target = widget->childAt(pos);
+  if (!target) target = widget;
+  QMouseEvent move(QEvent::MouseMove, target->mapFromGlobal(QPointF(global)), QPointF(global),
+                   Qt::NoButton, QGuiApplication::mouseButtons(),
+                   QGuiApplication::keyboardModifiers());
+  QApplication::sendEvent(target, &move);
+  QCoreApplication::processEvents();
+}
+
+bool RunPostedEvents() {
+  // A zero timer fires once the posted events before it have been delivered.
+  bool ran = false;
+  QTimer::singleShot(0, [&ran] { ran = true; });
+  return QTest::qWaitFor([&ran] { return ran; });
 }
 
 int VisibleTopLevelCount() {

@@ -65,6 +65,21 @@ bool SendDrop(QWidget* window, const QMimeData& mime);
 // The same with the local files at `paths`.
 bool SendFileDrop(QWidget* window, const QStringList& paths);
 
+// Waits until `window` is the active window, as a window manager makes it in its own time after
+// being asked. (QTest::qWaitForWindowActive also counts an owned window as active while its owner
+// is, and the keyboard is not in it then.) Returns whether it became active before the deadline.
+bool WaitUntilActive(QWidget* window);
+
+// Moves the pointer to `pos` in `widget` and delivers the move there at once, as QTest delivers
+// its clicks. (QTest::mouseMove only moves the system's pointer: on a real X server the move then
+// comes back some time later, merged with the next one, or not at all.) The system's own report
+// of the move is dropped when it comes.
+void MovePointer(QWidget* widget, QPoint pos);
+
+// Returns once the events posted so far have run, the ones they post at once included: for
+// checking that something did not happen, after everything that could have made it happen.
+bool RunPostedEvents();
+
 // The number of top-level widgets that are visible.
 int VisibleTopLevelCount();
 

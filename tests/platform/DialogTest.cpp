@@ -72,7 +72,7 @@ QWidget* Shown(CDialog& dlg) {
   QWidget* w = dlg.GetSafeHwnd();
   w->show();
   w->activateWindow();
-  EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+  EXPECT_TRUE(test::WaitUntilActive(w));
   return w;
 }
 
@@ -236,13 +236,13 @@ TEST_F(DialogTest, PointerMessagesReachTheirHandlersInOrder) {
   QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(21, 31));  // a double click is two presses
   QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(21, 31));
   QTest::mouseClick(w, Qt::RightButton, {}, QPoint(5, 5));
-  QTest::mouseMove(w, QPoint(60, 40));
+  test::MovePointer(w, QPoint(60, 40));
   EXPECT_EQ(w->cursor().shape(), Qt::CrossCursor);
   dlg.keepCursor = true;
-  QTest::mouseMove(w, QPoint(30, 41));
+  test::MovePointer(w, QPoint(30, 41));
   EXPECT_EQ(w->cursor().shape(), Qt::CrossCursor) << "kept while OnSetCursor says so";
   dlg.keepCursor = false;
-  QTest::mouseMove(w, QPoint(31, 42));
+  test::MovePointer(w, QPoint(31, 42));
   EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor) << "the default sets the class cursor";
   w->resize(300, 200);
   const std::vector<std::string> want = {"L 20,30",   "L 21,31",    "L 21,31",     "R",

@@ -84,7 +84,7 @@ class ExchangeTest : public ::testing::Test {
     w = dlg.GetSafeHwnd();
     w->show();
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(test::WaitUntilActive(w));
   }
   void TearDown() override {
     dlg.ShowWindow(SW_HIDE);
@@ -122,7 +122,12 @@ TEST_F(ExchangeTest, ARefusedFieldStopsTheExchangeWithFocusAndSelectionInIt) {
   EXPECT_EQ(dlg.label, "label");
   EXPECT_EQ(w->focusWidget(), Edit(32));
   EXPECT_EQ(Edit(32)->selectedText(), "bad");
+  // Once the box has gone the window is active again, with the keyboard in the refused edit.
+  ASSERT_TRUE(test::WaitUntilActive(w));
+  EXPECT_EQ(QApplication::focusWidget(), Edit(32));
   EXPECT_TRUE(dlg.log.empty()) << "the focus changes of the exchange notified nothing";
+  // Hiding the window takes the focus from the edit, which would refuse the text once more.
+  Edit(32)->setText("good");
 }
 
 TEST_F(ExchangeTest, EveryWayOfLeavingAnEditNotifiesOnce) {
@@ -135,7 +140,7 @@ TEST_F(ExchangeTest, EveryWayOfLeavingAnEditNotifiesOnce) {
   QWidget other;
   other.show();
   other.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  ASSERT_TRUE(test::WaitUntilActive(&other));
   other.hide();
   const std::vector<std::string> want = {"killfocus 31", "exchanged",    "killfocus 32",
                                          "exchanged",    "killfocus 31", "exchanged"};
@@ -153,7 +158,7 @@ TEST_F(ExchangeTest, AClickWhoseFocusChangeRaisedANoticeIsDropped) {
   EXPECT_EQ(dlg.log, want) << "the button's click did not happen";
   EXPECT_EQ(w->focusWidget(), Edit(31));
   w->activateWindow();  // what the window system does once the box has gone
-  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  ASSERT_TRUE(test::WaitUntilActive(w));
 
   // With a good text the click goes through, and so does the next one.
   Edit(31)->setText("good");

@@ -108,7 +108,7 @@ class RotateDialogTest : public ::testing::Test {
       if (!w) return;
       opened = true;
       EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-      EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+      EXPECT_TRUE(test::WaitUntilActive(w));
       body(dlg);
       if (dlg.IsWindow()) dlg.EndDialog(IDCANCEL);
     });
@@ -545,7 +545,7 @@ TEST_F(RotateDialogTest, TheMainWindowIsHeldBackWhileTheGraphWindowStaysUsable) 
     QWidget* open = main->GetDlgItem(res::IDC_OPEN_GRAPH)->GetSafeHwnd();
     QTest::mouseClick(open, Qt::LeftButton, {}, open->rect().center());
     QTest::keyClick(main->GetSafeHwnd(), Qt::Key_Return);
-    QTest::qWait(20);
+    ASSERT_TRUE(test::RunPostedEvents());
     EXPECT_EQ(answers.Count(), 0u) << "the Open dialog did not open";
     EXPECT_TRUE(dlg.IsWindow());
     ClickGraph();
@@ -574,17 +574,20 @@ TEST_F(RotateDialogTest, ARefusedAxisTextIsRefusedOnceWhileTheDialogShowsItsOwnN
   for (const auto& c : cases) {
     SCOPED_TRACE(c.angle);
     main->GetSafeHwnd()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main->GetSafeHwnd()));
+    ASSERT_TRUE(test::WaitUntilActive(main->GetSafeHwnd()));
     edit->setFocus(Qt::TabFocusReason);
     edit->setText("-0");
     test::ModalAnswerer answers;
     ASSERT_TRUE(RunDialog([&](CRotateDlg& dlg) {
       EXPECT_EQ(QApplication::activeWindow(), dlg.GetSafeHwnd()) << "after the first notice";
       RotateBy(c.angle, 0);
-      QTest::qWait(20);
-      EXPECT_EQ(QApplication::activeWindow(), dlg.GetSafeHwnd()) << "after the dialog's notice";
+      EXPECT_TRUE(test::WaitUntilActive(dlg.GetSafeHwnd())) << "after the dialog's notice";
+      // As a window manager does when a box over the main window closes.
+      main->GetSafeHwnd()->activateWindow();
+      EXPECT_TRUE(test::WaitUntilActive(dlg.GetSafeHwnd())) << "the dialog takes it on";
     }));
-    QTest::qWait(20);
+    // The main window active again, after the dialog: no focus change is left to come.
+    ASSERT_TRUE(test::WaitUntilActive(main->GetSafeHwnd()));
     EXPECT_EQ(answers.Messages(), (std::vector<std::string>{refused, c.notice}));
     EXPECT_EQ(main->GetSafeHwnd()->focusWidget(), edit) << "left for the user to correct";
   }
@@ -657,11 +660,11 @@ TEST(RotateDialogInTheProgram, EveryNoticeReturnsToTheDialog) {
         angle->setText(QString::fromLatin1(text));
         click(res::IDC_ROTATE);
         EXPECT_TRUE(dlg.IsWindow()) << text;
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dlg.GetSafeHwnd())) << text;
+        EXPECT_TRUE(test::WaitUntilActive(dlg.GetSafeHwnd())) << text;
       }
       ASSERT_TRUE(QFile::remove(path));
       click(res::IDC_RESTORE_GRAPH);
-      EXPECT_TRUE(QTest::qWaitForWindowActive(dlg.GetSafeHwnd()));
+      EXPECT_TRUE(test::WaitUntilActive(dlg.GetSafeHwnd()));
       angle->setText("90");
       click(res::IDC_ROTATE);
       EXPECT_EQ(main->GetPicture().Width(), 6) << "the kept picture turns";

@@ -33,6 +33,9 @@ class MagnifierTest : public UiTest {
     dlg.m_dlgGraph.UpdateWindow();
     QApplication::processEvents();
     QWidget* window = Magnifier().GetSafeHwnd();
+    // A window manager maps a window shown in its own time; until then the screen has nothing
+    // of it.
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
     const QWidget* view = window->findChild<QWidget*>(QStringLiteral("view"));
     return window->screen()
         ->grabWindow(window->winId(), view->x(), view->y(), view->width(), view->height())

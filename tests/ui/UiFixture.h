@@ -68,7 +68,7 @@ class UiTest : public ::testing::Test {
 
   static void Activate(QWidget* w) {
     w->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    EXPECT_TRUE(WaitUntilActive(w));
   }
 
   std::string Text(int id) const { return dlg.GetDlgItem(id)->GetWindowText(); }
@@ -102,7 +102,7 @@ class UiTest : public ::testing::Test {
   void Click(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
     QTest::mouseClick(graph, button, {}, QPoint(x, y));
   }
-  void Move(int x, int y) { QTest::mouseMove(graph, QPoint(x, y)); }
+  void Move(int x, int y) { MovePointer(graph, QPoint(x, y)); }
 
   // The graph window's pixel on its screen surface, once pending repaints are done.
   COLORREF Pixel(int x, int y) {
