@@ -249,6 +249,7 @@ void DialogWindow::PlaceFrame(const QRect& frame) {
   } else {
     setGeometry(QRect(frame.topLeft() + QPoint(m.left(), m.top()), client));
   }
+  m_placedSize = client;
 }
 
 void DialogWindow::CheckFrame() {
@@ -257,7 +258,9 @@ void DialogWindow::CheckFrame() {
   const QMargins m = Frame();
   if (m == m_frame) return;
   m_frame = m;
-  if (m_placed) PlaceFrame(*m_placed);
+  // Placed again on the frame, once, unless the window has been given another size since.
+  if (m_placed && size() == m_placedSize) PlaceFrame(*m_placed);
+  if (!m.isNull()) m_placed.reset();
   if (m_pOwner) m_pOwner->OnFrameChanged();
 }
 

@@ -47,7 +47,8 @@ class DialogWindow : public QDialog {
   // manager); before the window is made, its owner's frame.
   QMargins Frame() const;
   // Puts the frame's top-left corner at `frame`'s and, unless the window is fixed in size, gives
-  // the frame `frame`'s size; placed again once the window system tells the frame.
+  // the frame `frame`'s size; placed again once the window system tells the frame, unless the
+  // window has been resized meanwhile.
   void PlaceFrame(const QRect& frame);
 
  protected:
@@ -79,7 +80,8 @@ class DialogWindow : public QDialog {
   QEvent* m_pEvent = nullptr;
   Dispatch m_kind = Dispatch::None;
   QMargins m_frame;               // the frame last seen
-  std::optional<QRect> m_placed;  // where PlaceFrame last put the frame
+  std::optional<QRect> m_placed;  // where PlaceFrame put the frame, until the window is framed
+  QSize m_placedSize;             // the size PlaceFrame gave the client area
 };
 
 // A single-line edit that tells its dialog of every loss of the keyboard focus (EN_KILLFOCUS)

@@ -15,6 +15,9 @@ namespace {
 
 class HiDpiTest : public DesktopTest {
  protected:
+  // A graph window size a window manager can give at every ratio: the toolkit asks it for sizes
+  // in steps of a client pixel in device pixels, rounded (2 at 1.5), so 450 would become 449.
+  HiDpiTest() { graphSize = QSize(600, 440); }
   void SetUp() override {
     DesktopTest::SetUp();
     ASSERT_DOUBLE_EQ(Ratio(), qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
@@ -47,13 +50,13 @@ TEST_F(HiDpiTest, ThePictureIsStretchedOntoTheScreensOwnPixels) {
   // one, every device pixel shows its own picture pixel; drawn at client resolution and blown
   // up, neighbouring device pixels would repeat each other.
   const int left = Device(10), top = Device(10);
-  const int w = Device(590) - left, h = Device(440) - top;
+  const int w = Device(590) - left, h = Device(430) - top;
   const auto checker = [](int x, int y) -> std::uint32_t { return (x + y) % 2 ? 0 : 0xFFFFFF; };
   const QString path = dir.filePath("checker.bmp");
   ASSERT_TRUE(WriteBmp24(path.toStdString(), w, h, checker));
   Open(path);
   const QImage shown = Shown();
-  ASSERT_EQ(shown.size(), QSize(Device(600), Device(450)));
+  ASSERT_EQ(shown.size(), QSize(Device(600), Device(440)));
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       ASSERT_EQ(ArgbToColorRef(shown.pixel(left + x, top + y)), checker(x, y)) << x << "," << y;

@@ -14,12 +14,24 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+
+#if defined(PLOTMETER_HAVE_XCB)
+#include <qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
 #include <algorithm>
 #include <deque>
 
 namespace plotmeter::test {
 
 namespace {
+
+#if defined(PLOTMETER_HAVE_XCB)
+xcb_connection_t* X11Connection() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+#endif
 
 class QtEnvironment : public ::testing::Environment {
  public:
@@ -147,6 +159,46 @@ bool SendFileDrop(QWidget* window, const QStringList& paths) {
   for (const QString& path : paths) urls.push_back(QUrl::fromLocalFile(path));
   mime.setUrls(urls);
   return SendDrop(window, mime);
+}
+
+void RequestActivation(QWidget* window) {
+#if defined(PLOTMETER_HAVE_XCB)
+  if (xcb_connection_t* c = X11Connection()) {
+    const char name[] = "_NET_ACTIVE_WINDOW";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    if (atom) {
+      xcb_client_message_event_t message = {};
+      message.response_type = XCB_CLIENT_MESSAGE;
+      message.format = 32;
+      message.window = static_cast<xcb_window_t>(window->winId());
+      message.type = atom->atom;
+      message.data.data32[0] = 2;  // from the user, through a pager
+      message.data.data32[1] = XCB_CURRENT_TIME;
+      free(atom);
+      const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+      xcb_send_event(c, 0, root,
+                     XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                     reinterpret_cast<const char*>(&message));
+      xcb_flush(c);
+      return;
+    }
+  }
+#endif
+  window->activateWindow();
+}
+
+void TakeWindowSystemEvents() {
+#if defined(PLOTMETER_HAVE_XCB)
+  if (xcb_connection_t* c = X11Connection())
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+#endif
+  QCoreApplication::processEvents();
+}
+
+bool Activate(QWidget* window) {
+  RequestActivation(window->window());
+  return WaitUntilActive(window);
 }
 
 bool WaitUntilActive(QWidget* window) {

@@ -69,6 +69,16 @@ bool SendFileDrop(QWidget* window, const QStringList& paths);
 // being asked. (QTest::qWaitForWindowActive also counts an owned window as active while its owner
 // is, and the keyboard is not in it then.) Returns whether it became active before the deadline.
 bool WaitUntilActive(QWidget* window);
+// Asks for `window`'s window to become the active window as a user's click on it does: on an X
+// server the window manager is asked, as a pager or taskbar asks it for the user (the toolkit's
+// own request for an owner of the window that has the focus sets the focus directly, with the time
+// of the last event it saw, which the server may refuse); offscreen the toolkit does it.
+void RequestActivation(QWidget* window);
+// RequestActivation, then WaitUntilActive.
+bool Activate(QWidget* window);
+// Takes in what the window system has sent so far: on an X server, a round trip makes sure that
+// every event it sent before has arrived.
+void TakeWindowSystemEvents();
 
 // Moves the pointer to `pos` in `widget` and delivers the move there at once, as QTest delivers
 // its clicks. (QTest::mouseMove only moves the system's pointer: on a real X server the move then

@@ -28,12 +28,6 @@
 #include <random>
 #include <sstream>
 
-#if defined(PLOTMETER_HAVE_XCB)
-#include <qguiapplication_platform.h>
-#include <xcb/xcb.h>
-#include <QGuiApplication>
-#endif
-
 #include "DigitizerDlg.h"
 #include "GuiTest.h"
 #include "Model.h"
@@ -41,54 +35,6 @@
 
 namespace plotmeter::model {
 namespace {
-
-#if defined(PLOTMETER_HAVE_XCB)
-xcb_connection_t* X11Connection() {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 ? x11->connection() : nullptr;
-}
-#endif
-
-// Asks for `window` to become the active window as a user's click on it does: on an X server the
-// window manager is asked, as a pager or taskbar asks it for the user (the toolkit's own request
-// for an owner of the window that has the focus sets the focus directly, with the time of the
-// last event it saw, which the server may refuse); offscreen the toolkit does it.
-void RequestActivation(QWidget* window) {
-#if defined(PLOTMETER_HAVE_XCB)
-  if (xcb_connection_t* c = X11Connection()) {
-    const char name[] = "_NET_ACTIVE_WINDOW";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-    if (atom) {
-      xcb_client_message_event_t message = {};
-      message.response_type = XCB_CLIENT_MESSAGE;
-      message.format = 32;
-      message.window = static_cast<xcb_window_t>(window->winId());
-      message.type = atom->atom;
-      message.data.data32[0] = 2;  // from the user, through a pager
-      message.data.data32[1] = XCB_CURRENT_TIME;
-      free(atom);
-      const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-      xcb_send_event(c, 0, root,
-                     XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                     reinterpret_cast<const char*>(&message));
-      xcb_flush(c);
-      return;
-    }
-  }
-#endif
-  window->activateWindow();
-}
-
-// Takes in what the window system has sent so far: on an X server, a round trip makes sure that
-// every event it sent before has arrived.
-void TakeWindowSystemEvents() {
-#if defined(PLOTMETER_HAVE_XCB)
-  if (xcb_connection_t* c = X11Connection())
-    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-#endif
-  QCoreApplication::processEvents();
-}
 
 enum class Kind { Left, Right, Move, Resize, Type, Leave, Open, Rotate, Restore, About, Exit };
 
@@ -189,7 +135,7 @@ class Recorder {
       if (m_pending != modal || ++m_polls % 50 == 0) {
         m_pending = modal;
         m_polls = 0;
-        RequestActivation(modal);
+        plotmeter::test::RequestActivation(modal);
       }
       return;
     }
@@ -251,10 +197,10 @@ class Session {
     // The user brings the main window forward before each event. (The toolkit counts it active
     // while a window it owns is: wait for the main window itself, or the edits would change
     // focus in a window that is not active.)
-    if (QApplication::activeWindow() != main) RequestActivation(main);
+    if (QApplication::activeWindow() != main) plotmeter::test::RequestActivation(main);
     const bool mainActive =
         QTest::qWaitFor([this] { return QApplication::activeWindow() == main; });
-    TakeWindowSystemEvents();
+    plotmeter::test::TakeWindowSystemEvents();
     if (!mainActive) return "  the main window did not take the activation\n";
     model->TakeModals();
     recorder.Take();
@@ -276,7 +222,7 @@ class Session {
     if (e.kind == Kind::Left || e.kind == Kind::Right || e.kind == Kind::Resize) {
       model->ActivateGraph();
       const std::size_t answered = recorder.Answered();
-      RequestActivation(graph);
+      plotmeter::test::RequestActivation(graph);
       // Taken, or given back by a notice of the edit that lost the focus.
       (void)QTest::qWaitFor(
           [&] { return QApplication::activeWindow() == graph || recorder.Answered() != answered; });
@@ -370,7 +316,7 @@ class Session {
     (void)QTest::qWaitFor([expected] {
       return !QApplication::activeModalWidget() && QApplication::activeWindow() == expected;
     });
-    TakeWindowSystemEvents();
+    plotmeter::test::TakeWindowSystemEvents();
   }
   void DoLeave() {
     Button(res::IDC_OPEN_GRAPH)->setFocus(Qt::TabFocusReason);

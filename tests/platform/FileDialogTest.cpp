@@ -141,7 +141,8 @@ TEST_F(FileDialogTest, WritesNothingIntoTheUsersFolders) {
     test::ModalAnswerer answers;
     ASSERT_EQ(dlg.DoModal(), IDCANCEL);
   }
-  EXPECT_EQ(UserFiles(), before);
+  const QStringList after = UserFiles();
+  EXPECT_EQ(after, before) << after.join('\n').toStdString();
 }
 
 }  // namespace

@@ -325,8 +325,7 @@ TEST_F(MainWindowTest, CtrlOOpensAndCtrlQExitsAsTheirMenuItemsShow) {
     EXPECT_EQ(answers.Seen()[0].kind, "file");
     Activate(main);
   }
-  graph->activateWindow();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == graph; }));
+  Activate(graph);
   {
     ModalAnswerer answers;
     QTest::keyClick(graph, Qt::Key_O, Qt::ControlModifier);
@@ -334,8 +333,7 @@ TEST_F(MainWindowTest, CtrlOOpensAndCtrlQExitsAsTheirMenuItemsShow) {
     EXPECT_EQ(answers.Count(), 0u);
     EXPECT_TRUE(main->isVisible());
   }
-  main->activateWindow();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == main; }));
+  Activate(main);
   QTest::keyClick(Edit(res::IDC_XMIN), Qt::Key_Q, Qt::ControlModifier);
   EXPECT_FALSE(main->isVisible());
 }

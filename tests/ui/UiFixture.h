@@ -42,7 +42,7 @@ class UiTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(graph));
     // A graph window of a known size, whatever the screen: no picture yet, so this only repaints.
-    graph->resize(600, 450);
+    graph->resize(graphSize);
     Activate(main);
     picture = WritePicture("chart.bmp", 300, 200, kPictureColour);
   }
@@ -66,10 +66,7 @@ class UiTest : public ::testing::Test {
     return r;
   }
 
-  static void Activate(QWidget* w) {
-    w->activateWindow();
-    EXPECT_TRUE(WaitUntilActive(w));
-  }
+  static void Activate(QWidget* w) { EXPECT_TRUE(::plotmeter::test::Activate(w)); }
 
   std::string Text(int id) const { return dlg.GetDlgItem(id)->GetWindowText(); }
   QLineEdit* Edit(int id) const {
@@ -131,6 +128,7 @@ class UiTest : public ::testing::Test {
   QTemporaryDir dir;
   QWidget* main = nullptr;
   QWidget* graph = nullptr;
+  QSize graphSize{600, 450};  // the graph window's size once set up
   QString picture;
 };
 
