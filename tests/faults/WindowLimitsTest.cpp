@@ -14,8 +14,7 @@ namespace {
 class WindowLimitsTest : public UiTest {
  protected:
   void ResizeGraph(int w, int h) {
-    graph->resize(w, h);
-    QApplication::processEvents();
+    ASSERT_TRUE(Resize(graph, QSize(w, h)));
     dlg.m_dlgGraph.UpdateWindow();
   }
 };
@@ -60,9 +59,10 @@ TEST_F(WindowLimitsTest, AWindowTooLargeForMemoryShowsNothingUntilItFitsAgain) {
   EXPECT_TRUE(surface.image.isNull()) << "one row more does not";
   EXPECT_EQ(Pixel(2000, 2000), CLR_INVALID);
   ModalAnswerer answers;
-  Move(2000, 2000);
-  Click(2000, 2000);
-  Click(2000, 2000);
+  // At a point of the window that lies on the screen, where a pointer can go.
+  Move(700, 700);
+  Click(700, 700);
+  Click(700, 700);
   EXPECT_EQ(answers.Messages(), std::vector<std::string>{"Graph Resized|Graph has been resized!. "
                                                          "Please re-enter coordinates."})
       << "the resize is told as any other";

@@ -76,6 +76,9 @@ bool WaitUntilActive(QWidget* window);
 void RequestActivation(QWidget* window);
 // RequestActivation, then WaitUntilActive.
 bool Activate(QWidget* window);
+// Gives the top-level `window` a client area of `size` and waits until the window system holds
+// that size and the widget has taken in every earlier answer. Returns whether it got there.
+bool Resize(QWidget* window, QSize size);
 // Takes in what the window system has sent so far: on an X server, a round trip makes sure that
 // every event it sent before has arrived.
 void TakeWindowSystemEvents();

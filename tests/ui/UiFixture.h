@@ -42,7 +42,7 @@ class UiTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(graph));
     // A graph window of a known size, whatever the screen: no picture yet, so this only repaints.
-    graph->resize(graphSize);
+    ASSERT_TRUE(Resize(graph, graphSize));
     Activate(main);
     picture = WritePicture("chart.bmp", 300, 200, kPictureColour);
   }
