@@ -250,9 +250,10 @@ class CDataExchange {
 
 // Text exchange of a double with an edit. From the control: the axis number rules; a refused
 // text raises "Please enter a number." (exclamation icon, the application's name as caption) and
-// fails the exchange, leaving `value` unchanged. To the control: 15 significant digits.
-// Returns false when the exchange has failed (now or earlier).
-bool DDX_Text(CDataExchange* pDX, int nIDC, double& value);
+// fails the exchange, leaving `value` unchanged; under AxisRule::Positive so does a number that is
+// not greater than 0, with its own notice. To the control: 15 significant digits. Returns false
+// when the exchange has failed (now or earlier).
+bool DDX_Text(CDataExchange* pDX, int nIDC, double& value, AxisRule rule = AxisRule::AnyNumber);
 // Text exchange of a string with any control, unchanged either way.
 bool DDX_Text(CDataExchange* pDX, int nIDC, std::string& value);
 

@@ -15,7 +15,9 @@ namespace {
 class DialogFieldExchange : public IDataExchange {
  public:
   explicit DialogFieldExchange(CDataExchange* pDX) : m_pDX(pDX) {}
-  bool Double(int nID, double& value) override { return DDX_Text(m_pDX, nID, value); }
+  bool Double(int nID, double& value, AxisRule rule) override {
+    return DDX_Text(m_pDX, nID, value, rule);
+  }
   void Text(int nID, std::string& value) override { DDX_Text(m_pDX, nID, value); }
 
  private:
