@@ -1,6 +1,7 @@
 #include "MenuBar.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
@@ -42,6 +43,14 @@ int CheckMenuItem(CWnd* pWnd, UINT nIDCheckItem, UINT nCheck) {
   item->setCheckable(true);
   item->setChecked((nCheck & MF_CHECKED) != 0);
   return previous;
+}
+
+bool SetMenuItemShortcut(CWnd* pWnd, UINT nID, const char* keys) {
+  QAction* item = FindItem(pWnd, nID);
+  if (!item) return false;
+  item->setShortcut(QKeySequence(QString::fromLatin1(keys)));
+  item->setShortcutContext(Qt::ApplicationShortcut);
+  return true;
 }
 
 int GetMenuCheck(const CWnd* pWnd, UINT nID) {

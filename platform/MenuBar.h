@@ -17,5 +17,9 @@ constexpr UINT MF_CHECKED = 0x0008;
 int CheckMenuItem(CWnd* pWnd, UINT nIDCheckItem, UINT nCheck);
 // MF_CHECKED or MF_UNCHECKED for the item of pWnd's menu bar that sends nID; -1 without one.
 int GetMenuCheck(const CWnd* pWnd, UINT nID);
+// Gives the item of pWnd's menu bar that sends nID the key sequence `keys` (as QKeySequence reads
+// it, "Ctrl+S"), shown beside it and working in every window of the program; false without such
+// an item.
+bool SetMenuItemShortcut(CWnd* pWnd, UINT nID, const char* keys);
 
 }  // namespace plotmeter

@@ -49,8 +49,8 @@ class CWnd {
   // The owner object given when the window was created (for a control: its dialog).
   CWnd* GetParent() const { return m_pParentWnd; }
 
-  // A message box owned by this window; returns IDOK. `type` is MB_OK, optionally with
-  // MB_ICONEXCLAMATION.
+  // A message box owned by this window; returns IDOK, or for MB_YESNO IDYES or IDNO (closed
+  // without an answer: IDNO). `type` is MB_OK or MB_YESNO, optionally with MB_ICONEXCLAMATION.
   int MessageBox(const std::string& text, const std::string& caption, UINT type = MB_OK);
 
   // Places the window: for a top-level window x, y, width and height are its screen rectangle

@@ -40,8 +40,8 @@ PicturePosition ClientToPicture(const PictureFrame& frame, int x, int y);
 void PictureToClient(const PictureFrame& frame, PicturePosition p, double& x, double& y);
 
 struct PointRow {
-  PicturePosition position;         // picture pixels
-  int clientX = 0, clientY = 0;     // the client point it was taken at ...
+  PicturePosition position;               // picture pixels
+  int clientX = 0, clientY = 0;           // the client point it was taken at ...
   int clientWidth = 0, clientHeight = 0;  // ... in a client area of this size
   double xValue = 0.0, yValue = 0.0;      // chart values, as last measured
   bool bExported = false;                 // copied or saved since it was added

@@ -36,13 +36,13 @@ TEST(PictureFrame, ClientPixelsMapOntoPictureAndBack) {
     double px, py;
     std::int64_t pixelX, pixelY;
   } cases[] = {
-      {kFrame, 10, 10, 0.25, 0.25, 0, 0},             // the picture's first client pixel
-      {kFrame, 609, 409, 299.75, 199.75, 299, 199},   // its last
-      {kFrame, 629, 429, 309.75, 209.75, 309, 209},   // in the margin after it: still placed
+      {kFrame, 10, 10, 0.25, 0.25, 0, 0},            // the picture's first client pixel
+      {kFrame, 609, 409, 299.75, 199.75, 299, 199},  // its last
+      {kFrame, 629, 429, 309.75, 209.75, 309, 209},  // in the margin after it: still placed
       {kFrame, 310, 210, 150.25, 100.25, 150, 100},
-      {{300, 200, 320, 220, 10}, 15, 25, 5.5, 15.5, 5, 15},  // one to one
+      {{300, 200, 320, 220, 10}, 15, 25, 5.5, 15.5, 5, 15},    // one to one
       {{600, 400, 320, 220, 10}, 15, 25, 11.0, 31.0, 11, 31},  // shrunk by half
-      {kFrame, 0, 5, -4.75, -2.25, -5, -3},            // in the margin: before the picture
+      {kFrame, 0, 5, -4.75, -2.25, -5, -3},                    // in the margin: before the picture
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
