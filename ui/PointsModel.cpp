@@ -1,6 +1,5 @@
 #include "PointsModel.h"
 
-
 namespace plotmeter {
 
 template <typename F>
@@ -60,8 +59,7 @@ int CPointsModel::columnCount(const QModelIndex& parent) const {
 
 QVariant CPointsModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return QVariant();
-  if (role == Qt::TextAlignmentRole)
-    return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
   if (role != Qt::DisplayRole) return QVariant();
   const PointRow& r = m_list.Row(static_cast<std::size_t>(index.row()));
   switch (index.column()) {
