@@ -1,6 +1,7 @@
 // The points window through the real windows: a whole digitisation (calibrate, add points by
 // clicks and keys, delete, undo, copy, save), the CSV read back, logarithmic axes from the menu,
 // the question before points are dropped, and saving to unusual paths.
+#include <unistd.h>
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTableView>
-#include <unistd.h>
 
 #include "MenuBar.h"
 #include "PointsText.h"
@@ -108,8 +108,8 @@ TEST_F(PointsWindowTest, AWholeDigitisationThroughTheWindows) {
   const QStringList lines = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 21);
   EXPECT_EQ(lines[0], "x\ty\tX\tY");
-  EXPECT_EQ(lines[1], QString::fromStdString(PointsClipboardText({ExportRows(List(), {0})}))
-                          .split('\n')[1]);
+  EXPECT_EQ(lines[1],
+            QString::fromStdString(PointsClipboardText({ExportRows(List(), {0})})).split('\n')[1]);
 
   // Save into a folder with a space and non-ASCII letters, and read the file back.
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Kurven über alles")));
@@ -166,8 +166,8 @@ TEST_F(PointsWindowTest, AFailedSaveNamesTheFileAndTheReasonAndLeavesNothing) {
     EXPECT_FALSE(dlg.SavePointsFile(target.toStdString()));
     EXPECT_EQ(answers.Count(), 1u);
   }
-  QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                    QFileDevice::ExeOwner);
+  QFile::setPermissions(locked,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   QFile old(target);
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), "old");  // the file as it was, whole
