@@ -24,16 +24,50 @@ double Diff(int a, int b) { return static_cast<double>(std::int64_t{a} - b); }
 
 }  // namespace
 
+double AxisValue(double t, double vMin, double vMax, bool bLogarithmic) {
+  if (bLogarithmic) return vMin * std::pow(vMax / vMin, t);
+  return vMin + t * (vMax - vMin);
+}
+
+std::string FormatAxisValue(double value, bool bLogarithmic) {
+  return bLogarithmic ? FormatSignificant4(value) : FormatFixed2(value);
+}
+
+void AxisMapping::Values(double dx, double dy, double& x, double& y) const {
+  const double c = std::cos(axisAngle);
+  const double s = std::sin(axisAngle);
+  const double u = c * dx + s * dy;
+  const double v = c * dy - s * dx;
+  x = AxisValue(u / xAxisLength, xMin, xMax, logX);
+  y = AxisValue(v / yAxisLength, yMin, yMax, logY);
+}
+
+void AxisMapping::ValuesAtClient(double x, double y, double& xValue, double& yValue) const {
+  Values(x - origin.x, origin.y - y, xValue, yValue);
+}
+
+namespace {
+bool Same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+}  // namespace
+
+bool AxisMapping::operator==(const AxisMapping& o) const {
+  return origin == o.origin && Same(axisAngle, o.axisAngle) && Same(xAxisLength, o.xAxisLength) &&
+         Same(yAxisLength, o.yAxisLength) && Same(xMin, o.xMin) && Same(xMax, o.xMax) &&
+         Same(yMin, o.yMin) && Same(yMax, o.yMax) && logX == o.logX && logY == o.logY;
+}
+
 CCalibration::CCalibration() = default;
 CCalibration::~CCalibration() = default;
 
 bool CCalibration::ExchangeFields(IDataExchange& dx) {
   ExchangeGuard::Scope scope(m_exchange);
-  if (!dx.Double(res::IDC_XMAX, m_dXMax)) return false;
-  if (!dx.Double(res::IDC_XMIN, m_dXMin)) return false;
+  const AxisRule x = m_bLogX ? AxisRule::Positive : AxisRule::AnyNumber;
+  const AxisRule y = m_bLogY ? AxisRule::Positive : AxisRule::AnyNumber;
+  if (!dx.Double(res::IDC_XMAX, m_dXMax, x)) return false;
+  if (!dx.Double(res::IDC_XMIN, m_dXMin, x)) return false;
   dx.Text(res::IDC_X_VALUE, m_strXValue);
-  if (!dx.Double(res::IDC_YMAX, m_dYMax)) return false;
-  if (!dx.Double(res::IDC_YMIN, m_dYMin)) return false;
+  if (!dx.Double(res::IDC_YMAX, m_dYMax, y)) return false;
+  if (!dx.Double(res::IDC_YMIN, m_dYMin, y)) return false;
   dx.Text(res::IDC_Y_VALUE, m_strYValue);
   dx.Text(res::IDC_MESSAGE1, m_strMessage1);
   dx.Text(res::IDC_MESSAGE2, m_strMessage2);
@@ -80,18 +114,51 @@ void CCalibration::MeasurePoint(int x, int y) {
   m_strCurrentX = FormatInt(m_ptCurrent.x);
   m_strCurrentY = FormatInt(m_ptCurrent.y);
 
-  const double dx = Diff(m_ptCurrent.x, m_ptOrigin.x);
-  const double dy = Diff(m_ptCurrent.y, m_ptOrigin.y);
-  const double c = std::cos(m_dAxisAngle);
-  const double s = std::sin(m_dAxisAngle);
-  const double u = c * dx + s * dy;
-  const double v = c * dy - s * dx;
-  const double xValue = m_dXMin + (u / m_dXAxisLength) * (m_dXMax - m_dXMin);
-  const double yValue = m_dYMin + (v / m_dYAxisLength) * (m_dYMax - m_dYMin);
-  m_strXValue = FormatFixed2(xValue);
-  m_strYValue = FormatFixed2(yValue);
+  double xValue = 0.0, yValue = 0.0;
+  GetAxisMapping().Values(Diff(m_ptCurrent.x, m_ptOrigin.x), Diff(m_ptCurrent.y, m_ptOrigin.y),
+                          xValue, yValue);
+  m_strXValue = FormatAxisValue(xValue, m_bLogX);
+  m_strYValue = FormatAxisValue(yValue, m_bLogY);
 
   UpdateData(false);
+}
+
+AxisMapping CCalibration::GetAxisMapping() const {
+  AxisMapping m;
+  m.origin = m_ptOrigin;
+  m.axisAngle = m_dAxisAngle;
+  m.xAxisLength = m_dXAxisLength;
+  m.yAxisLength = m_dYAxisLength;
+  m.xMin = m_dXMin;
+  m.xMax = m_dXMax;
+  m.yMin = m_dYMin;
+  m.yMax = m_dYMax;
+  m.logX = m_bLogX;
+  m.logY = m_bLogY;
+  return m;
+}
+
+bool CCalibration::SetLogarithmicAxis(bool bXAxis, bool bLogarithmic) {
+  if (IsExchangeRunning()) return false;
+  bool& flag = bXAxis ? m_bLogX : m_bLogY;
+  if (flag == bLogarithmic) return true;
+  flag = bLogarithmic;
+  bool done = true;
+  if (bLogarithmic) {
+    // Read under the new rule: a text of this axis that is not greater than 0 gets its notice.
+    UpdateData(true);
+    const double vMin = bXAxis ? m_dXMin : m_dYMin;
+    const double vMax = bXAxis ? m_dXMax : m_dYMax;
+    if (!(vMin > 0.0 && vMax > 0.0)) {
+      flag = false;
+      done = false;
+    }
+  }
+  if (m_nStep == 4)
+    MeasurePoint(m_ptCurrent.x, Reflect(m_ptOrigin.y, m_ptCurrent.y));
+  else
+    UpdateData(false);
+  return done;
 }
 
 Point CCalibration::GetOriginPoint() const { return m_ptOrigin; }
@@ -178,9 +245,9 @@ void CCalibration::Restart() {
 }
 
 void CCalibration::ResetAxisValues() {
-  m_dXMin = 0.0;
+  m_dXMin = m_bLogX ? 1.0 : 0.0;
   m_dXMax = 100.0;
-  m_dYMin = 0.0;
+  m_dYMin = m_bLogY ? 1.0 : 0.0;
   m_dYMax = 100.0;
 }
 

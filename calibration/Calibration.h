@@ -30,6 +30,38 @@ inline constexpr const char* kTextResetYMax = "Right click to reset Y axis maxim
 // What a read-out shows while its point is not set.
 inline constexpr const char* kTextUnset = "-";
 
+// How a point is read off the chart: the origin, the axis frame and the four axis values, each
+// axis linear or logarithmic. A snapshot of the calibration, so that what is measured later (the
+// rows of the points list) is measured by the same rule as the current point.
+struct AxisMapping {
+  Point origin;  // client pixels, as clicked
+  double axisAngle = 0.0;
+  double xAxisLength = 0.0;
+  double yAxisLength = 0.0;
+  double xMin = 0.0, xMax = 100.0, yMin = 0.0, yMax = 100.0;
+  bool logX = false, logY = false;
+
+  // The chart values of the point dx pixels right of the origin and dy pixels above it (y
+  // upward), on the tilted frame: the fractions u / xAxisLength and v / yAxisLength of the axes,
+  // mapped by AxisValue.
+  void Values(double dx, double dy, double& x, double& y) const;
+  // The same for client point (x, y) (y downward), in fractions of a pixel too.
+  void ValuesAtClient(double x, double y, double& xValue, double& yValue) const;
+
+  // Equal in every field (NaNs of a degenerate frame equal to each other): measuring again would
+  // give the same values.
+  bool operator==(const AxisMapping& o) const;
+  bool operator!=(const AxisMapping& o) const { return !(*this == o); }
+};
+
+// The value at fraction t of an axis from vMin to vMax: vMin + t * (vMax - vMin) on a linear
+// axis, evaluated in that order; vMin * (vMax / vMin)^t on a logarithmic one.
+double AxisValue(double t, double vMin, double vMax, bool bLogarithmic);
+
+// The text of a chart value: "%.2f" on a linear axis, four significant digits ("%.4g") on a
+// logarithmic one.
+std::string FormatAxisValue(double value, bool bLogarithmic);
+
 class CCalibration {
  public:
   CCalibration();
@@ -72,6 +104,15 @@ class CCalibration {
   // that notice was on show: the point belongs to the calibration that is gone).
   void MeasurePoint(int x, int y);
 
+  // The measuring rule as it stands: origin, frame, axis values and axis kinds.
+  AxisMapping GetAxisMapping() const;
+
+  // Makes the X (bXAxis) or Y axis logarithmic or linear. Turning one logarithmic reads the axis
+  // values from the screen first; when that axis's minimum or maximum is not greater than 0 it
+  // stays linear (the exchange has said why) and this returns false. In step 4 the current point
+  // is then measured again, as after an axis edit.
+  bool SetLogarithmicAxis(bool bXAxis, bool bLogarithmic);
+
   // The three calibration points in client pixels, as they were clicked.
   Point GetOriginPoint() const;
   Point GetXMaxPoint() const;
@@ -93,7 +134,8 @@ class CCalibration {
   // Step 1, then UpdatePrompts(): the points and frame stay in memory but count as not set.
   void Restart();
 
-  // The axis values of a new picture: X 0 to 100, Y 0 to 100.
+  // The axis values of a new picture: X 0 to 100, Y 0 to 100; a logarithmic axis, which cannot
+  // start at 0, 1 to 100.
   void ResetAxisValues();
 
   // --- State ----------------------------------------------------------------------------
@@ -112,6 +154,8 @@ class CCalibration {
   double m_dYMin = 0.0;         // edit 1005
   double m_dYMax = 100.0;       // edit 1003
   int m_nStep = 0;              // 0 no picture, 1 origin, 2 X maximum, 3 Y maximum, 4 measuring
+  bool m_bLogX = false;         // X axis logarithmic: both X values greater than 0
+  bool m_bLogY = false;         // Y axis logarithmic: both Y values greater than 0
 
   std::string m_strXValue;    // 1014
   std::string m_strYValue;    // 1015

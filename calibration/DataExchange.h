@@ -24,8 +24,9 @@ class IDataExchange {
  public:
   virtual ~IDataExchange() = default;
 
-  // Exchanges an axis value with edit `nID` by ExchangeAxisNumber; false ends the exchange.
-  virtual bool Double(int nID, double& value) = 0;
+  // Exchanges an axis value with edit `nID` by ExchangeAxisNumber under `rule`; false ends the
+  // exchange.
+  virtual bool Double(int nID, double& value, AxisRule rule) = 0;
 
   // Exchanges a display string with static control `nID`, unchanged.
   virtual void Text(int nID, std::string& value) = 0;

@@ -49,6 +49,7 @@ void CGraphDocument::OpenGraph(const std::string& path) {
     m_hGraphBitmap = m_hPicture;
   }
   InvalidateGraph();
+  OnNewPicture();
   m_calibration.ResetAxisValues();
   m_calibration.Restart();
 }
@@ -57,6 +58,7 @@ void CGraphDocument::InstallGraphBitmap(PixelSurface&& pixels, int bitsPerPixel)
   Replace(std::move(pixels), bitsPerPixel);
   m_hGraphBitmap = m_hPicture;
   InvalidateGraph();
+  OnNewPicture();
   m_calibration.Restart();
 }
 

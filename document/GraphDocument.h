@@ -81,6 +81,9 @@ class CGraphDocument {
  protected:
   // Repaints the graph window's whole client area, background erased.
   virtual void InvalidateGraph() = 0;
+  // A picture comes in its place (a confirmed open, whether or not the file loads, a rotation
+  // or a restore), just before the calibration restarts.
+  virtual void OnNewPicture() {}
 
  private:
   DecodedPicture Load();

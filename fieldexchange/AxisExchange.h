@@ -9,6 +9,13 @@ namespace plotmeter {
 
 // The notice of a refused axis text; its caption is the application's name.
 inline constexpr const char* kTextEnterNumber = "Please enter a number.";
+// The notice of a number that a logarithmic axis cannot take (zero, negative or not a number).
+inline constexpr const char* kTextEnterPositiveNumber =
+    "Please enter a number greater than 0 for a logarithmic axis.";
+
+// Which numbers an axis edit takes: any number, or, on a logarithmic axis, only those greater
+// than 0.
+enum class AxisRule { AnyNumber, Positive };
 
 // One edit as the exchange sees it.
 class IAxisEdit {
@@ -23,10 +30,11 @@ class IAxisEdit {
 
 // Exchanges `value` with `edit`. Towards the member (bSaveAndValidate): reads the text with
 // ReadAxisNumber; a refused text gets kTextEnterNumber captioned `appName` through
-// edit.Refuse, leaves `value` as it was and returns false, which ends the exchange. Towards the
-// edit: writes WriteAxisNumber(value) and returns true.
+// edit.Refuse, leaves `value` as it was and returns false, which ends the exchange; under
+// AxisRule::Positive a number that is not greater than 0 is refused the same way, with
+// kTextEnterPositiveNumber. Towards the edit: writes WriteAxisNumber(value) and returns true.
 bool ExchangeAxisNumber(IAxisEdit& edit, bool bSaveAndValidate, double& value,
-                        const std::string& appName);
+                        const std::string& appName, AxisRule rule = AxisRule::AnyNumber);
 
 // Whether an exchange runs on an object (nested ones counted). What an exchange sets off while
 // it runs (focus changes, the nested event loop of its notice) asks it, so as not to exchange

@@ -87,4 +87,19 @@ std::string FormatFixed2(double value) {
   return std::string(buffer, r.ec == std::errc() ? r.ptr : buffer);
 }
 
+std::string FormatSignificant4(double value) {
+  if (!std::isfinite(value)) return NonFiniteText(value);
+  char buffer[32];
+  const std::to_chars_result r =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 4);
+  return std::string(buffer, r.ec == std::errc() ? r.ptr : buffer);
+}
+
+std::string FormatRoundTrip(double value) {
+  if (!std::isfinite(value)) return NonFiniteText(value);
+  char buffer[32];
+  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, r.ec == std::errc() ? r.ptr : buffer);
+}
+
 }  // namespace plotmeter

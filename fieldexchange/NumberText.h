@@ -38,4 +38,13 @@ std::string FormatInt(int value);
 // "nan", as the C library prints them, with a NaN's sign not shown.
 std::string FormatFixed2(double value);
 
+// A chart-value read-out of a logarithmic axis: printf "%.4g" in the C locale, four significant
+// digits ("1.234e-05", "123.4", "1e+06"), since two decimals would show 1e-5 as "0.00".
+// Non-finite values as FormatFixed2 writes them.
+std::string FormatSignificant4(double value);
+
+// The shortest text that reads back (strtod, from_chars) to the same double: "50", "0.1",
+// "1e-05", "-0", "inf", "-inf" and "nan" (a NaN's sign and payload are not kept).
+std::string FormatRoundTrip(double value);
+
 }  // namespace plotmeter

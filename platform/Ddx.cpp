@@ -52,12 +52,12 @@ class DialogEdit final : public IAxisEdit {
 
 }  // namespace
 
-bool DDX_Text(CDataExchange* pDX, int nIDC, double& value) {
+bool DDX_Text(CDataExchange* pDX, int nIDC, double& value, AxisRule rule) {
   if (pDX->Failed()) return false;
   CWnd* control = pDX->m_pDlgWnd->GetDlgItem(nIDC);
   if (!control) return true;
   DialogEdit edit(pDX, nIDC, *control);
-  return ExchangeAxisNumber(edit, pDX->m_bSaveAndValidate, value, AfxGetAppName());
+  return ExchangeAxisNumber(edit, pDX->m_bSaveAndValidate, value, AfxGetAppName(), rule);
 }
 
 }  // namespace plotmeter

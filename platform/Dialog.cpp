@@ -178,8 +178,10 @@ namespace {
 // The desktop's keys for a standard command. Desktops with the Windows keyboard scheme have no
 // key to quit a program: Ctrl+Q there too.
 QList<QKeySequence> KeysOf(StandardShortcut shortcut) {
-  QList<QKeySequence> keys = QKeySequence::keyBindings(
-      shortcut == StandardShortcut::Open ? QKeySequence::Open : QKeySequence::Quit);
+  QList<QKeySequence> keys =
+      QKeySequence::keyBindings(shortcut == StandardShortcut::Open   ? QKeySequence::Open
+                                : shortcut == StandardShortcut::Save ? QKeySequence::Save
+                                                                     : QKeySequence::Quit);
   if (keys.isEmpty() && shortcut == StandardShortcut::Quit) keys.append(Qt::CTRL | Qt::Key_Q);
   return keys;
 }

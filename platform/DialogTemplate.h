@@ -42,6 +42,7 @@ struct ControlTemplate {
 enum class StandardShortcut {
   None,
   Open,  // Ctrl+O
+  Save,  // Ctrl+S
   Quit,  // Ctrl+Q
 };
 

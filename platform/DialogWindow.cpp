@@ -184,10 +184,12 @@ void DialogWindow::Press(QMouseEvent* e, Dispatch kind) {
   Current current(this, e, kind);
   const CPoint point = ClientPoint(e->position());
   CDialog* owner = m_pOwner;
+  const UINT flags = ((e->modifiers() & Qt::ShiftModifier) ? MK_SHIFT : 0) |
+                     ((e->modifiers() & Qt::ControlModifier) ? MK_CONTROL : 0);
   if (e->button() == Qt::LeftButton)
-    owner->OnLButtonDown(0, point);
+    owner->OnLButtonDown(flags, point);
   else if (e->button() == Qt::RightButton)
-    owner->OnRButtonDown(0, point);
+    owner->OnRButtonDown(flags, point);
   else
     CallDefault();
 }

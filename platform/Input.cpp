@@ -119,6 +119,8 @@ UINT VirtualKeyFromToolkitKey(int key) {
       return VK_RIGHT;
     case Qt::Key_Down:
       return VK_DOWN;
+    case Qt::Key_Insert:
+      return VK_INSERT;
     default:
       return 0;
   }

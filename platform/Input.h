@@ -18,6 +18,11 @@ constexpr UINT VK_LEFT = 0x25;
 constexpr UINT VK_UP = 0x26;
 constexpr UINT VK_RIGHT = 0x27;
 constexpr UINT VK_DOWN = 0x28;
+constexpr UINT VK_INSERT = 0x2D;
+
+// The nFlags of the mouse-button handlers: Shift or Ctrl was down at the press.
+constexpr UINT MK_SHIFT = 0x0004;
+constexpr UINT MK_CONTROL = 0x0008;
 
 // OnKeyDown's nFlags: the key was already down (an auto-repeat).
 constexpr UINT KF_REPEAT = 0x4000;

@@ -105,13 +105,15 @@ int ShowMessageBox(QWidget* owner, const std::string& text, const std::string& c
   const QPointer<QWidget> active(QApplication::activeWindow());
   const QMessageBox::Icon icon =
       (type & 0xF0) == MB_ICONEXCLAMATION ? QMessageBox::Warning : QMessageBox::NoIcon;
+  const bool yesNo = (type & 0x0F) == MB_YESNO;
   QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text),
-                  QMessageBox::Ok, owner);
+                  yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   ++g_messageBoxes;
-  box.exec();
+  const int answer = box.exec();
   ReactivateAfterModal(owning.data(), active.data());
+  if (yesNo) return answer == QMessageBox::Yes ? IDYES : IDNO;
   return IDOK;
 }
 

@@ -56,6 +56,9 @@ constexpr int ID_HELP = 0xE146;
 // Message-box types (the button set is always OK here) and icons.
 constexpr UINT MB_OK = 0x00000000;
 constexpr UINT MB_ICONEXCLAMATION = 0x00000030;
+constexpr UINT MB_YESNO = 0x00000004;  // Yes and No buttons; the box returns IDYES or IDNO
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
 
 // ShowWindow commands.
 constexpr int SW_HIDE = 0;

@@ -49,8 +49,8 @@ class CWnd {
   // The owner object given when the window was created (for a control: its dialog).
   CWnd* GetParent() const { return m_pParentWnd; }
 
-  // A message box owned by this window; returns IDOK. `type` is MB_OK, optionally with
-  // MB_ICONEXCLAMATION.
+  // A message box owned by this window; returns IDOK, or for MB_YESNO IDYES or IDNO (closed
+  // without an answer: IDNO). `type` is MB_OK or MB_YESNO, optionally with MB_ICONEXCLAMATION.
   int MessageBox(const std::string& text, const std::string& caption, UINT type = MB_OK);
 
   // Places the window: for a top-level window x, y, width and height are its screen rectangle
@@ -250,9 +250,10 @@ class CDataExchange {
 
 // Text exchange of a double with an edit. From the control: the axis number rules; a refused
 // text raises "Please enter a number." (exclamation icon, the application's name as caption) and
-// fails the exchange, leaving `value` unchanged. To the control: 15 significant digits.
-// Returns false when the exchange has failed (now or earlier).
-bool DDX_Text(CDataExchange* pDX, int nIDC, double& value);
+// fails the exchange, leaving `value` unchanged; under AxisRule::Positive so does a number that is
+// not greater than 0, with its own notice. To the control: 15 significant digits. Returns false
+// when the exchange has failed (now or earlier).
+bool DDX_Text(CDataExchange* pDX, int nIDC, double& value, AxisRule rule = AxisRule::AnyNumber);
 // Text exchange of a string with any control, unchanged either way.
 bool DDX_Text(CDataExchange* pDX, int nIDC, std::string& value);
 

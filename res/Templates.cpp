@@ -38,9 +38,15 @@ const MenuTemplate& MainMenu() {
       {
           {"&File",
            {{"Open &Graph", IDC_OPEN_GRAPH, StandardShortcut::Open},
+            {"Save &Points...", ID_FILE_SAVE_POINTS, StandardShortcut::Save},
             {"", 0},
             {"E&xit", IDC_EXIT, StandardShortcut::Quit}}},
-          {"&Graph", {{"&Rotate", ID_GRAPH_ROTATE}, {"&Magnifier", ID_GRAPH_MAGNIFIER}}},
+          {"&Graph",
+           {{"&Rotate", ID_GRAPH_ROTATE},
+            {"&Magnifier", ID_GRAPH_MAGNIFIER},
+            {"&Points", ID_GRAPH_POINTS},
+            {"Logarithmic &X Axis", ID_GRAPH_LOG_X},
+            {"Logarithmic &Y Axis", ID_GRAPH_LOG_Y}}},
           {"&Help", {{"&About", ID_APP_ABOUT}}},
       }};
   return menu;
@@ -184,6 +190,26 @@ const DialogTemplate& MagnifierDialog() {
   return tpl;
 }
 
+// The points window: its table fills the client area above the Copy button, laid out when it
+// opens and at every new size.
+const DialogTemplate& PointsDialog() {
+  static const DialogTemplate tpl{IDD_POINTS,
+                                  0,
+                                  0,
+                                  200,
+                                  160,
+                                  WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SETFONT,
+                                  WS_EX_TOOLWINDOW,
+                                  "Points",
+                                  "MS Sans Serif",
+                                  8,
+                                  nullptr,
+                                  {
+                                      Button(IDC_POINTS_COPY, "&Copy", 143, 139, 50, 14),
+                                  }};
+  return tpl;
+}
+
 const DialogTemplate* FindDialog(int id) {
   switch (id) {
     case IDD_ABOUTBOX:
@@ -196,6 +222,8 @@ const DialogTemplate* FindDialog(int id) {
       return &RotateDialog();
     case IDD_MAGNIFIER:
       return &MagnifierDialog();
+    case IDD_POINTS:
+      return &PointsDialog();
     default:
       return nullptr;
   }

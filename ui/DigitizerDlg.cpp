@@ -1,10 +1,16 @@
 #include "DigitizerDlg.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QSaveFile>
+#include <QTableView>
+
 #include "AboutDlg.h"
 #include "DataExchange.h"
 #include "FileDialog.h"
 #include "LoadFailure.h"
 #include "MenuBar.h"
+#include "PointsText.h"
 #include "Resources.h"
 
 namespace plotmeter {
@@ -15,7 +21,9 @@ namespace {
 class DialogFieldExchange : public IDataExchange {
  public:
   explicit DialogFieldExchange(CDataExchange* pDX) : m_pDX(pDX) {}
-  bool Double(int nID, double& value) override { return DDX_Text(m_pDX, nID, value); }
+  bool Double(int nID, double& value, AxisRule rule) override {
+    return DDX_Text(m_pDX, nID, value, rule);
+  }
   void Text(int nID, std::string& value) override { DDX_Text(m_pDX, nID, value); }
 
  private:
@@ -26,6 +34,10 @@ class DialogFieldExchange : public IDataExchange {
 
 CRect PlaceGraphWindow(const CRect& mainWindow, const CRect& workArea) {
   return CRect(mainWindow.right, mainWindow.top, workArea.right, mainWindow.top + workArea.bottom);
+}
+
+std::string DiscardPointsQuestion(std::size_t count) {
+  return "Discard " + std::to_string(count) + (count == 1 ? " point?" : " points?");
 }
 
 CDigitizerDlg::CDigitizerDlg(CWnd* pParent)
@@ -68,6 +80,27 @@ void CDigitizerDlg::PlaceGraph() {
 void CDigitizerDlg::OnFrameChanged() {
   if (m_dlgGraph.IsWindow()) PlaceGraph();
   if (m_dlgMagnifier.IsWindowVisible()) m_dlgMagnifier.PlaceBelowOwner();
+  if (m_dlgPoints.IsWindowVisible()) m_dlgPoints.PlaceBelowOwner();
+}
+
+bool CDigitizerDlg::UpdateData(bool bSaveAndValidate) {
+  const bool done = CDialog::UpdateData(bSaveAndValidate);
+  if (m_nStep == 4)
+    m_points.Follow(GetPictureFrame(), GetAxisMapping());
+  else
+    m_points.Hold();
+  return done;
+}
+
+void CDigitizerDlg::OnOK() {
+  if (!UpdateData(true)) return;
+  if (!ConfirmDiscardPoints()) return;
+  EndDialog(IDOK);
+}
+
+void CDigitizerDlg::OnCancel() {
+  if (!ConfirmDiscardPoints()) return;
+  CDialog::OnCancel();
 }
 
 bool CDigitizerDlg::OnCommand(int nID, int nCode, bool bFromControl) {
@@ -96,6 +129,16 @@ bool CDigitizerDlg::OnCommand(int nID, int nCode, bool bFromControl) {
     case res::ID_GRAPH_MAGNIFIER:
       OnGraphMagnifier();
       return true;
+    case res::ID_GRAPH_POINTS:
+      OnGraphPoints();
+      return true;
+    case res::ID_GRAPH_LOG_X:
+    case res::ID_GRAPH_LOG_Y:
+      OnGraphLogAxis(nID == res::ID_GRAPH_LOG_X);
+      return true;
+    case res::ID_FILE_SAVE_POINTS:
+      OnSavePoints();
+      return true;
     default:
       return CDialog::OnCommand(nID, nCode, bFromControl);
   }
@@ -123,7 +166,101 @@ void CDigitizerDlg::OnGraphMagnifier() {
   CheckMenuItem(this, res::ID_GRAPH_MAGNIFIER, bShow ? MF_CHECKED : MF_UNCHECKED);
 }
 
+void CDigitizerDlg::OnGraphPoints() {
+  const bool bShow = !m_dlgPoints.IsWindowVisible();
+  if (bShow) {
+    if (!m_dlgPoints.IsWindow()) m_dlgPoints.Create(this);
+    m_dlgPoints.PlaceBelowOwner();
+  }
+  m_dlgPoints.ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+  CheckMenuItem(this, res::ID_GRAPH_POINTS, bShow ? MF_CHECKED : MF_UNCHECKED);
+  m_dlgGraph.InvalidateGraph();
+}
+
+void CDigitizerDlg::OnGraphLogAxis(bool bXAxis) {
+  SetLogarithmicAxis(bXAxis, !(bXAxis ? m_bLogX : m_bLogY));
+  const bool on = bXAxis ? m_bLogX : m_bLogY;
+  CheckMenuItem(this, bXAxis ? res::ID_GRAPH_LOG_X : res::ID_GRAPH_LOG_Y,
+                on ? MF_CHECKED : MF_UNCHECKED);
+}
+
+void CDigitizerDlg::OnSavePoints() {
+  CFileDialog dlg(false, ".csv", m_strPointsFile, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                  "CSV Files (*.csv)|*.csv|All Files (*)|*||");
+  if (dlg.DoModal() != IDOK) return;
+  SavePointsFile(dlg.GetPathName());
+}
+
+bool CDigitizerDlg::SavePointsFile(const std::string& path) {
+  m_strPointsFile = path;
+  const std::string text = PointsCsvText(ExportRows(m_points.List(), {}));
+  QSaveFile file(QString::fromStdString(path));
+  const bool written = file.open(QIODevice::WriteOnly) &&
+                       file.write(text.data(), static_cast<qint64>(text.size())) ==
+                           static_cast<qint64>(text.size()) &&
+                       file.commit();
+  if (!written) {
+    MessageBox("Cannot save \"" + path + "\".\n" + file.errorString().toStdString(),
+               kCaptionSavePoints, MB_OK);
+    return false;
+  }
+  m_points.MarkExported({});
+  return true;
+}
+
+void CDigitizerDlg::CopyPoints() {
+  const std::vector<std::size_t> rows = m_dlgPoints.SelectedRows();
+  const std::string text = PointsClipboardText(ExportRows(m_points.List(), rows));
+  QApplication::clipboard()->setText(QString::fromStdString(text));
+  m_points.MarkExported(rows);
+}
+
+void CDigitizerDlg::RemovePoints(const std::vector<std::size_t>& rows) {
+  if (m_points.Remove(rows) > 0) m_dlgGraph.InvalidateGraph();
+}
+
+void CDigitizerDlg::UndoPoints() {
+  if (m_points.Undo()) m_dlgGraph.InvalidateGraph();
+}
+
+void CDigitizerDlg::RedoPoints() {
+  if (m_points.Redo()) m_dlgGraph.InvalidateGraph();
+}
+
+bool CDigitizerDlg::AddPoint(int x, int y) {
+  if (m_nStep != 4 || !ArePointsShown()) return false;
+  if (!m_points.Add(GetPictureFrame(), x, y, GetAxisMapping())) return false;
+  m_dlgGraph.DrawPointMarker(x, y, false);
+  if (QTableView* table = m_dlgPoints.Table()) table->scrollToBottom();
+  return true;
+}
+
+PictureFrame CDigitizerDlg::GetPictureFrame() const {
+  CRect rect;
+  m_dlgGraph.GetClientRect(&rect);
+  rect.NormalizeRect();
+  return {GetPicture().Width(), GetPicture().Height(), rect.Width(), rect.Height(),
+          m_dlgGraph.m_nMargin};
+}
+
+int CDigitizerDlg::MagnifierWidth() const {
+  if (m_dlgMagnifier.IsWindow()) {
+    CRect r;
+    m_dlgMagnifier.GetWindowRect(&r);
+    return r.Width();
+  }
+  return kMagnifierViewSize;
+}
+
+bool CDigitizerDlg::ConfirmDiscardPoints(CWnd* pOwner) {
+  if (m_points.List().UnexportedCount() == 0) return true;
+  CWnd* owner = pOwner ? pOwner : this;
+  return owner->MessageBox(DiscardPointsQuestion(m_points.List().Size()), AfxGetAppName(),
+                           MB_YESNO) == IDYES;
+}
+
 void CDigitizerDlg::OnOpenGraph() {
+  if (!ConfirmDiscardPoints()) return;
   CFileDialog dlg(true, ".bmp", m_strFileName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                   "Bitmap Files (*.bmp)|*.bmp|"
                   "Pictures (*.bmp *.png *.jpg *.jpeg)|*.bmp;*.png;*.jpg;*.jpeg|"
@@ -140,7 +277,7 @@ void CDigitizerDlg::OpenGraphFile(const std::string& path) {
 }
 
 void CDigitizerDlg::OnDropFiles(const std::vector<std::string>& paths) {
-  if (!paths.empty()) OpenGraphFile(paths.front());
+  if (!paths.empty() && ConfirmDiscardPoints()) OpenGraphFile(paths.front());
 }
 
 void CDigitizerDlg::OnGraphRotate() {

@@ -12,6 +12,9 @@
 #include "GraphDlg.h"
 #include "GraphDocument.h"
 #include "MagnifierDlg.h"
+#include "PointList.h"
+#include "PointsDlg.h"
+#include "PointsModel.h"
 #include "RotateDlg.h"
 #include "Wnd.h"
 
@@ -25,14 +28,22 @@ CRect PlaceGraphWindow(const CRect& mainWindow, const CRect& workArea);
 
 // The caption of the box that says a file chosen to open gave no picture.
 inline constexpr const char* kCaptionOpenGraph = "Open Graph";
+// The caption of the box that says the points file could not be written.
+inline constexpr const char* kCaptionSavePoints = "Save Points";
+
+// The question before a new picture or the end of the program would drop points not yet
+// copied or saved: "Discard 12 points?" ("Discard 1 point?").
+std::string DiscardPointsQuestion(std::size_t count);
 
 class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument {
  public:
   explicit CDigitizerDlg(CWnd* pParent = nullptr);
   ~CDigitizerDlg() override;
 
-  // The exchange of the sixteen bound controls, in the calibration's order.
-  bool UpdateData(bool bSaveAndValidate) override { return CDialog::UpdateData(bSaveAndValidate); }
+  // The exchange of the sixteen bound controls, in the calibration's order. In the measuring step
+  // the points list then follows the calibration as it stands (measured again when it changed);
+  // in the others its rows keep their values.
+  bool UpdateData(bool bSaveAndValidate) override;
   void DoDataExchange(CDataExchange* pDX) override;
 
   // Shows the members, creates the graph window beside this one and shows it; returns true so
@@ -60,14 +71,54 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // Command 32772 (Graph > Magnifier): shows the magnifier below this window, or hides it; the
   // item's check mark tells which.
   void OnGraphMagnifier();
-  // Once the window system has told this window's frame: the graph window and the magnifier go
-  // beside and below the frame itself.
+  // Once the window system has told this window's frame: the graph window, the magnifier and the
+  // points window go beside and below the frame itself.
   void OnFrameChanged() override;
+
+  // Exit, and Esc and the close box: first the question whether points not yet copied or saved
+  // may go (ConfirmDiscardPoints); No keeps the window open.
+  void OnOK() override;
+  void OnCancel() override;
+
+  // --- The points list
+  // Command 32773 (Graph > Points): shows the points window, or hides it; the item's check mark
+  // tells which. While it is hidden no point is added and no cross is drawn.
+  void OnGraphPoints();
+  // Commands 32774 and 32775: turns the X or Y axis logarithmic or linear (see
+  // CCalibration::SetLogarithmicAxis); the item's check mark tells which it is.
+  void OnGraphLogAxis(bool bXAxis);
+  // Command 32776 (File > Save Points..., Ctrl+S): the Save dialog, then SavePointsFile.
+  void OnSavePoints();
+  // Writes every row to `path` as CSV, whole or not at all (a temporary file beside it, renamed
+  // over it once written). A failure is told in a box captioned kCaptionSavePoints with the
+  // file and the reason. Returns whether the file was written.
+  bool SavePointsFile(const std::string& path);
+  // The selected rows, or all when none is selected, on the clipboard as tab-separated text.
+  void CopyPoints();
+  void RemovePoints(const std::vector<std::size_t>& rows);
+  void UndoPoints();
+  void RedoPoints();
+  // Adds client point (x, y) of the graph window, in the measuring step while the points window
+  // shows; the cross is drawn at once. Returns whether a row was added.
+  bool AddPoint(int x, int y);
+  bool ArePointsShown() const { return m_dlgPoints.IsWindowVisible(); }
+  // How the picture lies in the graph window now.
+  PictureFrame GetPictureFrame() const;
+  // The magnifier's width with its frame, or the width it will have, for placing the points
+  // window beside it.
+  int MagnifierWidth() const;
+  // When the list holds rows not yet copied or saved: the question DiscardPointsQuestion with
+  // Yes and No, owned by pOwner (this window when null). True when there are none or the answer
+  // is Yes.
+  bool ConfirmDiscardPoints(CWnd* pOwner = nullptr);
 
   CRotateDlg m_dlgRotate;  // run by the Rotate command; keeps its angle and direction
   CGraphDlg m_dlgGraph;
   HICON m_hIcon;
   CMagnifierDlg m_dlgMagnifier{m_dlgGraph};  // created the first time it is shown
+  CPointsModel m_points;                     // the points list, emptied with every new picture
+  CPointsDlg m_dlgPoints{*this, m_points};   // created the first time it is shown
+  std::string m_strPointsFile;               // the last points file saved, for the Save dialog
 
  protected:
   // Puts the graph window beside this window (PlaceGraphWindow).
@@ -75,6 +126,7 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
 
   // --- CGraphDocument
   void InvalidateGraph() override { m_dlgGraph.InvalidateRect(nullptr, true); }
+  void OnNewPicture() override { m_points.Clear(); }
 };
 
 }  // namespace plotmeter

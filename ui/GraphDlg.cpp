@@ -1,6 +1,7 @@
 #include "GraphDlg.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "DigitizerDlg.h"
 #include "Input.h"
@@ -53,6 +54,39 @@ void CGraphDlg::DrawMarker(int x, int y, int nStyle) {
   pen.DeleteObject();
 }
 
+void CGraphDlg::DrawPointMarker(int x, int y, bool bSelected) {
+  constexpr COLORREF kGreen = 0x0000A000;
+  CClientDC dc(this);
+  CPen pen(PS_SOLID, 1, kGreen);
+  CPen* old = dc.SelectObject(&pen);
+  // A wide pen is three one-pixel strokes side by side.
+  const int from = bSelected ? -1 : 0, to = bSelected ? 1 : 0;
+  for (int d = from; d <= to; ++d) {
+    dc.MoveTo(x - 4 + d, y - 4);
+    dc.LineTo(x + 5 + d, y + 5);
+    dc.MoveTo(x + 4 + d, y - 4);
+    dc.LineTo(x - 5 + d, y + 5);
+  }
+  dc.SelectObject(old);
+  pen.DeleteObject();
+}
+
+void CGraphDlg::DrawPointMarkers() {
+  CDigitizerDlg* owner = Owner();
+  if (!owner || !owner->ArePointsShown() || owner->m_points.List().IsEmpty()) return;
+  const PictureFrame frame = owner->GetPictureFrame();
+  if (!frame.HasPicture()) return;
+  const std::vector<bool> selected = owner->m_dlgPoints.SelectionMask();
+  const std::vector<PointRow>& rows = owner->m_points.List().Rows();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    double x = 0, y = 0;
+    rows[i].ClientPoint(frame, x, y);
+    if (!(std::abs(x) < 1e6 && std::abs(y) < 1e6)) continue;  // far off the window
+    DrawPointMarker(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)),
+                    i < selected.size() && selected[i]);
+  }
+}
+
 void CGraphDlg::ShowCrossCursor() { SetCursor(LoadStandardCursor(IDC_CROSS)); }
 
 void CGraphDlg::MessageBox(const std::string& text, const std::string& caption) {
@@ -68,10 +102,28 @@ void CGraphDlg::OnPaint() {
   if (HasGraphFile()) {
     DrawGraph(&dc, Owner());
     DrawCalibrationMarkers();
+    DrawPointMarkers();
   }
 }
 
-void CGraphDlg::OnLButtonDown(UINT, CPoint point) {
+void CGraphDlg::OnLButtonDown(UINT nFlags, CPoint point) {
+  CDigitizerDlg* owner = Owner();
+  if (owner && !owner->CCalibration::IsExchangeRunning() && owner->m_nStep == 4 &&
+      owner->ArePointsShown()) {
+    // Ctrl adds the point and leaves the measuring as it was; a click that freezes a point adds
+    // it too.
+    if ((nFlags & MK_CONTROL) != 0) {
+      owner->AddPoint(point.x, point.y);
+      Default();
+      return;
+    }
+    const bool freezes = owner->m_strMessage1 == kTextSetPoint;
+    CGraphCore::OnLButtonDown(point.x, point.y);
+    if (freezes && owner->m_nStep == 4 && owner->m_strMessage1 == kTextReleasePoint)
+      owner->AddPoint(point.x, point.y);
+    Default();
+    return;
+  }
   CGraphCore::OnLButtonDown(point.x, point.y);
   Default();
 }
@@ -120,6 +172,13 @@ void CGraphDlg::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     case VK_BACK:
       if (!repeat) SendButtonClick(this, m_ptKeyPointer, nChar == VK_BACK);
       return;
+    case VK_INSERT: {
+      CDigitizerDlg* owner = Owner();
+      if (repeat || !owner || owner->CCalibration::IsExchangeRunning() ||
+          !owner->AddPoint(m_ptKeyPointer.x, m_ptKeyPointer.y))
+        return CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
+      return;
+    }
     default:
       return CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
   }

@@ -35,6 +35,12 @@ class CGraphDlg : public CDialog, public CGraphCore {
   void ShowCrossCursor() override;
   void MessageBox(const std::string& text, const std::string& caption) override;
 
+  // The cross of a row of the points list at client point (x, y), drawn at once: green, 9
+  // pixels across, one pixel wide, three for a selected row.
+  void DrawPointMarker(int x, int y, bool bSelected);
+  // The crosses of every row, while the points window shows.
+  void DrawPointMarkers();
+
   // Enter and Esc (IDOK, IDCANCEL) do nothing: the window has no other way to be shown again.
   void OnOK() override {}
   void OnCancel() override {}
@@ -51,7 +57,8 @@ class CGraphDlg : public CDialog, public CGraphCore {
   // Pointer keys, once the window has seen the pointer: an arrow key moves it by one client
   // pixel (ten with Shift), kept on the client area, as the mouse's own move (see
   // SendPointerMove); Space is a left click there and Backspace a right click (their
-  // auto-repeats click nothing). Other keys, and any with Ctrl or Alt, take the default course.
+  // auto-repeats click nothing); Insert adds the point there to the points list, as Ctrl with a
+  // left click does. Other keys, and any with Ctrl or Alt, take the default course.
   void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
 
  private:

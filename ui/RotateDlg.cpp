@@ -60,6 +60,7 @@ void CRotateDlg::OnRotatePicture() {
     direction = RotateDirection::Anticlockwise;
   else
     return;
+  if (!pMain->ConfirmDiscardPoints(this)) return;
   RotateStatus status;
   {
     CWaitCursor wait;
@@ -85,7 +86,7 @@ void CRotateDlg::OnRotatePicture() {
 
 void CRotateDlg::OnRestoreGraph() {
   CDigitizerDlg* pMain = MainWindow();
-  if (!pMain) return;
+  if (!pMain || !pMain->ConfirmDiscardPoints(this)) return;
   pMain->RestoreGraph();
   if (pMain->GetLastLoadError() != PictureError::None)
     MessageBox(CannotOpenMessage(pMain->m_strFileName, pMain->GetLastLoadError()),

@@ -26,9 +26,9 @@ class TextExchange final : public IDataExchange {
  public:
   TextExchange(TextFieldExchange& fields, bool save) : fields_(fields), save_(save) {}
 
-  bool Double(int nID, double& value) override {
+  bool Double(int nID, double& value, AxisRule rule) override {
     TextEdit edit(fields_, nID);
-    return ExchangeAxisNumber(edit, save_, value, fields_.m_strAppName);
+    return ExchangeAxisNumber(edit, save_, value, fields_.m_strAppName, rule);
   }
 
   void Text(int nID, std::string& value) override {

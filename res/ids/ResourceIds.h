@@ -13,6 +13,7 @@ constexpr int IDD_GRAPH = 130;
 constexpr int IDR_MENU = 131;
 constexpr int IDD_ROTATE = 132;
 constexpr int IDD_MAGNIFIER = 133;
+constexpr int IDD_POINTS = 134;
 
 // Commands and controls of the main window; the statics 1006 to 1015 show the read-outs of the
 // members of the same names (IDC_ORIGIN_X: m_strOriginX).
@@ -32,12 +33,16 @@ constexpr int IDC_CURRENT_X = 1012;
 constexpr int IDC_CURRENT_Y = 1013;
 constexpr int IDC_X_VALUE = 1014;
 constexpr int IDC_Y_VALUE = 1015;
-constexpr int IDC_MESSAGE1 = 1017;         // first prompt line
-constexpr int IDC_MESSAGE2 = 1018;         // second prompt line
-constexpr int ID_APP_ABOUT = 100;          // menu "&About"
-constexpr int ID_GRAPH_ROTATE = 32771;     // menu "&Rotate"
-constexpr int ID_GRAPH_MAGNIFIER = 32772;  // menu "&Magnifier", checked while the magnifier shows
-constexpr unsigned IDM_ABOUTBOX = 0x0010;  // the About item of the system menu
+constexpr int IDC_MESSAGE1 = 1017;          // first prompt line
+constexpr int IDC_MESSAGE2 = 1018;          // second prompt line
+constexpr int ID_APP_ABOUT = 100;           // menu "&About"
+constexpr int ID_GRAPH_ROTATE = 32771;      // menu "&Rotate"
+constexpr int ID_GRAPH_MAGNIFIER = 32772;   // menu "&Magnifier", checked while the magnifier shows
+constexpr int ID_GRAPH_POINTS = 32773;      // menu "&Points", checked while the points window shows
+constexpr int ID_GRAPH_LOG_X = 32774;       // menu "Logarithmic &X Axis", checked while it is
+constexpr int ID_GRAPH_LOG_Y = 32775;       // menu "Logarithmic &Y Axis", checked while it is
+constexpr int ID_FILE_SAVE_POINTS = 32776;  // menu "Save &Points...": the points list as CSV
+constexpr unsigned IDM_ABOUTBOX = 0x0010;   // the About item of the system menu
 
 // Controls of the rotate dialog (its Exit button is IDOK).
 constexpr int IDC_ANGLE = 1019;          // edit: the angle in degrees
@@ -50,5 +55,8 @@ constexpr int IDC_PROGRESS = 1031;       // progress bar, hidden until a rotatio
 
 // Control of the magnifier.
 constexpr int IDC_MAGNIFIER_POSITION = 1032;  // static: the client position of the centre pixel
+
+// Control of the points window (its table is laid out in pixels when it opens).
+constexpr int IDC_POINTS_COPY = 1033;  // button "&Copy": the selected rows, or all, as text
 
 }  // namespace plotmeter::res

@@ -48,6 +48,7 @@ struct FrameCase {
   Point storedXMax, storedYMax;
   double angle, xLength, yLength;
   std::vector<Measured> points;
+  bool logX = false, logY = false;
 };
 
 TEST(CalibrationGeometry, FramesAndMeasurementsInEveryOrientation) {
@@ -146,11 +147,56 @@ TEST(CalibrationGeometry, FramesAndMeasurementsInEveryOrientation) {
        250.0,
        {{{250, 175}, "250", "425", "7.00", "50.00"},
         {{-1000, 9000}, "-1000", "-8400", "7.00", "-3480.00"}}},
+      // Logarithmic axes: the value at fraction t of an axis is min * (max / min)^t.
+      {"level, both axes logarithmic",
+       {100, 300},
+       {400, 300},
+       {100, 50},
+       {"1", "1000", "10", "1e5"},
+       {400, 300},
+       {100, 550},
+       0.0,
+       300.0,
+       250.0,
+       {{{250, 175}, "250", "425", "31.62", "1000"},
+        {{300, 400}, "300", "200", "100", "0.2512"},
+        {{100, 300}, "100", "300", "1", "10"},
+        {{400, 50}, "400", "550", "1000", "1e+05"}},
+       true,
+       true},
+      {"tilted, X logarithmic from 1e-5",
+       {100, 300},
+       {400, 200},
+       {50, 150},
+       {"1e-5", "1e-3", "0", "100"},
+       {400, 400},
+       {50, 450},
+       0.3217505543966422,
+       316.2277660168379,
+       158.11388300841895,
+       {{{225, 175}, "225", "425", "0.0001", "50.00"}, {{100, 300}, "100", "300", "1e-05", "0.00"}},
+       true,
+       false},
+      {"X axis pointing left, Y logarithmic and falling",
+       {300, 300},
+       {100, 300},
+       {300, 100},
+       {"0", "10", "1000", "1"},
+       {100, 300},
+       {300, 500},
+       -0.0,
+       -200.0,
+       200.0,
+       {{{200, 200}, "200", "400", "5.00", "31.62"}},
+       false,
+       true},
   };
   for (const FrameCase& c : cases) {
     SCOPED_TRACE(c.name);
     CTextCalibration cal;
     TypeAxisValues(cal, c.axes);
+    cal.m_bLogX = c.logX;
+    cal.m_bLogY = c.logY;
     Calibrate(cal, c.origin, c.xMax, c.yMax);
     EXPECT_EQ(cal.m_ptOrigin, c.origin);
     EXPECT_EQ(cal.m_ptXMax, c.storedXMax);
@@ -344,7 +390,7 @@ TEST(CalibrationGeometry, ExtremeCoordinatesSaturateInsteadOfOverflowing) {
 // Records the order and kind of every exchange.
 class RecordingExchange : public IDataExchange {
  public:
-  bool Double(int nID, double&) override {
+  bool Double(int nID, double&, AxisRule) override {
     ids.push_back(nID);
     kinds += 'd';
     return nID != refuse;
@@ -418,6 +464,100 @@ TEST(FieldExchange, MeasurementGoesOnAfterARefusalAndWritesThePreviousValueBack)
   EXPECT_EQ(cal.m_fields.Text(res::IDC_XMIN), "0");
   EXPECT_EQ(cal.m_fields.Text(res::IDC_XMAX), "200");
   EXPECT_EQ(cal.m_fields.Text(res::IDC_YMAX), "100");
+}
+
+}  // namespace
+}  // namespace plotmeter
+
+namespace plotmeter {
+namespace {
+
+TEST(LogarithmicAxes, ValuesMatchAnIndependentCalculation) {
+  // On a tilted frame, X from 0.02 to 5e4 and Y falling from 1e3 to 1e-6: every point's values
+  // against exp(log min + t * (log max - log min)) with t its fraction of the axis, computed here
+  // from the points' projections by hand.
+  CTextCalibration cal;
+  TypeAxisValues(cal, {"0.02", "5e4", "1e3", "1e-6"});
+  cal.m_bLogX = cal.m_bLogY = true;
+  Calibrate(cal, {100, 300}, {400, 200}, {50, 150});
+  ASSERT_TRUE(cal.UpdateData(true));
+  const AxisMapping m = cal.GetAxisMapping();
+  const double len = std::sqrt(300.0 * 300.0 + 100.0 * 100.0);  // the X axis, (300, 100) up
+  const double ex = 300.0 / len, ey = 100.0 / len;              // its direction
+  const double yLen = 150.0 * ex - (-50.0) * ey;                // the Y maximum's distance from it
+  for (int x = -50; x <= 650; x += 70) {
+    for (int y = 0; y <= 500; y += 50) {
+      const double dx = x - 100, dy = 300 - y;
+      const double tx = (dx * ex + dy * ey) / len;
+      const double ty = (dy * ex - dx * ey) / yLen;
+      const double want_x = std::exp(std::log(0.02) + tx * (std::log(5e4) - std::log(0.02)));
+      const double want_y = std::exp(std::log(1e3) + ty * (std::log(1e-6) - std::log(1e3)));
+      double got_x = 0, got_y = 0;
+      m.ValuesAtClient(x, y, got_x, got_y);
+      EXPECT_NEAR(got_x / want_x, 1.0, 1e-12) << x << ", " << y;
+      EXPECT_NEAR(got_y / want_y, 1.0, 1e-12) << x << ", " << y;
+    }
+  }
+}
+
+TEST(LogarithmicAxes, TurningAnAxisLogarithmicNeedsValuesGreaterThanZero) {
+  CTextCalibration cal;
+  // X 0 to 100: refused, the axis stays linear.
+  EXPECT_FALSE(cal.SetLogarithmicAxis(true, true));
+  EXPECT_FALSE(cal.m_bLogX);
+  ASSERT_EQ(cal.m_fields.m_notices.size(), 1u);
+  EXPECT_EQ(cal.m_fields.m_notices[0].text,
+            "Please enter a number greater than 0 for a logarithmic axis.");
+  EXPECT_EQ(cal.m_fields.m_notices[0].caption, "Plotmeter");
+  EXPECT_EQ(cal.m_fields.m_notices[0].nFocusID, res::IDC_XMIN);
+  // Y 1 to 100, typed but not yet read: taken.
+  cal.m_fields.SetText(res::IDC_YMIN, "1");
+  EXPECT_TRUE(cal.SetLogarithmicAxis(false, true));
+  EXPECT_TRUE(cal.m_bLogY);
+  EXPECT_EQ(cal.m_dYMin, 1.0);
+  // On it, zero, a negative number and a non-number are refused, each with its notice; the value
+  // stays.
+  struct Case {
+    const char* text;
+    const char* notice;
+  } cases[] = {{"0", "Please enter a number greater than 0 for a logarithmic axis."},
+               {"-5", "Please enter a number greater than 0 for a logarithmic axis."},
+               {"nan", "Please enter a number greater than 0 for a logarithmic axis."},
+               {"abc", "Please enter a number."}};
+  for (const Case& c : cases) {
+    cal.m_fields.m_notices.clear();
+    cal.m_fields.SetText(res::IDC_YMIN, c.text);
+    cal.OnKillFocusAxisValue();
+    ASSERT_EQ(cal.m_fields.m_notices.size(), 1u) << c.text;
+    EXPECT_EQ(cal.m_fields.m_notices[0].text, c.notice);
+    EXPECT_EQ(cal.m_dYMin, 1.0);
+  }
+  // Linear again, anything goes; a new picture starts a logarithmic axis at 1.
+  EXPECT_TRUE(cal.SetLogarithmicAxis(false, false));
+  cal.m_fields.SetText(res::IDC_YMIN, "-5");
+  cal.OnKillFocusAxisValue();
+  EXPECT_EQ(cal.m_dYMin, -5.0);
+  cal.m_fields.SetText(res::IDC_XMIN, "2");
+  cal.UpdateData(true);
+  ASSERT_TRUE(cal.SetLogarithmicAxis(true, true));
+  cal.ResetAxisValues();
+  EXPECT_EQ(cal.m_dXMin, 1.0);
+  EXPECT_EQ(cal.m_dXMax, 100.0);
+  EXPECT_EQ(cal.m_dYMin, 0.0);
+}
+
+TEST(LogarithmicAxes, TurningAnAxisWhileMeasuringMeasuresThePointAgain) {
+  CTextCalibration cal;
+  TypeAxisValues(cal, {"1", "1000", "0", "100"});
+  Calibrate(cal, {100, 300}, {400, 300}, {100, 50});
+  cal.m_nStep = 4;
+  cal.MeasurePoint(250, 175);
+  EXPECT_EQ(cal.m_strXValue, "500.50");
+  ASSERT_TRUE(cal.SetLogarithmicAxis(true, true));
+  EXPECT_EQ(cal.m_fields.Text(res::IDC_X_VALUE), "31.62");
+  EXPECT_EQ(cal.m_fields.Text(res::IDC_CURRENT_X), "250");
+  ASSERT_TRUE(cal.SetLogarithmicAxis(true, false));
+  EXPECT_EQ(cal.m_fields.Text(res::IDC_X_VALUE), "500.50");
 }
 
 }  // namespace

@@ -164,6 +164,30 @@ class CommaLocale : public ::testing::Test {
   std::string saved_;
 };
 
+TEST(NumberText, LogarithmicReadOutsAndRoundTripTexts) {
+  struct Case {
+    double value;
+    const char* significant4;  // as printf "%.4g"
+    const char* roundTrip;
+  } cases[] = {
+      {1.234e-5, "1.234e-05", "1.234e-05"},
+      {123.4, "123.4", "123.4"},
+      {1e-5, "1e-05", "1e-05"},
+      {100.0, "100", "100"},
+      {99.99999999999997, "100", "99.99999999999997"},
+      {123456.0, "1.235e+05", "123456"},
+      {1.0 / 3.0, "0.3333", "0.3333333333333333"},
+      {-0.0, "-0", "-0"},
+      {5e-324, "4.941e-324", "5e-324"},
+      {std::numeric_limits<double>::infinity(), "inf", "inf"},
+      {-std::numeric_limits<double>::quiet_NaN(), "nan", "nan"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatSignificant4(c.value), c.significant4) << c.roundTrip;
+    EXPECT_EQ(FormatRoundTrip(c.value), c.roundTrip);
+  }
+}
+
 TEST_F(CommaLocale, NumbersKeepTheDecimalPoint) {
   char printed[32];
   std::snprintf(printed, sizeof printed, "%.2f", 2.5);
@@ -180,6 +204,8 @@ TEST_F(CommaLocale, NumbersKeepTheDecimalPoint) {
   EXPECT_EQ(FormatFixed2(-40.0), "-40.00");
   EXPECT_EQ(FormatFixed2(200.0 / 3.0), "66.67");
   EXPECT_EQ(FormatInt(-1234567), "-1234567");
+  EXPECT_EQ(FormatSignificant4(123.4), "123.4");
+  EXPECT_EQ(FormatRoundTrip(0.1), "0.1");
 }
 
 }  // namespace

@@ -96,7 +96,9 @@ void ModalAnswerer::Poll() {
     m_seen.push_back(seen);
     if (onMessage) onMessage();
     const auto buttons = box->buttons();
-    if (!buttons.isEmpty())
+    if (answerNo && box->button(QMessageBox::No))
+      box->button(QMessageBox::No)->click();
+    else if (!buttons.isEmpty())
       buttons.front()->click();
     else
       box->reject();

@@ -39,6 +39,8 @@ class ModalAnswerer {
 
   // Runs as each message box is seen, before it is answered: for looking at the state behind it.
   std::function<void()> onMessage;
+  // A box with a No button is answered No instead.
+  bool answerNo = false;
 
   const std::vector<ModalSeen>& Seen() const { return m_seen; }
   std::size_t Count() const { return m_seen.size(); }

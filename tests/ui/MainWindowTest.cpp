@@ -314,8 +314,9 @@ TEST_F(MainWindowTest, CtrlOOpensAndCtrlQExitsAsTheirMenuItemsShow) {
   for (QAction* item : main->findChild<QMenuBar*>()->actions().front()->menu()->actions())
     if (!item->isSeparator())
       items.emplace_back(item->text(), item->shortcut().toString(QKeySequence::NativeText));
-  EXPECT_EQ(items, (std::vector<std::pair<QString, QString>>{{"Open &Graph", "Ctrl+O"},
-                                                             {"E&xit", "Ctrl+Q"}}));
+  EXPECT_EQ(items,
+            (std::vector<std::pair<QString, QString>>{
+                {"Open &Graph", "Ctrl+O"}, {"Save &Points...", "Ctrl+S"}, {"E&xit", "Ctrl+Q"}}));
   for (QWidget* target :
        {static_cast<QWidget*>(Button(res::IDC_EXIT)), static_cast<QWidget*>(Edit(res::IDC_XMIN))}) {
     target->setFocus();

@@ -1,0 +1,169 @@
+#include "PointList.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plotmeter {
+
+namespace {
+
+std::int64_t Floor(double v) {
+  constexpr double kLimit = 4611686018427387904.0;  // 2^62
+  if (std::isnan(v)) return 0;
+  return static_cast<std::int64_t>(std::floor(std::clamp(v, -kLimit, kLimit)));
+}
+
+}  // namespace
+
+bool PictureFrame::HasPicture() const {
+  return pictureWidth > 0 && pictureHeight > 0 && clientWidth - 2 * margin > 0 &&
+         clientHeight - 2 * margin > 0;
+}
+
+bool PictureFrame::operator==(const PictureFrame& o) const {
+  return pictureWidth == o.pictureWidth && pictureHeight == o.pictureHeight &&
+         clientWidth == o.clientWidth && clientHeight == o.clientHeight && margin == o.margin;
+}
+
+PicturePosition ClientToPicture(const PictureFrame& f, int x, int y) {
+  const double dw = f.clientWidth - 2.0 * f.margin, dh = f.clientHeight - 2.0 * f.margin;
+  return {(x - f.margin + 0.5) * f.pictureWidth / dw, (y - f.margin + 0.5) * f.pictureHeight / dh};
+}
+
+void PictureToClient(const PictureFrame& f, PicturePosition p, double& x, double& y) {
+  const double dw = f.clientWidth - 2.0 * f.margin, dh = f.clientHeight - 2.0 * f.margin;
+  x = p.x * dw / f.pictureWidth + f.margin - 0.5;
+  y = p.y * dh / f.pictureHeight + f.margin - 0.5;
+}
+
+std::int64_t PointRow::PixelX() const { return Floor(position.x); }
+std::int64_t PointRow::PixelY() const { return Floor(position.y); }
+
+void PointRow::ClientPoint(const PictureFrame& frame, double& x, double& y) const {
+  if (frame.clientWidth == clientWidth && frame.clientHeight == clientHeight) {
+    x = clientX;
+    y = clientY;
+  } else {
+    PictureToClient(frame, position, x, y);
+  }
+}
+
+void CPointList::Measure(PointRow& row) const {
+  double x = 0.0, y = 0.0;
+  row.ClientPoint(m_frame, x, y);
+  m_mapping.ValuesAtClient(x, y, row.xValue, row.yValue);
+}
+
+bool CPointList::Add(const PictureFrame& frame, int x, int y, const AxisMapping& mapping) {
+  if (!frame.HasPicture()) return false;
+  PointRow row;
+  row.position = ClientToPicture(frame, x, y);
+  row.clientX = x;
+  row.clientY = y;
+  row.clientWidth = frame.clientWidth;
+  row.clientHeight = frame.clientHeight;
+  mapping.ValuesAtClient(x, y, row.xValue, row.yValue);
+  m_rows.push_back(row);
+  m_undo.push_back({true, {m_rows.size() - 1}, {row}});
+  m_redo.clear();
+  return true;
+}
+
+std::size_t CPointList::Remove(std::vector<std::size_t> indices) {
+  std::sort(indices.begin(), indices.end());
+  indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+  indices.erase(std::lower_bound(indices.begin(), indices.end(), m_rows.size()), indices.end());
+  if (indices.empty()) return 0;
+  Change change;
+  change.indices = std::move(indices);
+  for (std::size_t i : change.indices) change.rows.push_back(m_rows[i]);
+  EraseRows(change);
+  const std::size_t count = change.indices.size();
+  m_undo.push_back(std::move(change));
+  m_redo.clear();
+  return count;
+}
+
+void CPointList::EraseRows(const Change& change) {
+  std::size_t next = 0, out = 0;
+  for (std::size_t i = 0; i < m_rows.size(); ++i) {
+    if (next < change.indices.size() && change.indices[next] == i) {
+      ++next;
+      continue;
+    }
+    m_rows[out++] = m_rows[i];
+  }
+  m_rows.resize(out);
+}
+
+void CPointList::InsertRows(const Change& change) {
+  std::vector<PointRow> merged;
+  merged.reserve(m_rows.size() + change.rows.size());
+  std::size_t from = 0;
+  for (std::size_t k = 0; k < change.indices.size(); ++k) {
+    while (merged.size() < change.indices[k] && from < m_rows.size())
+      merged.push_back(m_rows[from++]);
+    merged.push_back(change.rows[k]);
+    if (m_bFollowing) Measure(merged.back());
+  }
+  while (from < m_rows.size()) merged.push_back(m_rows[from++]);
+  m_rows = std::move(merged);
+}
+
+bool CPointList::Undo() {
+  if (m_undo.empty()) return false;
+  Change change = std::move(m_undo.back());
+  m_undo.pop_back();
+  if (change.bAdd) {
+    EraseRows(change);
+  } else {
+    InsertRows(change);
+  }
+  m_redo.push_back(std::move(change));
+  return true;
+}
+
+bool CPointList::Redo() {
+  if (m_redo.empty()) return false;
+  Change change = std::move(m_redo.back());
+  m_redo.pop_back();
+  if (change.bAdd) {
+    InsertRows(change);
+  } else {
+    EraseRows(change);
+  }
+  m_undo.push_back(std::move(change));
+  return true;
+}
+
+void CPointList::Clear() {
+  m_rows.clear();
+  m_undo.clear();
+  m_redo.clear();
+  m_bFollowing = false;
+}
+
+bool CPointList::Follow(const PictureFrame& frame, const AxisMapping& mapping) {
+  if (m_bFollowing && frame == m_frame && mapping == m_mapping) return false;
+  m_bFollowing = true;
+  m_frame = frame;
+  m_mapping = mapping;
+  for (PointRow& row : m_rows) Measure(row);
+  return true;
+}
+
+std::size_t CPointList::UnexportedCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(m_rows.begin(), m_rows.end(), [](const PointRow& r) { return !r.bExported; }));
+}
+
+void CPointList::MarkExported(const std::vector<std::size_t>& indices) {
+  if (indices.empty()) {
+    for (PointRow& row : m_rows) row.bExported = true;
+    return;
+  }
+  for (std::size_t i : indices)
+    if (i < m_rows.size()) m_rows[i].bExported = true;
+}
+
+}  // namespace plotmeter

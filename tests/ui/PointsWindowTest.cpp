@@ -1,0 +1,232 @@
+// The points window through the real windows: a whole digitisation (calibrate, add points by
+// clicks and keys, delete, undo, copy, save), the CSV read back, logarithmic axes from the menu,
+// the question before points are dropped, and saving to unusual paths.
+#include <unistd.h>
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTableView>
+
+#include "MenuBar.h"
+#include "PointsText.h"
+#include "UiFixture.h"
+
+namespace plotmeter::test {
+namespace {
+
+class PointsWindowTest : public UiTest {
+ protected:
+  void Choose(int id) {
+    for (QAction* popup : main->findChild<QMenuBar*>()->actions())
+      for (QAction* item : popup->menu()->actions())
+        if (item->data().toInt() == id) return item->trigger();
+    FAIL() << "no item " << id;
+  }
+  const CPointList& List() const { return dlg.m_points.List(); }
+  QTableView* Table() const { return dlg.m_dlgPoints.Table(); }
+
+  // Opens the picture, calibrates the level example and shows the points window.
+  void StartMeasuring() {
+    Open(picture);
+    Calibrate();
+    ASSERT_EQ(dlg.m_nStep, 4);
+    Choose(res::ID_GRAPH_POINTS);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.m_dlgPoints.GetSafeHwnd()));
+    EXPECT_EQ(GetMenuCheck(&dlg, res::ID_GRAPH_POINTS), static_cast<int>(MF_CHECKED));
+  }
+  void TypeAxis(int id, const char* text) {
+    Activate(main);
+    QLineEdit* edit = Edit(id);
+    edit->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }));
+    edit->setText(QString::fromLatin1(text));
+    QTest::keyClick(edit, Qt::Key_Tab);
+  }
+  double ExpectedX(int x) const { return (x - 100) / 300.0 * 100.0; }
+};
+
+TEST_F(PointsWindowTest, AWholeDigitisationThroughTheWindows) {
+  StartMeasuring();
+  // Ten by Ctrl+click: the measuring stays live.
+  for (int i = 0; i < 10; ++i) {
+    QTest::mouseClick(graph, Qt::LeftButton, Qt::ControlModifier, QPoint(110 + 20 * i, 200));
+    EXPECT_EQ(Text(res::IDC_MESSAGE1), kTextSetPoint);
+  }
+  // Five by freezing: the release adds nothing.
+  for (int i = 0; i < 5; ++i) {
+    Move(120 + 40 * i, 150);
+    Click(120 + 40 * i, 150);
+    EXPECT_EQ(Text(res::IDC_MESSAGE1), kTextReleasePoint);
+    Click(120 + 40 * i, 150);
+  }
+  EXPECT_EQ(List().Size(), 15u);
+  // Five by the pointer keys and Insert.
+  Move(300, 250);
+  Activate(graph);
+  for (int i = 0; i < 5; ++i) {
+    QTest::keyClick(graph, Qt::Key_Right);
+    QTest::keyClick(graph, Qt::Key_Insert);
+  }
+  ASSERT_EQ(List().Size(), 20u);
+  EXPECT_EQ(Table()->model()->rowCount(), 20);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(List().Row(15 + i).clientX, 301 + i);
+    EXPECT_DOUBLE_EQ(List().Row(15 + i).xValue, ExpectedX(301 + i));
+  }
+  EXPECT_EQ(List().Row(0).xValue, (110 - 100) / 300.0 * 100.0);
+  EXPECT_EQ(List().Row(0).PixelX(), 51);  // (110 - 10 + 0.5) * 300 / 580
+  EXPECT_EQ(Table()->model()->index(0, 3).data().toString(), "3.33");
+  // Each row is a green cross.
+  EXPECT_EQ(Pixel(110, 200), 0x0000A000u);
+
+  // Delete one, then undo and redo and undo again.
+  Table()->selectRow(3);
+  Table()->setFocus();
+  QTest::keyClick(Table(), Qt::Key_Delete);
+  ASSERT_EQ(List().Size(), 19u);
+  EXPECT_EQ(List().Row(3).clientX, 190);
+  QTest::keyClick(Table(), Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(List().Size(), 20u);
+  QTest::keyClick(Table(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(List().Size(), 19u);
+  QTest::keyClick(Table(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(List().Size(), 20u);
+  EXPECT_EQ(List().Row(3).clientX, 170);
+
+  // The rows follow an axis edit.
+  TypeAxis(res::IDC_XMAX, "10");
+  ASSERT_EQ(dlg.m_dXMax, 10.0);
+  EXPECT_DOUBLE_EQ(List().Row(3).xValue, ExpectedX(170) / 10.0);
+
+  // Copy: nothing selected, so every row, with the header.
+  Table()->clearSelection();
+  Table()->setFocus();
+  QTest::keyClick(Table(), Qt::Key_C, Qt::ControlModifier);
+  const QStringList lines = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 21);
+  EXPECT_EQ(lines[0], "x\ty\tX\tY");
+  EXPECT_EQ(lines[1],
+            QString::fromStdString(PointsClipboardText({ExportRows(List(), {0})})).split('\n')[1]);
+
+  // Save into a folder with a space and non-ASCII letters, and read the file back.
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Kurven über alles")));
+  const QString path = dir.filePath(QStringLiteral("Kurven über alles/points 1.csv"));
+  ASSERT_TRUE(dlg.SavePointsFile(path.toStdString()));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  std::vector<ExportRow> back;
+  std::string error;
+  ASSERT_TRUE(ReadPointsCsv(std::string_view(bytes.constData(), bytes.size()), back, error))
+      << error;
+  ASSERT_EQ(back.size(), 20u);
+  for (std::size_t i = 0; i < back.size(); ++i) {
+    EXPECT_EQ(back[i].xValue, List().Row(i).xValue) << i;
+    EXPECT_EQ(back[i].yValue, List().Row(i).yValue) << i;
+    EXPECT_EQ(back[i].x, List().Row(i).PixelX()) << i;
+  }
+  EXPECT_EQ(List().UnexportedCount(), 0u);
+  EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("Kurven über alles")))
+                  .entryList(QDir::Files)
+                  .contains(QStringLiteral("points 1.csv")));
+  EXPECT_EQ(QDir(dir.filePath(QStringLiteral("Kurven über alles"))).entryList(QDir::Files).size(),
+            1);  // no temporary left beside it
+}
+
+TEST_F(PointsWindowTest, AFailedSaveNamesTheFileAndTheReasonAndLeavesNothing) {
+  StartMeasuring();
+  QTest::mouseClick(graph, Qt::LeftButton, Qt::ControlModifier, QPoint(250, 175));
+  const QString missing = dir.filePath(QStringLiteral("no such folder/points.csv"));
+  {
+    ModalAnswerer answers;
+    EXPECT_FALSE(dlg.SavePointsFile(missing.toStdString()));
+    ASSERT_EQ(answers.Count(), 1u);
+    EXPECT_EQ(answers.Seen()[0].title, "Save Points");
+    EXPECT_TRUE(answers.Seen()[0].text.startsWith("Cannot save \"" + missing + "\".\n"))
+        << answers.Seen()[0].text.toStdString();
+    EXPECT_GT(answers.Seen()[0].text.size(), ("Cannot save \"" + missing + "\".\n").size());
+  }
+  EXPECT_EQ(List().UnexportedCount(), 1u);
+
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into a folder without write permission";
+  const QString locked = dir.filePath(QStringLiteral("locked"));
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("locked")));
+  const QString target = locked + QStringLiteral("/points.csv");
+  {
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+  }
+  ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  {
+    ModalAnswerer answers;
+    EXPECT_FALSE(dlg.SavePointsFile(target.toStdString()));
+    EXPECT_EQ(answers.Count(), 1u);
+  }
+  QFile::setPermissions(locked,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QFile old(target);
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), "old");  // the file as it was, whole
+}
+
+TEST_F(PointsWindowTest, PointsNotCopiedOrSavedAreDroppedOnlyAfterAYes) {
+  StartMeasuring();
+  QTest::mouseClick(graph, Qt::LeftButton, Qt::ControlModifier, QPoint(250, 175));
+  QTest::mouseClick(graph, Qt::LeftButton, Qt::ControlModifier, QPoint(260, 175));
+  {
+    ModalAnswerer answers;
+    answers.answerNo = true;
+    QTest::mouseClick(Button(res::IDC_OPEN_GRAPH), Qt::LeftButton);
+    ASSERT_EQ(answers.Messages(), (std::vector<std::string>{ExecutableBaseName().toStdString() +
+                                                            "|Discard 2 points?"}));
+    // No: no Open dialog, nothing changed.
+    QTest::mouseClick(Button(res::IDC_EXIT), Qt::LeftButton);
+    EXPECT_EQ(answers.Count(), 2u);
+  }
+  EXPECT_TRUE(dlg.IsWindowVisible());
+  EXPECT_EQ(List().Size(), 2u);
+  EXPECT_EQ(dlg.m_nStep, 4);
+  {
+    ModalAnswerer answers({picture});
+    QTest::mouseClick(Button(res::IDC_OPEN_GRAPH), Qt::LeftButton);
+    ASSERT_EQ(answers.Count(), 2u);
+    EXPECT_EQ(answers.Seen()[1].kind, "file");
+  }
+  EXPECT_TRUE(List().IsEmpty());
+  EXPECT_EQ(dlg.m_nStep, 1);
+}
+
+TEST_F(PointsWindowTest, LogarithmicAxesFromTheMenu) {
+  StartMeasuring();
+  QTest::mouseClick(graph, Qt::LeftButton, Qt::ControlModifier, QPoint(250, 175));
+  {
+    ModalAnswerer answers;
+    Choose(res::ID_GRAPH_LOG_X);  // X minimum 0: refused
+    ASSERT_EQ(answers.Count(), 1u);
+    EXPECT_EQ(answers.Seen()[0].text,
+              "Please enter a number greater than 0 for a logarithmic axis.");
+  }
+  EXPECT_EQ(GetMenuCheck(&dlg, res::ID_GRAPH_LOG_X), static_cast<int>(MF_UNCHECKED));
+  TypeAxis(res::IDC_XMIN, "1");
+  TypeAxis(res::IDC_XMAX, "1e4");
+  Choose(res::ID_GRAPH_LOG_X);
+  EXPECT_EQ(GetMenuCheck(&dlg, res::ID_GRAPH_LOG_X), static_cast<int>(MF_CHECKED));
+  // The row half way along the X axis: 100; the read-out of the current point likewise.
+  EXPECT_NEAR(List().Row(0).xValue, 100.0, 1e-10);
+  EXPECT_EQ(Table()->model()->index(0, 3).data().toString(), "100");
+  Move(175, 175);  // a quarter: 10
+  EXPECT_EQ(Text(res::IDC_X_VALUE), "10");
+  {
+    ModalAnswerer answers;
+    TypeAxis(res::IDC_XMIN, "-1");
+    EXPECT_EQ(answers.Count(), 2u);  // refused, and again by the measurement
+  }
+  EXPECT_EQ(dlg.m_dXMin, 1.0);
+}
+
+}  // namespace
+}  // namespace plotmeter::test

@@ -1,0 +1,87 @@
+#include "PointsModel.h"
+
+namespace plotmeter {
+
+template <typename F>
+auto CPointsModel::Reset(F change) {
+  beginResetModel();
+  auto result = change();
+  endResetModel();
+  return result;
+}
+
+bool CPointsModel::Add(const PictureFrame& frame, int x, int y, const AxisMapping& mapping) {
+  if (!frame.HasPicture()) return false;
+  const int row = static_cast<int>(m_list.Size());
+  beginInsertRows(QModelIndex(), row, row);
+  m_list.Add(frame, x, y, mapping);
+  m_bLogX = mapping.logX;
+  m_bLogY = mapping.logY;
+  endInsertRows();
+  return true;
+}
+
+std::size_t CPointsModel::Remove(const std::vector<std::size_t>& indices) {
+  return Reset([&] { return m_list.Remove(indices); });
+}
+
+bool CPointsModel::Undo() {
+  return m_list.CanUndo() && Reset([&] { return m_list.Undo(); });
+}
+
+bool CPointsModel::Redo() {
+  return m_list.CanRedo() && Reset([&] { return m_list.Redo(); });
+}
+
+void CPointsModel::Clear() {
+  Reset([&] {
+    m_list.Clear();
+    return true;
+  });
+}
+
+void CPointsModel::Follow(const PictureFrame& frame, const AxisMapping& mapping) {
+  if (!m_list.Follow(frame, mapping)) return;
+  m_bLogX = mapping.logX;
+  m_bLogY = mapping.logY;
+  if (!m_list.IsEmpty())
+    emit dataChanged(index(0, kXValue), index(static_cast<int>(m_list.Size()) - 1, kYValue),
+                     {Qt::DisplayRole});
+}
+
+int CPointsModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(m_list.Size());
+}
+
+int CPointsModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kColumns;
+}
+
+QVariant CPointsModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return QVariant();
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+  if (role != Qt::DisplayRole) return QVariant();
+  const PointRow& r = m_list.Row(static_cast<std::size_t>(index.row()));
+  switch (index.column()) {
+    case kNumber:
+      return index.row() + 1;
+    case kPixelX:
+      return QString::number(r.PixelX());
+    case kPixelY:
+      return QString::number(r.PixelY());
+    case kXValue:
+      return QString::fromStdString(FormatAxisValue(r.xValue, m_bLogX));
+    case kYValue:
+      return QString::fromStdString(FormatAxisValue(r.yValue, m_bLogY));
+    default:
+      return QVariant();
+  }
+}
+
+QVariant CPointsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return QVariant();
+  static const char* const kTitles[kColumns] = {"#", "x", "y", "X", "Y"};
+  return section >= 0 && section < kColumns ? QString::fromLatin1(kTitles[section]) : QVariant();
+}
+
+}  // namespace plotmeter

@@ -1,0 +1,44 @@
+// The points list as a table model: a row per point, its number, picture pixel x and y and its
+// X and Y values in the read-out formats ("%.2f", four significant digits on a logarithmic axis).
+// Every change of the list goes through here, so that the views follow it; texts are made only
+// for the rows a view shows.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <vector>
+
+#include "PointList.h"
+
+namespace plotmeter {
+
+class CPointsModel : public QAbstractTableModel {
+ public:
+  enum Column { kNumber, kPixelX, kPixelY, kXValue, kYValue, kColumns };
+
+  const CPointList& List() const { return m_list; }
+
+  // See CPointList.
+  bool Add(const PictureFrame& frame, int x, int y, const AxisMapping& mapping);
+  std::size_t Remove(const std::vector<std::size_t>& indices);
+  bool Undo();
+  bool Redo();
+  void Clear();
+  void Follow(const PictureFrame& frame, const AxisMapping& mapping);
+  void Hold() { m_list.Hold(); }
+  void MarkExported(const std::vector<std::size_t>& indices) { m_list.MarkExported(indices); }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+ private:
+  // Whole-list changes: the views start again.
+  template <typename F>
+  auto Reset(F change);
+
+  CPointList m_list;
+  bool m_bLogX = false, m_bLogY = false;  // the axes the values were last measured on
+};
+
+}  // namespace plotmeter
