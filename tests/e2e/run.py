@@ -9,7 +9,7 @@ import sys
 import unittest
 
 # Below CTest's own limit, so that a test that runs out of time still stops what it started.
-TIME_LIMIT = int(os.environ.get("PLOTMETER_E2E_TIME_LIMIT", "90"))
+TIME_LIMIT = int(os.environ.get("PLOTMETER_E2E_TIME_LIMIT", "50"))
 
 
 class OutOfTime(BaseException):
