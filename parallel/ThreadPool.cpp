@@ -1,7 +1,15 @@
 #include "ThreadPool.h"
 
+#include <algorithm>
+#include <exception>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 #include <utility>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace plotmeter {
 
@@ -37,8 +45,85 @@ ThreadPool::~ThreadPool() {
   for (std::thread& worker : workers_) worker.join();
 }
 
+int CpusOfQuota(long long quota, long long period) {
+  if (quota <= 0 || period <= 0) return 0;
+  const long long cpus = (quota + period - 1) / period;
+  return static_cast<int>(std::min<long long>(cpus, 1 << 20));
+}
+
+int CpusOfCpuMax(const std::string& text) {
+  std::istringstream in(text);
+  std::string quota;
+  long long period = 0;
+  if (!(in >> quota >> period) || quota == "max") return 0;
+  try {
+    std::size_t used = 0;
+    const long long q = std::stoll(quota, &used);
+    return used == quota.size() ? CpusOfQuota(q, period) : 0;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+namespace {
+
+#ifdef __linux__
+// The tightest CPU quota of this process's control groups, 0 for none. cgroup v2: cpu.max of
+// the process's group and of each group above it; cgroup v1: the cpu controller's group.
+int QuotaCpus() {
+  std::ifstream groups("/proc/self/cgroup");
+  std::string line;
+  int limit = 0;
+  const auto tighten = [&limit](int cpus) {
+    if (cpus > 0 && (limit == 0 || cpus < limit)) limit = cpus;
+  };
+  while (std::getline(groups, line)) {
+    // hierarchy-id:controllers:path
+    const std::size_t a = line.find(':');
+    const std::size_t b = a == std::string::npos ? a : line.find(':', a + 1);
+    if (b == std::string::npos) continue;
+    const std::string controllers = line.substr(a + 1, b - a - 1);
+    std::string path = line.substr(b + 1);
+    if (controllers.empty()) {
+      for (;;) {
+        std::ifstream max("/sys/fs/cgroup" + path + "/cpu.max");
+        std::string text;
+        if (max && std::getline(max, text)) tighten(CpusOfCpuMax(text));
+        if (path.empty() || path == "/") break;
+        path.erase(path.rfind('/'));
+      }
+    } else if (("," + controllers + ",").find(",cpu,") != std::string::npos) {
+      for (const char* dir : {"/sys/fs/cgroup/cpu", "/sys/fs/cgroup/cpu,cpuacct"}) {
+        std::ifstream quota(dir + path + "/cpu.cfs_quota_us");
+        std::ifstream period(dir + path + "/cpu.cfs_period_us");
+        long long q = 0, p = 0;
+        if (quota >> q && period >> p) {
+          tighten(CpusOfQuota(q, p));
+          break;
+        }
+      }
+    }
+  }
+  return limit;
+}
+#endif
+
+}  // namespace
+
+int ThreadPool::UsableCpus() {
+  int cpus = static_cast<int>(std::thread::hardware_concurrency());
+#ifdef __linux__
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
+  const int quota = QuotaCpus();
+  if (quota > 0 && (cpus <= 0 || quota < cpus)) cpus = quota;
+#endif
+  return std::max(cpus, 1);
+}
+
 ThreadPool& ThreadPool::Shared() {
-  static ThreadPool pool(static_cast<int>(std::thread::hardware_concurrency()));
+  static ThreadPool pool(UsableCpus());
   return pool;
 }
 

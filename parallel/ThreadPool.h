@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,9 +28,14 @@ class ThreadPool {
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
 
-  // The program's pool: one worker per core the machine reports, made on first use; its
-  // threads end with the program.
+  // The program's pool: one worker per CPU the process may use (UsableCpus), made on first
+  // use; its threads end with the program.
   static ThreadPool& Shared();
+
+  // The CPUs this process may run on: those of its affinity mask, fewer where a CPU quota of
+  // its control group allows less (rounded up); at least 1. The machine's count where the
+  // system tells neither.
+  static int UsableCpus();
 
   // How many tasks run at the same time: the number of workers, or 1 when tasks run on the
   // caller. A task's worker index lies in 0 .. Threads() - 1.
@@ -49,6 +55,14 @@ class ThreadPool {
   bool ending_ = false;
   std::vector<std::thread> workers_;
 };
+
+// The whole CPUs a control group's quota of `quota` microseconds per `period` allows, rounded
+// up; 0 for no limit (a negative or zero quota, as cgroup v1 writes "-1", or a zero period).
+int CpusOfQuota(long long quota, long long period);
+
+// The CPU limit in the text of a cgroup v2 "cpu.max" file ("max 100000", "250000 100000"); 0
+// for no limit or text that is not such a line.
+int CpusOfCpuMax(const std::string& text);
 
 // The tasks one thread hands to a pool, and the wait for them. Run and Wait are called by the
 // thread that made the group. Tasks must not throw, nor wait for tasks of the same pool.

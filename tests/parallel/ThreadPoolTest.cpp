@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -94,6 +98,39 @@ TEST(ThreadPool, RangesCoverEveryItemOnce) {
     }
   }
 }
+
+TEST(ThreadPool, CpuQuotaRoundsUpToWholeCpus) {
+  struct Case {
+    const char* cpuMax;
+    int cpus;
+  } cases[] = {
+      {"max 100000", 0},    {"200000 100000", 2}, {"250000 100000\n", 3}, {"50000 100000", 1},
+      {"-1 100000", 0},     {"100000 0", 0},      {"", 0},                 {"max", 0},
+      {"12x 100000", 0},    {"100000", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CpusOfCpuMax(c.cpuMax), c.cpus) << '"' << c.cpuMax << '"';
+  EXPECT_EQ(CpusOfQuota(-1, 100000), 0);  // cgroup v1's "no limit"
+  EXPECT_EQ(CpusOfQuota(150000, 100000), 2);
+}
+
+#ifdef __linux__
+// The pool follows the CPUs the process is given (taskset, a container's cpuset), not the
+// machine's count.
+TEST(ThreadPool, UsableCpusFollowTheAffinityMask) {
+  cpu_set_t saved;
+  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &saved)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const int usable = ThreadPool::UsableCpus();
+  ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+  EXPECT_EQ(usable, 1);
+  EXPECT_LE(ThreadPool::UsableCpus(), CPU_COUNT(&saved));
+}
+#endif
 
 }  // namespace
 }  // namespace plotmeter
