@@ -104,9 +104,16 @@ TEST(ThreadPool, CpuQuotaRoundsUpToWholeCpus) {
     const char* cpuMax;
     int cpus;
   } cases[] = {
-      {"max 100000", 0},    {"200000 100000", 2}, {"250000 100000\n", 3}, {"50000 100000", 1},
-      {"-1 100000", 0},     {"100000 0", 0},      {"", 0},                 {"max", 0},
-      {"12x 100000", 0},    {"100000", 0},
+      {"max 100000", 0},
+      {"200000 100000", 2},
+      {"250000 100000\n", 3},
+      {"50000 100000", 1},
+      {"-1 100000", 0},
+      {"100000 0", 0},
+      {"", 0},
+      {"max", 0},
+      {"12x 100000", 0},
+      {"100000", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(CpusOfCpuMax(c.cpuMax), c.cpus) << '"' << c.cpuMax << '"';
   EXPECT_EQ(CpusOfQuota(-1, 100000), 0);  // cgroup v1's "no limit"
