@@ -30,9 +30,9 @@ void Repeated(benchmark::internal::Benchmark* b, int repetitions = 20, bool manu
 
 #define PLOTMETER_RATIO_CAT2(a, b) a##b
 #define PLOTMETER_RATIO_CAT(a, b) PLOTMETER_RATIO_CAT2(a, b)
-#define PLOTMETER_RATIO_FASTEST(name, counter, ...)                                   \
-  static const int PLOTMETER_RATIO_CAT(plotmeter_ratio_, __LINE__) [[maybe_unused]] = \
+#define PLOTMETER_RATIO_FASTEST(name, counter, ...)                                      \
+  static const int PLOTMETER_RATIO_CAT(plotmeter_ratio_, __COUNTER__) [[maybe_unused]] = \
       ::plotmeter::bench::CompareWithFastest(name, {__VA_ARGS__}, counter)
-#define PLOTMETER_RATIO(name, baseline, counter)                                      \
-  static const int PLOTMETER_RATIO_CAT(plotmeter_ratio_, __LINE__) [[maybe_unused]] = \
+#define PLOTMETER_RATIO(name, baseline, counter)                                         \
+  static const int PLOTMETER_RATIO_CAT(plotmeter_ratio_, __COUNTER__) [[maybe_unused]] = \
       ::plotmeter::bench::CompareWith(name, baseline, counter)
