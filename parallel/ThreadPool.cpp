@@ -1,6 +1,7 @@
 #include "ThreadPool.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <sstream>
@@ -155,6 +156,20 @@ void TaskGroup::Run(std::function<void(int worker)> task) {
     pool_.queue_.push_back({this, std::move(task)});
   }
   pool_.wake_.notify_one();
+}
+
+void FirstTouchInParallel(void* data, std::size_t size, ThreadPool& pool) {
+  constexpr std::size_t kChunk = std::size_t{1} << 20;
+  constexpr std::size_t kWorthIt = 4 * kChunk;
+  if (pool.Threads() <= 1 || size < kWorthIt) return;
+  auto* bytes = static_cast<unsigned char*>(data);
+  const std::size_t chunks = (size + kChunk - 1) / kChunk;
+  // A pixel surface is at most 2^42 bytes: fewer than 2^31 chunks.
+  ForEachRange(pool, static_cast<int>(chunks), 1, [&](int begin, int end, int) {
+    const std::size_t from = static_cast<std::size_t>(begin) * kChunk;
+    const std::size_t to = std::min(size, static_cast<std::size_t>(end) * kChunk);
+    std::memset(bytes + from, 0, to - from);
+  });
 }
 
 void TaskGroup::Wait() {

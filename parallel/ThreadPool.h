@@ -6,6 +6,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -107,5 +108,11 @@ void ForEachRange(ThreadPool& pool, int count, int minPerTask, Fn fn) {
   }
   group.Wait();
 }
+
+// Writes zeros over bytes [0, size) of `data` in ranges on the pool's threads, when the pool
+// has more than one and the block is large (several MiB); otherwise does nothing. For fresh
+// memory that a single-threaded decoder is about to fill: the system's first-touch page faults
+// cost more than the decoder's writes, and here they are spread over the pool's cores.
+void FirstTouchInParallel(void* data, std::size_t size, ThreadPool& pool);
 
 }  // namespace plotmeter

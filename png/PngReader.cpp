@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "FileBytes.h"
+#include "ThreadPool.h"
 
 namespace plotmeter {
 
@@ -224,6 +225,7 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, std::uint64
   if (!ReadHeader(png, info, &header)) return RefuseFrom(source);
   PixelSurface pixels = PixelSurface::Allocate(header.width, header.height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(header.width, header.height);
+  FirstTouchInParallel(pixels.Data(), pixels.PixelCount() * sizeof(COLORREF), ThreadPool::Shared());
   if (!ReadPixels(png, header, pixels.Data())) return RefuseFrom(source);
 
   return AcceptPicture(std::move(pixels), header.bitsPerPixel);
