@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <system_error>
 #include <utility>
@@ -158,9 +159,60 @@ void TaskGroup::Run(std::function<void(int worker)> task) {
   pool_.wake_.notify_one();
 }
 
+namespace {
+
+constexpr std::size_t kTouchChunk = std::size_t{1} << 20;
+constexpr std::size_t kTouchWorthIt = 4 * kTouchChunk;
+// States of a chunk of FirstTouchAhead.
+enum : unsigned char { kUntouched, kZeroing, kReady };
+
+}  // namespace
+
+FirstTouchAhead::FirstTouchAhead(void* data, std::size_t size, ThreadPool& pool)
+    : bytes_(static_cast<unsigned char*>(data)), size_(size), group_(pool) {
+  if (pool.Threads() <= 1 || size < kTouchWorthIt) return;
+  const std::size_t chunks = (size + kTouchChunk - 1) / kTouchChunk;
+  states_.reset(new (std::nothrow) std::atomic<unsigned char>[chunks]);
+  if (!states_) return;  // then the filler touches everything itself
+  for (std::size_t c = 0; c < chunks; ++c) states_[c].store(kUntouched, std::memory_order_relaxed);
+  chunks_ = chunks;
+  // One thread fewer than the pool has: the filler is busy too.
+  const int tasks = std::max(1, pool.Threads() - 1);
+  for (int t = 0; t < tasks; ++t) group_.Run([this](int) { Work(); });
+}
+
+FirstTouchAhead::~FirstTouchAhead() {
+  next_.store(chunks_);  // chunks not taken yet are left untouched
+  group_.Wait();
+}
+
+void FirstTouchAhead::Work() noexcept {
+  for (;;) {
+    const std::size_t c = next_.fetch_add(1);
+    if (c >= chunks_) return;
+    unsigned char untouched = kUntouched;
+    if (!states_[c].compare_exchange_strong(untouched, kZeroing)) continue;  // the filler's
+    const std::size_t from = c * kTouchChunk;
+    std::memset(bytes_ + from, 0, std::min(kTouchChunk, size_ - from));
+    states_[c].store(kReady, std::memory_order_release);
+  }
+}
+
+void FirstTouchAhead::Reach(std::size_t end) noexcept {
+  const std::size_t last =
+      std::min(chunks_, (std::min(end, size_) + kTouchChunk - 1) / kTouchChunk);
+  for (; reached_ < last; ++reached_) {
+    std::atomic<unsigned char>& state = states_[reached_];
+    unsigned char untouched = kUntouched;
+    // A chunk the pool has not taken yet is the filler's to touch; one it is zeroing, it waits for.
+    if (state.compare_exchange_strong(untouched, kReady, std::memory_order_acquire)) continue;
+    while (state.load(std::memory_order_acquire) != kReady) std::this_thread::yield();
+  }
+}
+
 void FirstTouchInParallel(void* data, std::size_t size, ThreadPool& pool) {
-  constexpr std::size_t kChunk = std::size_t{1} << 20;
-  constexpr std::size_t kWorthIt = 4 * kChunk;
+  constexpr std::size_t kChunk = kTouchChunk;
+  constexpr std::size_t kWorthIt = kTouchWorthIt;
   if (pool.Threads() <= 1 || size < kWorthIt) return;
   auto* bytes = static_cast<unsigned char*>(data);
   const std::size_t chunks = (size + kChunk - 1) / kChunk;

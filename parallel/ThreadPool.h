@@ -5,10 +5,12 @@
 // caller stays in charge of what happens between tasks (e.g. reporting progress).
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -108,6 +110,34 @@ void ForEachRange(ThreadPool& pool, int count, int minPerTask, Fn fn) {
   }
   group.Wait();
 }
+
+// Fresh memory first touched on the pool's threads while the calling thread fills it from its
+// start on, in order; the filler calls Reach(end) before writing below byte `end`, which
+// returns once every chunk below it has been zeroed by the pool, or is left for the filler to
+// touch itself. The page faults of first touch, which cost more than a single-threaded
+// decoder's writes, then go on the pool's cores alongside the decoding. Does nothing for a
+// pool of one thread or a small block. The destructor stops the zeroing and waits for it.
+class FirstTouchAhead {
+ public:
+  FirstTouchAhead(void* data, std::size_t size, ThreadPool& pool);
+  ~FirstTouchAhead();
+  FirstTouchAhead(const FirstTouchAhead&) = delete;
+  FirstTouchAhead& operator=(const FirstTouchAhead&) = delete;
+
+  // Never throws; calls with a growing `end` from the thread that made this.
+  void Reach(std::size_t end) noexcept;
+
+ private:
+  void Work() noexcept;
+
+  unsigned char* bytes_;
+  std::size_t size_;
+  std::size_t chunks_ = 0;  // 0: nothing is done ahead
+  std::unique_ptr<std::atomic<unsigned char>[]> states_;
+  std::atomic<std::size_t> next_{0};  // the next chunk for the pool to take
+  std::size_t reached_ = 0;           // chunks below this are the filler's to write
+  TaskGroup group_;
+};
 
 // Writes zeros over bytes [0, size) of `data` in ranges on the pool's threads, when the pool
 // has more than one and the block is large (several MiB); otherwise does nothing. For fresh

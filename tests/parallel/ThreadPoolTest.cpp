@@ -6,6 +6,7 @@
 #include <sched.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -96,6 +97,37 @@ TEST(ThreadPool, RangesCoverEveryItemOnce) {
     if (c.threads == 1 && c.count > 0) {
       EXPECT_EQ(ranges, 1);
     }
+  }
+}
+
+// The pool zeroes fresh memory ahead of a filler; nothing the filler wrote may be zeroed after,
+// whichever of the two gets to a chunk first.
+TEST(ThreadPool, FirstTouchAheadNeverZeroesWhatTheFillerWrote) {
+  struct Case {
+    int threads;
+    std::size_t size;
+    std::size_t step;  // bytes the filler writes between calls of Reach
+  } cases[] = {{1, 8 << 20, 4096},
+               {4, 1 << 20, 4096},
+               {4, (16 << 20) + 3, 4096},
+               {4, (16 << 20) + 3, 3 << 20},
+               {8, 32 << 20, 64}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.threads) + " threads, " + std::to_string(c.size) + " bytes");
+    ThreadPool pool(c.threads);
+    std::vector<unsigned char> block(c.size, 0x5A);
+    {
+      FirstTouchAhead touch(block.data(), block.size(), pool);
+      for (std::size_t at = 0; at < c.size; at += c.step) {
+        const std::size_t end = std::min(c.size, at + c.step);
+        touch.Reach(end);
+        std::fill(block.begin() + static_cast<std::ptrdiff_t>(at),
+                  block.begin() + static_cast<std::ptrdiff_t>(end), 0xC3);
+      }
+    }
+    const auto wrong =
+        std::find_if(block.begin(), block.end(), [](unsigned char b) { return b != 0xC3; });
+    EXPECT_EQ(wrong, block.end()) << "byte " << (wrong - block.begin());
   }
 }
 
