@@ -1,12 +1,16 @@
 #include "BmpReader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
 #include "FileBytes.h"
+#include "ThreadPool.h"
 
 namespace plotmeter {
 
@@ -463,37 +467,97 @@ void DecodeRgb32Row(const Layout& L, const std::uint8_t* src, COLORREF* dst) {
   }
 }
 
-// Decodes the rows that rowBytes(y) gives, y = 0 being the first row in the file; rowBytes
-// returns null when the row cannot be read.
-template <class RowBytes>
-bool DecodeRows(const Layout& L, RowBytes&& rowBytes, PixelSurface& out, Refusal* why) {
+// Decodes row y of the file's order (y = 0 first) from src into its place in the picture.
+bool DecodeRow(const Layout& L, const ChannelTables* tables, const std::uint8_t* src, int y,
+               PixelSurface& out, Refusal* why) {
   const int h = static_cast<int>(L.height);
-  const int w = static_cast<int>(L.width);
-  std::unique_ptr<ChannelTables> tables;
-  if (L.bpp == 16) tables = std::make_unique<ChannelTables>(L.channels);
-  for (int y = 0; y < h; ++y) {
-    const std::uint8_t* src = rowBytes(y);
-    // The file shrank since its size was taken.
-    if (!src) return Fail(why, PictureError::Truncated, "cannot read the whole file");
-    COLORREF* dst = out.Row(L.topDown ? y : h - 1 - y);
-    switch (L.bpp) {
-      case 1:
-      case 4:
-      case 8:
-        if (!DecodeIndexedRow(L, src, dst, why)) return false;
-        break;
-      case 16:
-        DecodeRgb16Row(L, *tables, src, dst);
-        break;
-      case 24:
-        DecodeRgb24Row(src, dst, w);
-        break;
-      default:
-        DecodeRgb32Row(L, src, dst);
-        break;
+  COLORREF* dst = out.Row(L.topDown ? y : h - 1 - y);
+  switch (L.bpp) {
+    case 1:
+    case 4:
+    case 8:
+      return DecodeIndexedRow(L, src, dst, why);
+    case 16:
+      DecodeRgb16Row(L, *tables, src, dst);
+      return true;
+    case 24:
+      DecodeRgb24Row(src, dst, static_cast<int>(L.width));
+      return true;
+    default:
+      DecodeRgb32Row(L, src, dst);
+      return true;
+  }
+}
+
+// Uncompressed rows are decoded in chunks of whole rows of about kChunkBytes, the chunks spread
+// over the program's pool: the copying and the first touch of the picture's fresh memory,
+// which costs more than the decoding itself, go on all the cores the process has.
+constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+
+// Rows in a chunk; a row is at most 2^20 pixels of 4 bytes, so a chunk always fits memory.
+int RowsPerChunk(const Layout& L) {
+  return static_cast<int>(
+      std::clamp<std::uint64_t>(kChunkBytes / L.stride, 1, static_cast<std::uint64_t>(L.height)));
+}
+
+// The refusal that decoding row after row would stop at, among the refusals of chunks decoded
+// at the same time: the first in the file's order, a row's read before its decoding.
+class FirstRefusal {
+ public:
+  static std::int64_t ReadOf(std::int64_t y) { return 2 * y; }
+  static std::int64_t DecodingOf(std::int64_t y) { return 2 * y + 1; }
+
+  // Whether a refusal earlier than `step` is known already: what follows it need not be done.
+  bool KnownBefore(std::int64_t step) const {
+    return first_.load(std::memory_order_relaxed) < step;
+  }
+  void Offer(std::int64_t step, Refusal why) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (step >= first_.load(std::memory_order_relaxed)) return;
+    first_.store(step, std::memory_order_relaxed);
+    why_ = std::move(why);
+  }
+  // After the chunks: false with the refusal, or true when there is none.
+  bool Result(Refusal* why) {
+    if (first_.load() == kNone) return true;
+    *why = std::move(why_);
+    return false;
+  }
+
+ private:
+  static constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::max();
+  std::atomic<std::int64_t> first_{kNone};
+  std::mutex mutex_;
+  Refusal why_;
+};
+
+// Calls chunk(first row, rows, worker index, refusals) for every chunk, on the pool's threads.
+template <class Chunk>
+bool ForEachChunk(const Layout& L, Chunk&& chunk, Refusal* why) {
+  const int h = static_cast<int>(L.height);
+  const int perChunk = RowsPerChunk(L);
+  const int chunks = (h - 1) / perChunk + 1;
+  FirstRefusal refusals;
+  ForEachRange(ThreadPool::Shared(), chunks, 1, [&](int begin, int end, int worker) {
+    for (int c = begin; c < end; ++c) {
+      const int y0 = c * perChunk;
+      if (refusals.KnownBefore(FirstRefusal::ReadOf(y0))) return;
+      chunk(y0, std::min(perChunk, h - y0), worker, refusals);
+    }
+  });
+  return refusals.Result(why);
+}
+
+// Decodes `rows` rows from row y0 on, the first of them at src, the others stride bytes apart.
+void DecodeChunk(const Layout& L, const ChannelTables* tables, const std::uint8_t* src, int y0,
+                 int rows, PixelSurface& out, FirstRefusal& refusals) {
+  for (int y = y0; y < y0 + rows; ++y, src += L.stride) {
+    Refusal why;
+    if (!DecodeRow(L, tables, src, y, out, &why)) {
+      refusals.Offer(FirstRefusal::DecodingOf(y), std::move(why));
+      return;
     }
   }
-  return true;
 }
 
 // --- RLE ---------------------------------------------------------------------------------
@@ -574,10 +638,10 @@ BmpImage Refused(Refusal why) {
   return image;
 }
 
-// Allocates the picture and decodes into it: uncompressed rows from rowBytes, an RLE stream
-// from L.bits.
-template <class RowBytes>
-BmpImage DecodePixels(const Layout& layout, RowBytes&& rowBytes) {
+// Allocates the picture and decodes into it: uncompressed rows with decodeRows(tables,
+// pixels, &why), an RLE stream from L.bits.
+template <class DecodeRows>
+BmpImage DecodePixels(const Layout& layout, DecodeRows&& decodeRows) {
   PixelSurface pixels = PixelSurface::Allocate(layout.width, layout.height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(layout.width, layout.height);
   Refusal why;
@@ -586,7 +650,9 @@ BmpImage DecodePixels(const Layout& layout, RowBytes&& rowBytes) {
     std::fill(pixels.Data(), pixels.Data() + pixels.PixelCount(), layout.palette[0]);
     ok = DecodeRle(layout, pixels, &why);
   } else {
-    ok = DecodeRows(layout, rowBytes, pixels, &why);
+    std::unique_ptr<ChannelTables> tables;
+    if (layout.bpp == 16) tables = std::make_unique<ChannelTables>(layout.channels);
+    ok = decodeRows(tables.get(), pixels, &why);
   }
   if (!ok) return Refused(std::move(why));
   return AcceptPicture(std::move(pixels), layout.bpp);
@@ -600,55 +666,56 @@ BmpImage DecodeBmp(const std::uint8_t* data, std::size_t size) {
   Refusal why;
   if (!ReadLayout(data, size, &layout, &why)) return Refused(std::move(why));
   layout.bits = data + layout.bitsOffset;
-  return DecodePixels(
-      layout, [&](int y) { return layout.bits + layout.stride * static_cast<std::uint64_t>(y); });
+  return DecodePixels(layout, [&](const ChannelTables* tables, PixelSurface& out, Refusal* why) {
+    return ForEachChunk(
+        layout,
+        [&](int y0, int rows, int, FirstRefusal& refusals) {
+          DecodeChunk(layout, tables, layout.bits + layout.stride * static_cast<std::uint64_t>(y0),
+                      y0, rows, out, refusals);
+        },
+        why);
+  });
 }
 
 namespace {
 
-// The uncompressed rows of a file, read in order through a buffer of about kChunkBytes, so that
-// loading needs no more memory than the picture itself plus that buffer.
-class FileRows {
- public:
-  static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
-
-  FileRows(FileReader& file, const Layout& layout) : file_(file), layout_(layout) {
-    // A row is at most 2^20 pixels of 4 bytes, so a chunk of whole rows always fits memory.
-    const std::size_t stride = static_cast<std::size_t>(layout.stride);
-    rowsPerChunk_ = std::max<std::size_t>(1, kChunkBytes / stride);
-    buffer_.reset(new (std::nothrow) std::uint8_t[rowsPerChunk_ * stride]);
-  }
-
-  bool ok() const { return buffer_ != nullptr; }
-
-  // Row y of the file's order; rows are asked for in increasing order.
-  const std::uint8_t* operator()(int y) {
-    const std::uint64_t row = static_cast<std::uint64_t>(y);
-    if (row < first_ || row >= first_ + count_) {
-      const std::uint64_t rows = static_cast<std::uint64_t>(layout_.height) - row;
-      count_ = std::min<std::uint64_t>(rowsPerChunk_, rows);
-      first_ = row;
-      const std::uint64_t offset = layout_.bitsOffset + layout_.stride * row;
-      // The last row's padding may be missing from the file; the headers' check ensured its
-      // pixels are there.
-      const std::uint64_t bytes =
-          std::min<std::uint64_t>(layout_.stride * count_, file_.size() - offset);
-      if (!file_.ReadAt(offset, buffer_.get(), static_cast<std::size_t>(bytes))) {
-        count_ = 0;
-        return nullptr;
-      }
-    }
-    return buffer_.get() + (row - first_) * layout_.stride;
-  }
-
- private:
-  FileReader& file_;
-  const Layout& layout_;
-  std::size_t rowsPerChunk_ = 1;
-  std::unique_ptr<std::uint8_t[]> buffer_;
-  std::uint64_t first_ = 0;
-  std::uint64_t count_ = 0;
-};
+// Reads the file's uncompressed rows chunk by chunk into a buffer of each worker's, and
+// decodes them from there, so that loading needs no more memory than the picture itself and
+// a chunk per thread.
+bool ReadRows(FileReader& file, const Layout& L, const ChannelTables* tables, PixelSurface& out,
+              Refusal* why) {
+  const std::size_t chunkBytes = static_cast<std::size_t>(L.stride) * RowsPerChunk(L);
+  std::vector<std::unique_ptr<std::uint8_t[]>> buffers(
+      static_cast<std::size_t>(ThreadPool::Shared().Threads()));
+  return ForEachChunk(
+      L,
+      [&](int y0, int rows, int worker, FirstRefusal& refusals) {
+        std::unique_ptr<std::uint8_t[]>& buffer = buffers[static_cast<std::size_t>(worker)];
+        if (!buffer) buffer.reset(new (std::nothrow) std::uint8_t[chunkBytes]);
+        if (!buffer) {
+          refusals.Offer(FirstRefusal::ReadOf(y0),
+                         {PictureError::TooLarge, "not enough memory to read the file"});
+          return;
+        }
+        const std::uint64_t offset = L.bitsOffset + L.stride * static_cast<std::uint64_t>(y0);
+        // The last row's padding may be missing from the file; the headers' check ensured its
+        // pixels are there.
+        const std::uint64_t bytes = std::min<std::uint64_t>(
+            L.stride * static_cast<std::uint64_t>(rows), file.size() - offset);
+        const char* reason = nullptr;
+        const PictureError error =
+            file.ReadAtShared(offset, buffer.get(), static_cast<std::size_t>(bytes), &reason);
+        (void)reason;
+        if (error != PictureError::None) {
+          // The file shrank (or failed) since its size was taken.
+          refusals.Offer(FirstRefusal::ReadOf(y0),
+                         {PictureError::Truncated, "cannot read the whole file"});
+          return;
+        }
+        DecodeChunk(L, tables, buffer.get(), y0, rows, out, refusals);
+      },
+      why);
+}
 
 // The picture of an open file, decoded as DecodeBmp decodes the same bytes.
 BmpImage ReadBmp(FileReader& file) {
@@ -666,11 +733,12 @@ BmpImage ReadBmp(FileReader& file) {
     if (!file.ReadAt(layout.bitsOffset, stream.get(), layout.bitsSize))
       return Refused({file.error(), file.reason()});
     layout.bits = stream.get();
-    return DecodePixels(layout, [](int) { return static_cast<const std::uint8_t*>(nullptr); });
+    return DecodePixels(layout,
+                        [](const ChannelTables*, PixelSurface&, Refusal*) { return false; });
   }
-  FileRows rows(file, layout);
-  if (!rows.ok()) return Refused({PictureError::TooLarge, "not enough memory to read the file"});
-  return DecodePixels(layout, rows);
+  return DecodePixels(layout, [&](const ChannelTables* tables, PixelSurface& out, Refusal* why) {
+    return ReadRows(file, layout, tables, out, why);
+  });
 }
 
 }  // namespace

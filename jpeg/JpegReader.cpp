@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "FileBytes.h"
+#include "ThreadPool.h"
 
 namespace plotmeter {
 
@@ -97,16 +98,24 @@ DecodedPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint6
 
   PixelSurface pixels = PixelSurface::Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
+  ThreadPool& pool = ThreadPool::Shared();
+  FirstTouchInParallel(pixels.Data(), pixels.PixelCount() * sizeof(COLORREF), pool);
   const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
   // CMYK converts to nothing else in libjpeg; RGBX is COLORREF's byte order.
   const int format = cmyk ? TJPF_CMYK : TJPF_RGBX;
   if (tjDecompress2(tj.get(), data, length, reinterpret_cast<unsigned char*>(pixels.Data()), width,
                     width * 4, height, format, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0)
     return RefuseFrom(tjGetErrorStr2(tj.get()));
-  if (cmyk)
-    InvertedCmykToColors(pixels.Data(), pixels.PixelCount());
-  else
-    ClearTopBytes(pixels.Data(), pixels.PixelCount());
+  // The colours are fixed up in bands of rows on the pool: a pass over the whole picture.
+  ForEachRange(pool, height, 64, [&](int begin, int end, int) {
+    COLORREF* from = pixels.Row(begin);
+    const std::size_t count =
+        static_cast<std::size_t>(end - begin) * static_cast<std::size_t>(width);
+    if (cmyk)
+      InvertedCmykToColors(from, count);
+    else
+      ClearTopBytes(from, count);
+  });
 
   return AcceptPicture(std::move(pixels), colorspace == TJCS_GRAY ? 8 : cmyk ? 32 : 24);
 }

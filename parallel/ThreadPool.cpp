@@ -1,7 +1,17 @@
 #include "ThreadPool.h"
 
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <new>
+#include <sstream>
 #include <system_error>
 #include <utility>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace plotmeter {
 
@@ -37,8 +47,85 @@ ThreadPool::~ThreadPool() {
   for (std::thread& worker : workers_) worker.join();
 }
 
+int CpusOfQuota(long long quota, long long period) {
+  if (quota <= 0 || period <= 0) return 0;
+  const long long cpus = (quota + period - 1) / period;
+  return static_cast<int>(std::min<long long>(cpus, 1 << 20));
+}
+
+int CpusOfCpuMax(const std::string& text) {
+  std::istringstream in(text);
+  std::string quota;
+  long long period = 0;
+  if (!(in >> quota >> period) || quota == "max") return 0;
+  try {
+    std::size_t used = 0;
+    const long long q = std::stoll(quota, &used);
+    return used == quota.size() ? CpusOfQuota(q, period) : 0;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+namespace {
+
+#ifdef __linux__
+// The tightest CPU quota of this process's control groups, 0 for none. cgroup v2: cpu.max of
+// the process's group and of each group above it; cgroup v1: the cpu controller's group.
+int QuotaCpus() {
+  std::ifstream groups("/proc/self/cgroup");
+  std::string line;
+  int limit = 0;
+  const auto tighten = [&limit](int cpus) {
+    if (cpus > 0 && (limit == 0 || cpus < limit)) limit = cpus;
+  };
+  while (std::getline(groups, line)) {
+    // hierarchy-id:controllers:path
+    const std::size_t a = line.find(':');
+    const std::size_t b = a == std::string::npos ? a : line.find(':', a + 1);
+    if (b == std::string::npos) continue;
+    const std::string controllers = line.substr(a + 1, b - a - 1);
+    std::string path = line.substr(b + 1);
+    if (controllers.empty()) {
+      for (;;) {
+        std::ifstream max("/sys/fs/cgroup" + path + "/cpu.max");
+        std::string text;
+        if (max && std::getline(max, text)) tighten(CpusOfCpuMax(text));
+        if (path.empty() || path == "/") break;
+        path.erase(path.rfind('/'));
+      }
+    } else if (("," + controllers + ",").find(",cpu,") != std::string::npos) {
+      for (const char* dir : {"/sys/fs/cgroup/cpu", "/sys/fs/cgroup/cpu,cpuacct"}) {
+        std::ifstream quota(dir + path + "/cpu.cfs_quota_us");
+        std::ifstream period(dir + path + "/cpu.cfs_period_us");
+        long long q = 0, p = 0;
+        if (quota >> q && period >> p) {
+          tighten(CpusOfQuota(q, p));
+          break;
+        }
+      }
+    }
+  }
+  return limit;
+}
+#endif
+
+}  // namespace
+
+int ThreadPool::UsableCpus() {
+  int cpus = static_cast<int>(std::thread::hardware_concurrency());
+#ifdef __linux__
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
+  const int quota = QuotaCpus();
+  if (quota > 0 && (cpus <= 0 || quota < cpus)) cpus = quota;
+#endif
+  return std::max(cpus, 1);
+}
+
 ThreadPool& ThreadPool::Shared() {
-  static ThreadPool pool(static_cast<int>(std::thread::hardware_concurrency()));
+  static ThreadPool pool(UsableCpus());
   return pool;
 }
 
@@ -70,6 +157,71 @@ void TaskGroup::Run(std::function<void(int worker)> task) {
     pool_.queue_.push_back({this, std::move(task)});
   }
   pool_.wake_.notify_one();
+}
+
+namespace {
+
+constexpr std::size_t kTouchChunk = std::size_t{1} << 20;
+constexpr std::size_t kTouchWorthIt = 4 * kTouchChunk;
+// States of a chunk of FirstTouchAhead.
+enum : unsigned char { kUntouched, kZeroing, kReady };
+
+}  // namespace
+
+FirstTouchAhead::FirstTouchAhead(void* data, std::size_t size, ThreadPool& pool)
+    : bytes_(static_cast<unsigned char*>(data)), size_(size), group_(pool) {
+  if (pool.Threads() <= 1 || size < kTouchWorthIt) return;
+  const std::size_t chunks = (size + kTouchChunk - 1) / kTouchChunk;
+  states_.reset(new (std::nothrow) std::atomic<unsigned char>[chunks]);
+  if (!states_) return;  // then the filler touches everything itself
+  for (std::size_t c = 0; c < chunks; ++c) states_[c].store(kUntouched, std::memory_order_relaxed);
+  chunks_ = chunks;
+  // One thread fewer than the pool has: the filler is busy too.
+  const int tasks = std::max(1, pool.Threads() - 1);
+  for (int t = 0; t < tasks; ++t) group_.Run([this](int) { Work(); });
+}
+
+FirstTouchAhead::~FirstTouchAhead() {
+  next_.store(chunks_);  // chunks not taken yet are left untouched
+  group_.Wait();
+}
+
+void FirstTouchAhead::Work() noexcept {
+  for (;;) {
+    const std::size_t c = next_.fetch_add(1);
+    if (c >= chunks_) return;
+    unsigned char untouched = kUntouched;
+    if (!states_[c].compare_exchange_strong(untouched, kZeroing)) continue;  // the filler's
+    const std::size_t from = c * kTouchChunk;
+    std::memset(bytes_ + from, 0, std::min(kTouchChunk, size_ - from));
+    states_[c].store(kReady, std::memory_order_release);
+  }
+}
+
+void FirstTouchAhead::Reach(std::size_t end) noexcept {
+  const std::size_t last =
+      std::min(chunks_, (std::min(end, size_) + kTouchChunk - 1) / kTouchChunk);
+  for (; reached_ < last; ++reached_) {
+    std::atomic<unsigned char>& state = states_[reached_];
+    unsigned char untouched = kUntouched;
+    // A chunk the pool has not taken yet is the filler's to touch; one it is zeroing, it waits for.
+    if (state.compare_exchange_strong(untouched, kReady, std::memory_order_acquire)) continue;
+    while (state.load(std::memory_order_acquire) != kReady) std::this_thread::yield();
+  }
+}
+
+void FirstTouchInParallel(void* data, std::size_t size, ThreadPool& pool) {
+  constexpr std::size_t kChunk = kTouchChunk;
+  constexpr std::size_t kWorthIt = kTouchWorthIt;
+  if (pool.Threads() <= 1 || size < kWorthIt) return;
+  auto* bytes = static_cast<unsigned char*>(data);
+  const std::size_t chunks = (size + kChunk - 1) / kChunk;
+  // A pixel surface is at most 2^42 bytes: fewer than 2^31 chunks.
+  ForEachRange(pool, static_cast<int>(chunks), 1, [&](int begin, int end, int) {
+    const std::size_t from = static_cast<std::size_t>(begin) * kChunk;
+    const std::size_t to = std::min(size, static_cast<std::size_t>(end) * kChunk);
+    std::memset(bytes + from, 0, to - from);
+  });
 }
 
 void TaskGroup::Wait() {

@@ -5,10 +5,14 @@
 // caller stays in charge of what happens between tasks (e.g. reporting progress).
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,9 +31,14 @@ class ThreadPool {
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
 
-  // The program's pool: one worker per core the machine reports, made on first use; its
-  // threads end with the program.
+  // The program's pool: one worker per CPU the process may use (UsableCpus), made on first
+  // use; its threads end with the program.
   static ThreadPool& Shared();
+
+  // The CPUs this process may run on: those of its affinity mask, fewer where a CPU quota of
+  // its control group allows less (rounded up); at least 1. The machine's count where the
+  // system tells neither.
+  static int UsableCpus();
 
   // How many tasks run at the same time: the number of workers, or 1 when tasks run on the
   // caller. A task's worker index lies in 0 .. Threads() - 1.
@@ -49,6 +58,14 @@ class ThreadPool {
   bool ending_ = false;
   std::vector<std::thread> workers_;
 };
+
+// The whole CPUs a control group's quota of `quota` microseconds per `period` allows, rounded
+// up; 0 for no limit (a negative or zero quota, as cgroup v1 writes "-1", or a zero period).
+int CpusOfQuota(long long quota, long long period);
+
+// The CPU limit in the text of a cgroup v2 "cpu.max" file ("max 100000", "250000 100000"); 0
+// for no limit or text that is not such a line.
+int CpusOfCpuMax(const std::string& text);
 
 // The tasks one thread hands to a pool, and the wait for them. Run and Wait are called by the
 // thread that made the group. Tasks must not throw, nor wait for tasks of the same pool.
@@ -93,5 +110,39 @@ void ForEachRange(ThreadPool& pool, int count, int minPerTask, Fn fn) {
   }
   group.Wait();
 }
+
+// Fresh memory first touched on the pool's threads while the calling thread fills it from its
+// start on, in order; the filler calls Reach(end) before writing below byte `end`, which
+// returns once every chunk below it has been zeroed by the pool, or is left for the filler to
+// touch itself. The page faults of first touch, which cost more than a single-threaded
+// decoder's writes, then go on the pool's cores alongside the decoding. Does nothing for a
+// pool of one thread or a small block. The destructor stops the zeroing and waits for it.
+class FirstTouchAhead {
+ public:
+  FirstTouchAhead(void* data, std::size_t size, ThreadPool& pool);
+  ~FirstTouchAhead();
+  FirstTouchAhead(const FirstTouchAhead&) = delete;
+  FirstTouchAhead& operator=(const FirstTouchAhead&) = delete;
+
+  // Never throws; calls with a growing `end` from the thread that made this.
+  void Reach(std::size_t end) noexcept;
+
+ private:
+  void Work() noexcept;
+
+  unsigned char* bytes_;
+  std::size_t size_;
+  std::size_t chunks_ = 0;  // 0: nothing is done ahead
+  std::unique_ptr<std::atomic<unsigned char>[]> states_;
+  std::atomic<std::size_t> next_{0};  // the next chunk for the pool to take
+  std::size_t reached_ = 0;           // chunks below this are the filler's to write
+  TaskGroup group_;
+};
+
+// Writes zeros over bytes [0, size) of `data` in ranges on the pool's threads, when the pool
+// has more than one and the block is large (several MiB); otherwise does nothing. For fresh
+// memory that a single-threaded decoder is about to fill: the system's first-touch page faults
+// cost more than the decoder's writes, and here they are spread over the pool's cores.
+void FirstTouchInParallel(void* data, std::size_t size, ThreadPool& pool);
 
 }  // namespace plotmeter

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "FileBytes.h"
+#include "ThreadPool.h"
 
 namespace plotmeter {
 
@@ -131,13 +132,16 @@ bool ReadHeader(png_structp png, png_infop info, PngHeader* header) {
 
 // Reads every pass into the width x height pixels, colouring each row as soon as it is complete,
 // then the chunks up to IEND.
-bool ReadPixels(png_structp png, const PngHeader& header, COLORREF* pixels) {
+// The pixels are fresh memory, first touched by `touch` ahead of the rows.
+bool ReadPixels(png_structp png, const PngHeader& header, COLORREF* pixels,
+                FirstTouchAhead* touch) {
   if (setjmp(png_jmpbuf(png))) return false;
   const std::size_t width = header.width;
   for (int pass = 0; pass < header.passes; ++pass) {
     const bool last = pass == header.passes - 1;
     for (png_uint_32 y = 0; y < header.height; ++y) {
       COLORREF* row = pixels + width * y;
+      touch->Reach((width * y + width) * sizeof(COLORREF));
       png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
       if (!last) continue;
       if (header.indexed) {
@@ -224,7 +228,13 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, std::uint64
   if (!ReadHeader(png, info, &header)) return RefuseFrom(source);
   PixelSurface pixels = PixelSurface::Allocate(header.width, header.height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(header.width, header.height);
-  if (!ReadPixels(png, header, pixels.Data())) return RefuseFrom(source);
+  bool read;
+  {
+    FirstTouchAhead touch(pixels.Data(), pixels.PixelCount() * sizeof(COLORREF),
+                          ThreadPool::Shared());
+    read = ReadPixels(png, header, pixels.Data(), &touch);
+  }
+  if (!read) return RefuseFrom(source);
 
   return AcceptPicture(std::move(pixels), header.bitsPerPixel);
 }

@@ -62,11 +62,24 @@ bool FileReader::Refuse(PictureError error, const char* reason) {
 }
 
 bool FileReader::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+  const char* reason = nullptr;
+  const PictureError error = ReadAtShared(offset, out, n, &reason);
+  return error == PictureError::None || Refuse(error, reason);
+}
+
+PictureError FileReader::ReadAtShared(std::uint64_t offset, std::uint8_t* out, std::size_t n,
+                                      const char** reason) const {
   while (n > 0) {
     const ::ssize_t got = ::pread(fd_, out, n, static_cast<::off_t>(offset));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return Refuse(PictureError::Missing, "cannot read the file");
-    if (got == 0) return Refuse(PictureError::Truncated, "the file shrank while it was read");
+    if (got < 0) {
+      *reason = "cannot read the file";
+      return PictureError::Missing;
+    }
+    if (got == 0) {
+      *reason = "the file shrank while it was read";
+      return PictureError::Truncated;
+    }
     out += got;
     n -= static_cast<std::size_t>(got);
     offset += static_cast<std::uint64_t>(got);
@@ -74,7 +87,7 @@ bool FileReader::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t n) 
 #ifdef PLOTMETER_FAULT_INJECTION
   RunReadHook();
 #endif
-  return true;
+  return PictureError::None;
 }
 
 bool FileReader::Unchanged() {

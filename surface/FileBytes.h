@@ -34,6 +34,11 @@ class FileReader {
   // Missing when the file cannot be read, Truncated when it ends first (it shrank).
   bool ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t n);
 
+  // As ReadAt, for reads on several threads at once: sets no refusal but gives it back (None on
+  // success) with its reason in *reason.
+  PictureError ReadAtShared(std::uint64_t offset, std::uint8_t* out, std::size_t n,
+                            const char** reason) const;
+
   // Whether the file is still the one opened: no byte past the size it had then, and the same
   // size and modification time. Otherwise another program wrote it meanwhile and what was read
   // may mix two versions; sets the refusal Truncated and returns false.

@@ -7,7 +7,17 @@
 
 #include "MemoryProbe.h"
 
-#if defined(__unix__) || defined(__APPLE__)
+// Under AddressSanitizer every surface comes from the heap, whose blocks it fences, so that a
+// write just past a picture's end is caught; a mapping rounded up to whole pages would hide it.
+#if defined(__SANITIZE_ADDRESS__)
+#define PLOTMETER_SURFACES_ON_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLOTMETER_SURFACES_ON_HEAP 1
+#endif
+#endif
+
+#if (defined(__unix__) || defined(__APPLE__)) && !defined(PLOTMETER_SURFACES_ON_HEAP)
 #include <sys/mman.h>
 #include <unistd.h>
 #define PLOTMETER_HAVE_MMAP 1
@@ -23,17 +33,20 @@ namespace plotmeter {
 
 namespace {
 
+#ifdef PLOTMETER_HAVE_MMAP
 // Below this, plain heap memory; above, whole pages straight from the system.
 constexpr std::size_t kMapThreshold = std::size_t{1} << 20;
 
-#ifdef PLOTMETER_HAVE_MMAP
 // The usual size of a huge page. A mapping that starts on such a boundary can be backed by
-// huge pages from its first byte: a fresh large picture then costs a few hundred page faults
-// instead of one per 4 KiB, which makes the first touch of its memory several times cheaper.
+// huge pages from its first byte where the system gives them to any large mapping (THP
+// "always"). The surface does not ask for them (MADV_HUGEPAGE): where THP is "madvise", that
+// request made the first touch of fresh memory take anywhere from a tenth to four times as
+// long as with small pages (huge pages the system must first compact, or that a virtual
+// machine's host must back anew), and loads and rotations swung tenfold from run to run.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-// Anonymous memory of `bytes`, starting on a huge page
-// boundary when it is at least one huge page long; null when refused.
+// Anonymous memory of `bytes`, starting on a huge page boundary when it is at least one huge
+// page long; null when refused.
 COLORREF* MapPixels(std::size_t bytes) {
   if (bytes < kHugePage || bytes > std::numeric_limits<std::size_t>::max() - kHugePage) {
     void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -51,9 +64,6 @@ COLORREF* MapPixels(std::size_t bytes) {
   if (aligned > start) munmap(m, aligned - start);
   if (start + span > end) munmap(reinterpret_cast<void*>(end), start + span - end);
   void* p = reinterpret_cast<void*>(aligned);
-#ifdef MADV_HUGEPAGE
-  madvise(p, end - aligned, MADV_HUGEPAGE);
-#endif
   return static_cast<COLORREF*>(p);
 }
 #endif

@@ -36,9 +36,10 @@ class PixelSurface {
   PixelSurface& operator=(const PixelSurface&) = delete;
 
   // A surface of width x height pixels whose contents are unspecified, or the null surface when
-  // CanAllocate refuses the sides or the memory is refused. Never throws. Large surfaces start
-  // on a huge page boundary and are offered to the system as huge pages. A null surface from
-  // valid sides means "too large for the memory there is now".
+  // CanAllocate refuses the sides or the memory is refused. Never throws. Large surfaces are
+  // whole pages from the system, starting on a huge page boundary (from the heap in builds
+  // with AddressSanitizer, so that it sees overruns). A null surface from valid sides means
+  // "too large for the memory there is now".
   static PixelSurface Allocate(std::int64_t width, std::int64_t height) noexcept;
 
   // Whether Allocate would try to get the memory of a width x height surface now: both sides in

@@ -3,9 +3,13 @@
 //   BM_ReadFile      open, read every byte into a fresh buffer, close: a plain read-once load
 //   BM_ReadFileTouched  the same read into a buffer already in memory: the I/O baseline, the
 //                    copy from the page cache alone
-//   BM_LoadBmpFile   our reader from the path: read and decode into a picture
+//   BM_LoadBmpFile   our reader from the path: read and decode into a picture, on the
+//                    program's pool (the CPUs the process may use)
 //   BM_DecodeBmp     our decoder alone, from the bytes already in memory
 //   BM_QtBmpReader   Qt's BMP reader on the same file (when Qt is built)
+//   BM_OpenCvBmp, BM_VipsBmp, BM_PillowBmp  the peers' readers on the same file (peers.h)
+// The loads run 20 times each, one load a run, and stand by their median; ours is compared with
+// the fastest peer.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,6 +21,7 @@
 #include "BmpReader.h"
 #include "BmpWriter.h"
 #include "figures.h"
+#include "peers.h"
 #include "picture_files.h"
 
 namespace plotmeter {
@@ -98,7 +103,28 @@ BENCHMARK(BM_ReadFileTouched)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_LoadBmpFile(benchmark::State& state) {
   bench::LoadEachIteration<LoadBmpFile>(state, File().Path(), kPixels);
 }
-BENCHMARK(BM_LoadBmpFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadBmpFile)->Apply([](auto* b) { bench::Repeated(b); });
+
+void BM_OpenCvBmp(benchmark::State& state) {
+  bench::OpenCvReadEachIteration(state, File().Path(), kPixels);
+}
+BENCHMARK(BM_OpenCvBmp)->Apply([](auto* b) { bench::Repeated(b); });
+
+void BM_VipsBmp(benchmark::State& state) {
+  bench::VipsReadEachIteration(state, File().Path(), kPixels);
+}
+BENCHMARK(BM_VipsBmp)->Apply([](auto* b) { bench::Repeated(b); });
+
+void BM_PillowBmp(benchmark::State& state) {
+  bench::PillowReadEachIteration(state, File().Path(), kPixels);
+}
+BENCHMARK(BM_PillowBmp)->Apply([](auto* b) { bench::Repeated(b, 20, true); });
+
+PLOTMETER_RATIO("BM_LoadBmpFile/real_time", "BM_OpenCvBmp/real_time", "ms");
+PLOTMETER_RATIO("BM_LoadBmpFile/real_time", "BM_VipsBmp/real_time", "ms");
+PLOTMETER_RATIO("BM_LoadBmpFile/real_time", "BM_PillowBmp/manual_time", "ms");
+PLOTMETER_RATIO_FASTEST("BM_LoadBmpFile/real_time", "ms", "BM_OpenCvBmp/real_time",
+                        "BM_VipsBmp/real_time", "BM_PillowBmp/manual_time");
 
 void BM_DecodeBmp(benchmark::State& state) {
   const std::vector<std::uint8_t>& bytes = File().Bytes();

@@ -12,17 +12,37 @@
 
 namespace {
 
+// "BM_X/iterations:1/repeats:20/real_time" as "BM_X/real_time": the name ratios are declared
+// with.
+std::string ShortName(std::string name) {
+  for (const char* part : {"/iterations:", "/repeats:"}) {
+    const std::size_t at = name.find(part);
+    if (at == std::string::npos) continue;
+    const std::size_t end = name.find('/', at + 1);
+    name.erase(at, end == std::string::npos ? std::string::npos : end - at);
+  }
+  return name;
+}
+
 class FigureCollector : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
-      // With repetitions only the mean stands for the benchmark.
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
-      std::string name = run.run_name.str();
+      // With repetitions the median stands for the benchmark; its deciles give the spread.
+      const bool aggregate = run.run_type == Run::RT_Aggregate;
+      if (aggregate && run.aggregate_name != "median" && run.aggregate_name != "p10" &&
+          run.aggregate_name != "p90")
+        continue;
+      std::string name = ShortName(run.run_name.str());
+      const double ms = run.GetAdjustedRealTime() * ToMilliseconds(run.time_unit);
+      if (aggregate && run.aggregate_name != "median") {
+        deciles_[name][run.aggregate_name] = ms;
+        continue;
+      }
       auto& figures = figures_[name];
-      figures["ms"] = run.GetAdjustedRealTime() * ToMilliseconds(run.time_unit);
+      figures["ms"] = ms;
       for (const auto& [key, counter] : run.counters) figures[key] = counter.value;
       if (std::find(order_.begin(), order_.end(), name) == order_.end()) order_.push_back(name);
     }
@@ -33,14 +53,30 @@ class FigureCollector : public benchmark::ConsoleReporter {
     for (const std::string& name : order_) {
       for (const auto& [unit, value] : figures_.at(name))
         std::printf("%s: %.6g %s\n", name.c_str(), value, unit.c_str());
+      const auto d = deciles_.find(name);
+      if (d != deciles_.end() && d->second.count("p10") && d->second.count("p90")) {
+        const double median = figures_.at(name).at("ms");
+        std::printf("%s: %.6g ms p10, %.6g ms p90\n", name.c_str(), d->second.at("p10"),
+                    d->second.at("p90"));
+        if (median > 0)
+          std::printf("%s spread p10-p90 / median: %.3g\n", name.c_str(),
+                      (d->second.at("p90") - d->second.at("p10")) / median);
+      }
     }
     for (const auto& cmp : plotmeter::bench::Comparisons()) {
       const double* a = Find(cmp.name, cmp.counter);
-      const double* b = Find(cmp.baseline, cmp.counter);
-      if (a && b && *b != 0)
-        std::printf("%s / %s: %.4g\n", cmp.name.c_str(), cmp.baseline.c_str(), *a / *b);
+      const std::string* best = nullptr;
+      const double* b = nullptr;
+      for (const std::string& baseline : cmp.baselines) {
+        const double* v = Find(baseline, cmp.counter);
+        if (v && *v != 0 && (!b || *v < *b)) b = v, best = &baseline;
+      }
+      const std::string label = cmp.baselines.size() == 1 ? cmp.baselines.front() : "fastest peer";
+      if (a && b)
+        std::printf("%s / %s: %.4g%s\n", cmp.name.c_str(), best->c_str(), *a / *b,
+                    cmp.baselines.size() == 1 ? "" : "  (fastest peer)");
       else
-        std::printf("%s / %s: not measured\n", cmp.name.c_str(), cmp.baseline.c_str());
+        std::printf("%s / %s: not measured\n", cmp.name.c_str(), label.c_str());
     }
   }
 
@@ -68,6 +104,7 @@ class FigureCollector : public benchmark::ConsoleReporter {
 
   std::vector<std::string> order_;
   std::map<std::string, std::map<std::string, double>> figures_;
+  std::map<std::string, std::map<std::string, double>> deciles_;  // "p10", "p90" in ms
 };
 
 }  // namespace

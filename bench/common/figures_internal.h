@@ -7,7 +7,7 @@ namespace plotmeter::bench {
 
 struct Comparison {
   std::string name;
-  std::string baseline;
+  std::vector<std::string> baselines;  // more than one: against the fastest of them
   std::string counter;
 };
 

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "DecodedPicture.h"
+#include "memory.h"
 #include "rate.h"
 
 #ifdef PLOTMETER_BENCH_QT
@@ -42,9 +43,14 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-// Loads the file at path with Load once an iteration; a picture of `pixels` pixels.
+// Loads the file at path with Load once an iteration; a picture of `pixels` pixels. Also
+// reports the peak of resident memory during the loads, less what was resident before, as a
+// ratio to the picture's own 4 bytes a pixel ("peak/raw"), where the system lets the peak be
+// reset.
 template <DecodedPicture (*Load)(const std::string&)>
 void LoadEachIteration(benchmark::State& state, const std::string& path, std::size_t pixels) {
+  const bool peakReset = ResetPeak();
+  const double before = StatusKiB("VmRSS");
   for (auto _ : state) {
     DecodedPicture picture = Load(path);
     if (picture.IsNull()) {
@@ -53,6 +59,7 @@ void LoadEachIteration(benchmark::State& state, const std::string& path, std::si
     }
     benchmark::DoNotOptimize(picture.pixels.Data());
   }
+  if (peakReset) state.counters["peak/raw"] = (StatusKiB("VmHWM") - before) * 1024 / (4.0 * pixels);
   SetPixelRate(state, pixels);
 }
 

@@ -1,9 +1,15 @@
 // Loading an 8000 x 6000 chart (white, a grid, axes, curves and some noise) from PNG and JPEG
 // files written to a temporary folder at start, from the page cache, one thread:
-//   BM_LoadPngFile, BM_LoadJpegFile   our readers from the path: read and decode into a picture
+//   BM_LoadPngFile, BM_LoadJpegFile, BM_LoadProgressiveJpegFile  our readers from the path:
+//                                     read and decode into a picture
+//   BM_OpenCv*, BM_Vips*, BM_Pillow*  the peers' readers on the same files (peers.h)
+//   BM_TurboJpeg*ReusedBuffer         TurboJPEG's own decode of the file's bytes in memory into
+//                                     a buffer already touched: the limit of a JPEG load
 //   BM_QtPngReader, BM_QtJpegReader   Qt's QImageReader on the same files (when Qt is built), in
 //                                     the format it gives (RGB32), nothing converted
-// The PNG is 8-bit RGB at libpng's default compression; the JPEG is quality 90, 4:2:0.
+// The PNG is 8-bit RGB at libpng's default compression (level 6); the JPEGs are quality 90,
+// 4:2:0, baseline and progressive. Loads run 20 times each, one load a run, and stand by their
+// median; ours are compared with the fastest peer.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <turbojpeg.h>
@@ -11,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +25,7 @@
 #include "JpegReader.h"
 #include "PngReader.h"
 #include "figures.h"
+#include "peers.h"
 #include "picture_files.h"
 
 namespace plotmeter {
@@ -72,11 +80,11 @@ void WritePng(const std::string& path, const std::vector<unsigned char>& rgb) {
   std::fclose(file);
 }
 
-void WriteJpeg(const std::string& path, const std::vector<unsigned char>& rgb) {
+void WriteJpeg(const std::string& path, const std::vector<unsigned char>& rgb, int flags) {
   tjhandle tj = tjInitCompress();
   unsigned char* jpeg = nullptr;
   unsigned long size = 0;
-  tjCompress2(tj, rgb.data(), kWidth, 0, kHeight, TJPF_RGB, &jpeg, &size, TJSAMP_420, 90, 0);
+  tjCompress2(tj, rgb.data(), kWidth, 0, kHeight, TJPF_RGB, &jpeg, &size, TJSAMP_420, 90, flags);
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(jpeg), static_cast<std::streamsize>(size));
   tjFree(jpeg);
@@ -89,17 +97,20 @@ class BenchFiles {
   BenchFiles()
       : folder_("plotmeter_picture_bench_"),
         png_(folder_.File("chart-8000x6000.png")),
-        jpeg_(folder_.File("chart-8000x6000.jpg")) {
+        jpeg_(folder_.File("chart-8000x6000.jpg")),
+        progressive_(folder_.File("chart-8000x6000-progressive.jpg")) {
     const std::vector<unsigned char> rgb = ChartPixels();
     WritePng(png_, rgb);
-    WriteJpeg(jpeg_, rgb);
+    WriteJpeg(jpeg_, rgb, 0);
+    WriteJpeg(progressive_, rgb, TJFLAG_PROGRESSIVE);
   }
   const std::string& Png() const { return png_; }
   const std::string& Jpeg() const { return jpeg_; }
+  const std::string& Progressive() const { return progressive_; }
 
  private:
   bench::TempFolder folder_;
-  std::string png_, jpeg_;
+  std::string png_, jpeg_, progressive_;
 };
 
 const BenchFiles& Files() {
@@ -107,15 +118,67 @@ const BenchFiles& Files() {
   return files;
 }
 
-void BM_LoadPngFile(benchmark::State& state) {
-  bench::LoadEachIteration<LoadPngFile>(state, Files().Png(), kPixels);
+// TurboJPEG's decode of the file's bytes, read once, into one buffer touched before: the
+// fastest a JPEG of these sides decodes here.
+void TurboJpegReusedBuffer(benchmark::State& state, const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<unsigned char> jpeg((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+  std::vector<unsigned char> out(kPixels * 4, 0);
+  tjhandle tj = tjInitDecompress();
+  for (auto _ : state) {
+    if (tjDecompress2(tj, jpeg.data(), jpeg.size(), out.data(), kWidth, kWidth * 4, kHeight,
+                      TJPF_RGBX, 0) != 0) {
+      state.SkipWithError("TurboJPEG did not decode the bench file");
+      break;
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  tjDestroy(tj);
+  bench::SetPixelRate(state, kPixels);
 }
-BENCHMARK(BM_LoadPngFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_LoadJpegFile(benchmark::State& state) {
-  bench::LoadEachIteration<LoadJpegFile>(state, Files().Jpeg(), kPixels);
+// Ours and every peer on one file.
+#define PLOTMETER_READERS(Kind, Load, file)                                               \
+  void BM_##Load(benchmark::State& state) {                                               \
+    bench::LoadEachIteration<Load>(state, Files().file(), kPixels);                       \
+  }                                                                                       \
+  BENCHMARK(BM_##Load)->Apply([](auto* b) { bench::Repeated(b); });                       \
+  void BM_OpenCv##Kind(benchmark::State& state) {                                         \
+    bench::OpenCvReadEachIteration(state, Files().file(), kPixels);                       \
+  }                                                                                       \
+  BENCHMARK(BM_OpenCv##Kind)->Apply([](auto* b) { bench::Repeated(b); });                 \
+  void BM_Vips##Kind(benchmark::State& state) {                                           \
+    bench::VipsReadEachIteration(state, Files().file(), kPixels);                         \
+  }                                                                                       \
+  BENCHMARK(BM_Vips##Kind)->Apply([](auto* b) { bench::Repeated(b); });                   \
+  void BM_Pillow##Kind(benchmark::State& state) {                                         \
+    bench::PillowReadEachIteration(state, Files().file(), kPixels);                       \
+  }                                                                                       \
+  BENCHMARK(BM_Pillow##Kind)->Apply([](auto* b) { bench::Repeated(b, 20, true); });       \
+  PLOTMETER_RATIO("BM_" #Load "/real_time", "BM_OpenCv" #Kind "/real_time", "ms");        \
+  PLOTMETER_RATIO("BM_" #Load "/real_time", "BM_Vips" #Kind "/real_time", "ms");          \
+  PLOTMETER_RATIO("BM_" #Load "/real_time", "BM_Pillow" #Kind "/manual_time", "ms");      \
+  PLOTMETER_RATIO_FASTEST("BM_" #Load "/real_time", "ms", "BM_OpenCv" #Kind "/real_time", \
+                          "BM_Vips" #Kind "/real_time", "BM_Pillow" #Kind "/manual_time")
+
+DecodedPicture LoadProgressiveJpegFile(const std::string& path) { return LoadJpegFile(path); }
+
+PLOTMETER_READERS(Png, LoadPngFile, Png);
+PLOTMETER_READERS(Jpeg, LoadJpegFile, Jpeg);
+PLOTMETER_READERS(ProgressiveJpeg, LoadProgressiveJpegFile, Progressive);
+
+void BM_TurboJpegReusedBuffer(benchmark::State& state) {
+  TurboJpegReusedBuffer(state, Files().Jpeg());
 }
-BENCHMARK(BM_LoadJpegFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TurboJpegReusedBuffer)->Apply([](auto* b) { bench::Repeated(b); });
+void BM_TurboJpegProgressiveReusedBuffer(benchmark::State& state) {
+  TurboJpegReusedBuffer(state, Files().Progressive());
+}
+BENCHMARK(BM_TurboJpegProgressiveReusedBuffer)->Apply([](auto* b) { bench::Repeated(b); });
+PLOTMETER_RATIO("BM_LoadJpegFile/real_time", "BM_TurboJpegReusedBuffer/real_time", "ms");
+PLOTMETER_RATIO("BM_LoadProgressiveJpegFile/real_time",
+                "BM_TurboJpegProgressiveReusedBuffer/real_time", "ms");
 
 #ifdef PLOTMETER_BENCH_QT
 void BM_QtPngReader(benchmark::State& state) {

@@ -1,5 +1,5 @@
-// One rotation in a process of its own, as a user meets it on a fresh start: the program's
-// pool starts, the target is new memory. Prints "ms <time of the call>" and exits with 0, or
+// One rotation in a process of its own, as a user meets it on a fresh start: the target is new
+// memory. Prints "ms <time of the call> threads <pool's threads>" and exits with 0, or
 // prints what went wrong and exits with 1. Usage: rotation_fresh [side [threads]]: a side x
 // side picture (default 20000) turned 30 degrees on the program's pool, or on a pool of
 // `threads` threads.
@@ -29,6 +29,7 @@ COLORREF SourceColour(std::uint64_t i) { return static_cast<COLORREF>(i * 265443
 
 int main(int argc, char** argv) {
   const int side = argc > 1 ? std::atoi(argv[1]) : 20000;
+  const int threads = argc > 2 ? std::atoi(argv[2]) : 0;
   const double radians = 30 * 0.017453292519943295;
   plotmeter::PixelSurface src = plotmeter::PixelSurface::Allocate(side, side);
   if (src.IsNull()) {
@@ -37,9 +38,18 @@ int main(int argc, char** argv) {
   }
   for (std::size_t i = 0; i < src.PixelCount(); ++i) src.Data()[i] = SourceColour(i);
 
+  // The program's pool, or one of the threads asked for; started before the clock, as the
+  // program's is long before a user's first rotation.
+  std::unique_ptr<plotmeter::ThreadPool> own;
+  if (threads > 0) own = std::make_unique<plotmeter::ThreadPool>(threads);
+  plotmeter::ThreadPool& pool = own ? *own : plotmeter::ThreadPool::Shared();
+
   QuietProgress progress;
   const auto start = std::chrono::steady_clock::now();
-  const plotmeter::PixelSurface dst = plotmeter::RotateSurface(src, radians, 0xFFFFFF, progress);
+  const plotmeter::PixelSurface dst =
+      plotmeter::RotateSurfaceChecked(src, radians, 0xFFFFFF, progress,
+                                      plotmeter::RotationKernel::Auto, pool)
+          .surface;
   const auto end = std::chrono::steady_clock::now();
   if (dst.IsNull()) {
     std::printf("the target was refused\n");
@@ -65,6 +75,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::printf("ms %.3f\n", std::chrono::duration<double, std::milli>(end - start).count());
+  std::printf("ms %.3f threads %d\n",
+              std::chrono::duration<double, std::milli>(end - start).count(), pool.Threads());
   return 0;
 }

@@ -2,6 +2,7 @@
 // the memory bandwidth that copying the same number of target bytes reaches on one core, and
 // against OpenCV's warpAffine:
 //   BM_Memcpy     memcpy of the target's bytes between two touched buffers, one core
+//   BM_MemcpyAllCores  the same copy in ranges on the program's pool
 //   BM_RotateLoop the pixel loop into a touched target on one thread (fastest kernel here)
 //   BM_RotatePlainLoop, BM_RotateStraightLoop  the portable kernel, and the loop written
 //                 pixel by pixel, row after row, without tiles: for comparison
@@ -11,7 +12,8 @@
 //   BM_OpenCvWarpAffine  warpAffine of the same turn, nearest neighbour, white border, OpenCV's
 //                 own threads; BM_OpenCvWarpAffineOneThread on one thread
 //   BM_RotateFresh20000  a 20000 x 20000 picture turned 30 degrees in a fresh process (the
-//                 rotation_fresh program): the call's time as the user meets it on a new start
+//                 rotation_fresh program): the call's time as the user meets it on a new start;
+//                 5 processes, their median
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -169,7 +171,10 @@ void BM_RotateCall(benchmark::State& state) {
   ThreadPool pool(static_cast<int>(state.range(0)));
   RotateCall(state, pool);
 }
-void BM_RotateCallAllCores(benchmark::State& state) { RotateCall(state, ThreadPool::Shared()); }
+void BM_RotateCallAllCores(benchmark::State& state) {
+  RotateCall(state, ThreadPool::Shared());
+  state.counters["threads"] = ThreadPool::Shared().Threads();
+}
 
 #ifdef PLOTMETER_HAVE_OPENCV
 // The same turn as an affine map from target pixels to source pixels: target pixel (col, row)
@@ -212,19 +217,40 @@ void BM_OpenCvWarpAffineOneThread(benchmark::State& state) { BM_OpenCvWarpAffine
 
 void BM_RotateFresh20000(benchmark::State& state) {
   double ms = 0;
+  int threads = 0;
   for (auto _ : state) {
     FILE* child = popen(PLOTMETER_ROTATION_FRESH " 20000", "r");
     if (!child) return state.SkipWithError("cannot start rotation_fresh");
     char line[256] = {};
     const bool read = std::fgets(line, sizeof line, child) != nullptr;
     const int status = pclose(child);
-    if (!read || status != 0 || std::sscanf(line, "ms %lf", &ms) != 1)
+    if (!read || status != 0 || std::sscanf(line, "ms %lf threads %d", &ms, &threads) != 2)
       return state.SkipWithError(("rotation_fresh: " + std::string(line)).c_str());
     state.SetIterationTime(ms / 1000);
   }
+  state.counters["threads"] = threads;
+}
+
+// The target's bytes copied between two touched buffers on the program's pool, in as many
+// ranges as the rotation has bands: the memory bandwidth of the cores the rotation runs on.
+void BM_MemcpyAllCores(benchmark::State& state) {
+  PixelSurface from = TouchedTarget();
+  PixelSurface to = TouchedTarget();
+  ThreadPool& pool = ThreadPool::Shared();
+  const int rows = to.Height();
+  const std::size_t rowBytes = static_cast<std::size_t>(to.Width()) * sizeof(COLORREF);
+  for (auto _ : state) {
+    ForEachRange(pool, rows, 64, [&](int begin, int end, int) {
+      std::memcpy(to.Row(begin), from.Row(begin), rowBytes * static_cast<std::size_t>(end - begin));
+    });
+    benchmark::ClobberMemory();
+  }
+  state.counters["threads"] = pool.Threads();
+  bench::SetPixelRate(state, to.PixelCount());
 }
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemcpyAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RotateLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RotatePlainLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RotateStraightLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -234,14 +260,15 @@ BENCHMARK(BM_RotateCall)
     ->Arg(1)
     ->Arg(2)
     ->Arg(4)
+    ->Arg(6)
     ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_RotateCallAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenCvWarpAffine)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenCvWarpAffineOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
-// About 4.6 GB of memory for a few seconds: once per run.
-BENCHMARK(BM_RotateFresh20000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// About 4.6 GB of memory for a few seconds a process: the median of 5 processes.
+BENCHMARK(BM_RotateFresh20000)->Apply([](auto* b) { bench::Repeated(b, 5, true); });
 
 PLOTMETER_RATIO("BM_RotateLoop/real_time", "BM_Memcpy/real_time", "Mpix/s");
 PLOTMETER_RATIO("BM_RotatePlainLoop/real_time", "BM_Memcpy/real_time", "Mpix/s");
@@ -250,11 +277,17 @@ PLOTMETER_RATIO("BM_RotateLoopAllCores/real_time", "BM_Memcpy/real_time", "Mpix/
 PLOTMETER_RATIO("BM_RotateCall/threads:1/real_time", "BM_RotateLoop/real_time", "ms");
 PLOTMETER_RATIO("BM_RotateCall/threads:1/real_time", "BM_Memcpy/real_time", "ms");
 PLOTMETER_RATIO("BM_RotateCallAllCores/real_time", "BM_Memcpy/real_time", "ms");
+// Target: at most 2.0, the memory bandwidth of the same cores against the whole call.
+PLOTMETER_RATIO("BM_RotateCallAllCores/real_time", "BM_MemcpyAllCores/real_time", "ms");
+PLOTMETER_RATIO("BM_RotateLoopAllCores/real_time", "BM_MemcpyAllCores/real_time", "ms");
 // Scaling: the call's time on N threads over its time on one.
 PLOTMETER_RATIO("BM_RotateCall/threads:2/real_time", "BM_RotateCall/threads:1/real_time", "ms");
 PLOTMETER_RATIO("BM_RotateCall/threads:4/real_time", "BM_RotateCall/threads:1/real_time", "ms");
 PLOTMETER_RATIO("BM_RotateCall/threads:8/real_time", "BM_RotateCall/threads:1/real_time", "ms");
+PLOTMETER_RATIO("BM_RotateCall/threads:6/real_time", "BM_RotateCall/threads:1/real_time", "ms");
 PLOTMETER_RATIO("BM_RotateCallAllCores/real_time", "BM_RotateCall/threads:1/real_time", "ms");
+// Speed-up from 1 to 6 threads (target: at least 5).
+PLOTMETER_RATIO("BM_RotateCall/threads:1/real_time", "BM_RotateCall/threads:6/real_time", "ms");
 // Target: at most 0.7.
 PLOTMETER_RATIO("BM_RotateCallAllCores/real_time", "BM_OpenCvWarpAffine/real_time", "ms");
 PLOTMETER_RATIO("BM_RotateCall/threads:1/real_time", "BM_OpenCvWarpAffineOneThread/real_time",

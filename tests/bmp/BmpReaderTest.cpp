@@ -5,8 +5,13 @@
 #include "BmpWriter.h"
 #include "SharedData.h"
 
+#ifdef PLOTMETER_FAULT_INJECTION
+#include "SurfaceTestHooks.h"
+#endif
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -759,6 +764,41 @@ TEST_F(BmpFile, ReadsRowsInChunksAsTheDecoderDoes) {
   EXPECT_GT(ExpectLoadsAsDecoded(files), 5);
   EXPECT_FALSE(LoadBmpFile(Write("big.bmp", files[0])).IsNull());
 }
+
+#ifdef PLOTMETER_FAULT_INJECTION
+// Chunks of rows are read and decoded at the same time; the refusal is still the one a reader
+// going row by row meets first. The file is halved right after its header is read; a bad
+// palette index lies before the first row that cannot be read or after it.
+TEST_F(BmpFile, RefusesAtTheFirstFaultInTheFilesOrder) {
+  // Chunks of 1024 rows; the halved file ends a few bytes short of row 2048, so the second
+  // chunk on cannot be read.
+  constexpr int kWidth = 1024, kHeight = 4096;
+  const struct {
+    int badRow;  // in the file's order
+    PictureError error;
+  } cases[] = {{900, PictureError::Damaged},
+               {1500, PictureError::Truncated},
+               {3000, PictureError::Truncated}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("bad index in row " + std::to_string(c.badRow));
+    Spec s;
+    s.width = kWidth;
+    s.height = kHeight;
+    s.palette = {0x000000, 0xFFFFFF};
+    s.bits.assign(std::size_t{kWidth} * kHeight, 1);
+    s.bits[std::size_t{kWidth} * c.badRow + 7] = 5;
+    const std::string path = Write("halved.bmp", MakeBmp(s));
+    test::ScopedSurfaceHooks hooks;
+    std::atomic<int> reads{0};
+    test::SetFileReadHook([&] {
+      if (++reads == 1) fs::resize_file(path, fs::file_size(path) / 2);
+    });
+    const BmpImage image = LoadBmpFile(path);
+    EXPECT_TRUE(image.IsNull());
+    EXPECT_EQ(image.error, c.error) << image.reason;
+  }
+}
+#endif
 
 TEST_F(BmpFile, ReadsTheCorpusAsTheDecoderDoes) {
   PLOTMETER_REQUIRE_FOLDER(PLOTMETER_BMPSUITE_DIR);

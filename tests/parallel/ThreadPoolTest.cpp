@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -94,6 +99,77 @@ TEST(ThreadPool, RangesCoverEveryItemOnce) {
     }
   }
 }
+
+// The pool zeroes fresh memory ahead of a filler; nothing the filler wrote may be zeroed after,
+// whichever of the two gets to a chunk first.
+TEST(ThreadPool, FirstTouchAheadNeverZeroesWhatTheFillerWrote) {
+  struct Case {
+    int threads;
+    std::size_t size;
+    std::size_t step;  // bytes the filler writes between calls of Reach
+  } cases[] = {{1, 8 << 20, 4096},
+               {4, 1 << 20, 4096},
+               {4, (16 << 20) + 3, 4096},
+               {4, (16 << 20) + 3, 3 << 20},
+               {8, 32 << 20, 64}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.threads) + " threads, " + std::to_string(c.size) + " bytes");
+    ThreadPool pool(c.threads);
+    std::vector<unsigned char> block(c.size, 0x5A);
+    {
+      FirstTouchAhead touch(block.data(), block.size(), pool);
+      for (std::size_t at = 0; at < c.size; at += c.step) {
+        const std::size_t end = std::min(c.size, at + c.step);
+        touch.Reach(end);
+        std::fill(block.begin() + static_cast<std::ptrdiff_t>(at),
+                  block.begin() + static_cast<std::ptrdiff_t>(end), 0xC3);
+      }
+    }
+    const auto wrong =
+        std::find_if(block.begin(), block.end(), [](unsigned char b) { return b != 0xC3; });
+    EXPECT_EQ(wrong, block.end()) << "byte " << (wrong - block.begin());
+  }
+}
+
+TEST(ThreadPool, CpuQuotaRoundsUpToWholeCpus) {
+  struct Case {
+    const char* cpuMax;
+    int cpus;
+  } cases[] = {
+      {"max 100000", 0},
+      {"200000 100000", 2},
+      {"250000 100000\n", 3},
+      {"50000 100000", 1},
+      {"-1 100000", 0},
+      {"100000 0", 0},
+      {"", 0},
+      {"max", 0},
+      {"12x 100000", 0},
+      {"100000", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CpusOfCpuMax(c.cpuMax), c.cpus) << '"' << c.cpuMax << '"';
+  EXPECT_EQ(CpusOfQuota(-1, 100000), 0);  // cgroup v1's "no limit"
+  EXPECT_EQ(CpusOfQuota(150000, 100000), 2);
+}
+
+#ifdef __linux__
+// The pool follows the CPUs the process is given (taskset, a container's cpuset), not the
+// machine's count.
+TEST(ThreadPool, UsableCpusFollowTheAffinityMask) {
+  cpu_set_t saved;
+  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &saved)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const int usable = ThreadPool::UsableCpus();
+  ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+  EXPECT_EQ(usable, 1);
+  EXPECT_LE(ThreadPool::UsableCpus(), CPU_COUNT(&saved));
+}
+#endif
 
 }  // namespace
 }  // namespace plotmeter

@@ -56,5 +56,26 @@ TEST(PixelSurface, LargeSurfaceIsWritableEverywhere) {
   EXPECT_EQ(moved.GetPixel(4095, 1023), 2u);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PLOTMETER_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLOTMETER_TEST_ASAN 1
+#endif
+#endif
+
+#ifdef PLOTMETER_TEST_ASAN
+// A surface whose size is no whole number of pages: a write one pixel past its end lands in
+// the page's slack unless the surface is fenced, which is what AddressSanitizer is there for.
+TEST(PixelSurfaceDeathTest, SanitizerSeesAWritePastTheEnd) {
+  for (const int width : {3, 1001}) {  // 12 bytes of heap, and 4 MB that would be mapped
+    PixelSurface s = PixelSurface::Allocate(width, 1003);
+    ASSERT_FALSE(s.IsNull());
+    COLORREF* volatile end = s.Data() + s.PixelCount();
+    EXPECT_DEATH(*end = 1, "AddressSanitizer") << width;
+  }
+}
+#endif
+
 }  // namespace
 }  // namespace plotmeter
