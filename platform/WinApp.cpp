@@ -7,11 +7,16 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#endif
+
+#if defined(PLOTMETER_HAVE_XCB)
+#include <xcb/xcb.h>
 #endif
 
 #include "SessionPlatform.h"
@@ -84,7 +89,10 @@ HCURSOR GetCursor() {
 CWaitCursor::CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 CWaitCursor::~CWaitCursor() { QApplication::restoreOverrideCursor(); }
 
-void ReactivateAfterModal(QWidget* owner, QWidget* previouslyActive) {
+namespace {
+
+// The window that takes the activation once a modal window owned by `owner` has closed.
+QWidget* NextActive(QWidget* owner, QWidget* previouslyActive) {
   QWidget* next = owner ? owner->window() : previouslyActive;
   // A window that one of our dialogs holds back is disabled for the user and cannot take the
   // activation (nor give its focus back to one of its edits): the dialog in front of it takes it.
@@ -96,6 +104,71 @@ void ReactivateAfterModal(QWidget* owner, QWidget* previouslyActive) {
     if (!front) break;
     next = front;
   }
+  return next;
+}
+
+// Whether a modal window of the toolkit other than `closing` and `next` is open.
+bool AnotherModalOpen(const QWidget* closing, const QWidget* next) {
+  for (const QWidget* w : QApplication::topLevelWidgets())
+    if (w != closing && w != next && w->isModal() && w->isVisible()) return true;
+  return false;
+}
+
+// Gives the keyboard to `next` while `closing`, the active window, is still on the screen. An X
+// window manager that sees the focused window go gives the focus to a window of its choosing
+// (openbox: the one focused before, or the owner of a modal box, which it puts right behind the
+// box), which need not be `next`: that window would be active for a moment before ours, and an
+// edit of it would lose the focus (and tell its dialog so) a second time, where a desktop that
+// activates the next window straight away never gives it the focus. The server takes the
+// requests of one connection in order: the focus moves before the window goes, and nothing
+// falls back.
+void FocusNextBeforeClosing(const QWidget* closing, QWidget* next) {
+#if defined(PLOTMETER_HAVE_XCB)
+  if (!next || next == closing || !next->isVisible() || next->isMinimized() ||
+      !next->windowHandle())
+    return;
+  if (QApplication::activeWindow() != closing || AnotherModalOpen(closing, next)) return;
+  const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return;
+  xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT,
+                      static_cast<xcb_window_t>(next->windowHandle()->winId()), XCB_CURRENT_TIME);
+#else
+  (void)closing;
+  (void)next;
+#endif
+}
+
+// A message box that hands the keyboard on to the window that takes the activation after it
+// before it leaves the screen: the modal window that was open before it, while that one stays
+// open (it holds back every other window), otherwise its owner's window.
+class MessageBox : public QMessageBox {
+ public:
+  MessageBox(Icon icon, const QString& caption, const QString& text, StandardButtons buttons,
+             QWidget* owner, QWidget* previouslyActive)
+      : QMessageBox(icon, caption, text, buttons, owner),
+        m_owner(owner),
+        m_previouslyActive(previouslyActive),
+        m_previousModal(QApplication::activeModalWidget()) {}
+
+  void setVisible(bool visible) override {
+    if (!visible && isVisible())
+      FocusNextBeforeClosing(this, m_previousModal && m_previousModal->isVisible()
+                                       ? m_previousModal.data()
+                                       : NextActive(m_owner.data(), m_previouslyActive.data()));
+    QMessageBox::setVisible(visible);
+  }
+
+ private:
+  const QPointer<QWidget> m_owner;
+  const QPointer<QWidget> m_previouslyActive;
+  const QPointer<QWidget> m_previousModal;
+};
+
+}  // namespace
+
+void ReactivateAfterModal(QWidget* owner, QWidget* previouslyActive) {
+  QWidget* next = NextActive(owner, previouslyActive);
   // A modal window of the toolkit still open keeps the activation; it gives it back itself.
   if (next && next->isVisible() && !detail::IsHeldBackByModal(next)) next->activateWindow();
 }
@@ -106,8 +179,9 @@ int ShowMessageBox(QWidget* owner, const std::string& text, const std::string& c
   const QMessageBox::Icon icon =
       (type & 0xF0) == MB_ICONEXCLAMATION ? QMessageBox::Warning : QMessageBox::NoIcon;
   const bool yesNo = (type & 0x0F) == MB_YESNO;
-  QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text),
-                  yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
+  MessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text),
+                 yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner,
+                 active.data());
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   ++g_messageBoxes;
