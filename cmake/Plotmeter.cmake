@@ -12,14 +12,17 @@ function(plotmeter_add_subfolders)
   endforeach()
 endfunction()
 
-# plotmeter_test(NAME SOURCES ... LIBS ... [GUI [SCALE_FACTORS f ...]])
+# plotmeter_test(NAME SOURCES ... LIBS ... [GUI [SCALE_FACTORS f ...]] [TIMEOUT seconds])
 # A GoogleTest executable whose cases CTest runs one by one, each in a session of its own (own
 # HOME and XDG folders, see tests/support/test-session) and with a timeout, so that a freeze fails
 # with the case's name. GUI suites run every case twice: offscreen, and on a private X server with
 # a window manager ("case@x11"). With SCALE_FACTORS, every case runs once per screen scale factor
-# (QT_SCALE_FACTOR), named "case@fx".
+# (QT_SCALE_FACTOR), named "case@fx". TIMEOUT replaces the 60 s for a suite whose cases are long.
 function(plotmeter_test name)
-  cmake_parse_arguments(arg "GUI" "" "SOURCES;LIBS;SCALE_FACTORS" ${ARGN})
+  cmake_parse_arguments(arg "GUI" "TIMEOUT" "SOURCES;LIBS;SCALE_FACTORS" ${ARGN})
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 60)
+  endif()
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
@@ -43,7 +46,7 @@ function(plotmeter_test name)
   foreach(desktop IN LISTS desktops)
     foreach(factor IN LISTS factors)
       set(suffix "")
-      set(properties TIMEOUT 60 LABELS ${desktop})
+      set(properties TIMEOUT ${arg_TIMEOUT} LABELS ${desktop})
       if(NOT factor STREQUAL "none")
         string(APPEND suffix "@${factor}x")
         list(APPEND properties ENVIRONMENT_MODIFICATION "QT_SCALE_FACTOR=set:${factor}")

@@ -74,11 +74,16 @@ bool CDigitizerDlg::OnInitDialog() {
 void CDigitizerDlg::PlaceGraph() {
   CRect rcMain;
   GetWindowRect(&rcMain);
-  m_dlgGraph.MoveWindow(PlaceGraphWindow(rcMain, GetWorkArea()), false);
+  m_rcGraphPlaced = PlaceGraphWindow(rcMain, GetWorkArea());
+  m_dlgGraph.MoveWindow(m_rcGraphPlaced, false);
 }
 
 void CDigitizerDlg::OnFrameChanged() {
-  if (m_dlgGraph.IsWindow()) PlaceGraph();
+  // The graph window follows the frame only while it is where it was put: a window the user (or
+  // anything else) has moved or resized meanwhile stays as it is.
+  CRect rcGraph;
+  m_dlgGraph.GetWindowRect(&rcGraph);
+  if (m_dlgGraph.IsWindow() && rcGraph == m_rcGraphPlaced) PlaceGraph();
   if (m_dlgMagnifier.IsWindowVisible()) m_dlgMagnifier.PlaceBelowOwner();
   if (m_dlgPoints.IsWindowVisible()) m_dlgPoints.PlaceBelowOwner();
 }

@@ -71,8 +71,8 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // Command 32772 (Graph > Magnifier): shows the magnifier below this window, or hides it; the
   // item's check mark tells which.
   void OnGraphMagnifier();
-  // Once the window system has told this window's frame: the graph window, the magnifier and the
-  // points window go beside and below the frame itself.
+  // Once the window system has told this window's frame: the graph window (while it is where it
+  // was put), the magnifier and the points window go beside and below the frame itself.
   void OnFrameChanged() override;
 
   // Exit, and Esc and the close box: first the question whether points not yet copied or saved
@@ -123,6 +123,7 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
  protected:
   // Puts the graph window beside this window (PlaceGraphWindow).
   void PlaceGraph();
+  CRect m_rcGraphPlaced;  // where PlaceGraph last put the graph window's frame
 
   // --- CGraphDocument
   void InvalidateGraph() override { m_dlgGraph.InvalidateRect(nullptr, true); }
