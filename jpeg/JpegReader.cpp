@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "FileBytes.h"
+#include "Orientation.h"
 #include "ThreadPool.h"
 
 namespace plotmeter {
@@ -29,6 +30,24 @@ bool EndsBeforeFirstScan(const std::uint8_t* data, std::size_t size) {
     if (data[at + 1] == 0xDA)
       return at + 2 + ((std::size_t{data[at + 2]} << 8) | data[at + 3]) > size;
     at += 2 + ((std::size_t{data[at + 2]} << 8) | data[at + 3]);
+  }
+}
+
+// The orientation in the first Exif APP1 segment before the first scan; 1 without one. Follows
+// the marker segments by their lengths and stops at anything else.
+int JpegOrientation(const std::uint8_t* data, std::size_t size) {
+  static constexpr std::uint8_t kExif[6] = {'E', 'x', 'i', 'f', 0, 0};
+  std::size_t at = 2;  // after the start-of-image marker
+  for (;;) {
+    while (at + 1 < size && data[at] == 0xFF && data[at + 1] == 0xFF) ++at;  // fill bytes
+    if (at + 4 > size || data[at] != 0xFF || data[at + 1] == 0xDA || data[at + 1] == 0xD9) return 1;
+    const std::size_t length = (std::size_t{data[at + 2]} << 8) | data[at + 3];
+    if (length < 2 || length > size - at - 2) return 1;
+    const std::uint8_t* payload = data + at + 4;
+    if (data[at + 1] == 0xE1 && length - 2 >= sizeof kExif &&
+        std::memcmp(payload, kExif, sizeof kExif) == 0)
+      return ReadExifOrientation(payload + sizeof kExif, length - 2 - sizeof kExif);
+    at += 2 + length;
   }
 }
 
@@ -117,6 +136,8 @@ DecodedPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint6
       ClearTopBytes(from, count);
   });
 
+  pixels = OrientPicture(std::move(pixels), JpegOrientation(data, size));
+  if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
   return AcceptPicture(std::move(pixels), colorspace == TJCS_GRAY ? 8 : cmyk ? 32 : 24);
 }
 

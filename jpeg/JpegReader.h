@@ -6,7 +6,9 @@
 // default: the accurate integer inverse DCT and smooth ("fancy") upsampling, so the colours are
 // those libjpeg-turbo's own tools give. CMYK and YCCK are taken as Adobe software writes them,
 // with inverted samples (255 meaning no ink): red = (C * K + 127) / 255 in integers, and
-// likewise green from M and blue from Y. No colour profile is applied.
+// likewise green from M and blue from Y. No colour profile is applied. The Exif orientation of
+// the first APP1 Exif segment is applied (OrientPicture): the picture comes upright, its sides
+// swapped for orientations 5 to 8.
 //
 // A file is refused, with a null picture, its kind and a reason, at libjpeg's first warning as
 // well as at its errors: NotAPicture without a start-of-image marker and for the variants

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "FileBytes.h"
+#include "Orientation.h"
 #include "ThreadPool.h"
 
 namespace plotmeter {
@@ -19,6 +20,20 @@ constexpr std::size_t kHeaderEnd = 8 + 8 + 13 + 4;
 std::uint32_t U32BigEndian(const std::uint8_t* p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
          std::uint32_t{p[3]};
+}
+
+// The orientation in the first eXIf chunk before the image data; 1 without one. Follows the
+// chunks by their lengths; libpng checks them, and their CRCs, as it reads the file.
+int PngOrientation(const std::uint8_t* data, std::size_t size) {
+  std::size_t at = sizeof kSignature;
+  while (size - at >= 12) {
+    const std::size_t length = U32BigEndian(data + at);
+    if (length > size - at - 12 || std::memcmp(data + at + 4, "IDAT", 4) == 0) return 1;
+    if (std::memcmp(data + at + 4, "eXIf", 4) == 0)
+      return ReadExifOrientation(data + at + 8, length);
+    at += 12 + length;
+  }
+  return 1;
 }
 
 // What libpng reads from and reports to. Plain data only: libpng leaves its calls by longjmp on
@@ -235,6 +250,8 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, std::uint64
     read = ReadPixels(png, header, pixels.Data(), &touch);
   }
   if (!read) return RefuseFrom(source);
+  pixels = OrientPicture(std::move(pixels), PngOrientation(data, size));
+  if (pixels.IsNull()) return RefuseNoMemoryFor(header.width, header.height);
 
   return AcceptPicture(std::move(pixels), header.bitsPerPixel);
 }

@@ -10,7 +10,8 @@
 //     palette entries and 255 to the rest) is put on white, each of red, green and blue as
 //     (c * a + 255 * (255 - a) + 127) / 255 in integers.
 // No gamma, colour profile, significant-bits or background chunk is applied: the samples are
-// shown as stored, on white.
+// shown as stored, on white. The Exif orientation of an eXIf chunk before the image data is
+// applied (OrientPicture): the picture comes upright, its sides swapped for orientations 5 to 8.
 //
 // A file is refused, with a null picture, its kind and a reason: NotAPicture without the PNG
 // signature; Truncated when it ends before its IEND chunk; TooLarge when a side in the header

@@ -69,3 +69,26 @@ pnmtojpeg chart-grey.pgm >../jpeg/netpbm-grey.jpg
 $py -c "from PIL import Image; Image.open('chart.ppm').save('../jpeg/pillow-baseline.jpg', quality=90)"
 $py -c "from PIL import Image; Image.open('chart.ppm').save('../jpeg/pillow-progressive.jpg', progressive=True)"
 $py -c "from PIL import Image; Image.open('chart.ppm').convert('CMYK').save('../jpeg/pillow-cmyk.jpg')"
+
+# Pictures stored turned or mirrored, with the Exif orientation that shows them upright: PNG
+# turned by ImageMagick and tagged (eXIf) by exiftool; JPEG turned losslessly by jpegtran and
+# tagged (APP1) by exiftool, beside the untagged files and the upright one they came from.
+mkdir -p ../orientation
+cjpeg -quality 90 chart.ppm >../orientation/upright.jpg
+# Orientation, then what stores the upright picture so: ImageMagick's and jpegtran's words.
+while read -r n im jt; do
+  convert chart.ppm ${im//_/ } -define png:exclude-chunks=date,time ../orientation/stored-$n.png
+  exiftool -q -n -Orientation=$n -o ../orientation/orient-$n.png ../orientation/stored-$n.png
+  rm ../orientation/stored-$n.png
+  jpegtran -perfect ${jt//_/ } ../orientation/upright.jpg >../orientation/stored-$n.jpg
+  exiftool -q -n -Orientation=$n -o ../orientation/orient-$n.jpg ../orientation/stored-$n.jpg
+done <<'LIST'
+1 +repage -copy_none
+2 -flop -flip_horizontal
+3 -rotate_180 -rotate_180
+4 -flip -flip_vertical
+5 -transpose -transpose
+6 -rotate_270 -rotate_270
+7 -transverse -transverse
+8 -rotate_90 -rotate_90
+LIST

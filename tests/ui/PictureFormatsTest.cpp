@@ -49,8 +49,11 @@ TEST_F(PictureFormatsTest, PngAndJpegFilesOpenShowCalibrateRotateAndRestore) {
   // The content decides the reader: a JPEG under a bitmap's name opens as well.
   const QString jpegAsBmp = dir.filePath("photo.bmp");
   ASSERT_TRUE(QFile::copy(data + "/jpeg/im-progressive.jpg", jpegAsBmp));
-  for (const QString& file : {data + "/png/netpbm-rgb.png", data + "/png/im-interlaced.png",
-                              data + "/jpeg/im-baseline.jpg", jpegAsBmp}) {
+  // Files stored turned, with an Exif orientation: shown, calibrated and restored upright.
+  for (const QString& file :
+       {data + "/png/netpbm-rgb.png", data + "/png/im-interlaced.png",
+        data + "/jpeg/im-baseline.jpg", jpegAsBmp, data + "/orientation/orient-6.jpg",
+        data + "/orientation/orient-7.png"}) {
     SCOPED_TRACE(file.toStdString());
     const PixelSurface expected = LoadPictureFile(file.toStdString()).pixels;
     ASSERT_FALSE(expected.IsNull());
