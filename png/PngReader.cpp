@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "AlphaOnWhite.h"
 #include "FileBytes.h"
 #include "Orientation.h"
 #include "ThreadPool.h"
@@ -64,17 +65,6 @@ void OnError(png_structp png, png_const_charp message) {
 
 // Warnings concern what is not shown (ignored chunks, profiles); errors are what matters.
 void OnWarning(png_structp, png_const_charp) {}
-
-// Pixel bytes R, G, B, A, read as the little-endian word 0xAABBGGRR, put on white.
-COLORREF OnWhite(std::uint32_t rgba) {
-  const std::uint32_t a = rgba >> 24;
-  if (a == 255) return rgba & 0x00FFFFFFu;
-  const std::uint32_t white = 255 * (255 - a) + 127;
-  const std::uint32_t r = ((rgba & 0xFF) * a + white) / 255;
-  const std::uint32_t g = (((rgba >> 8) & 0xFF) * a + white) / 255;
-  const std::uint32_t b = (((rgba >> 16) & 0xFF) * a + white) / 255;
-  return r | (g << 8) | (b << 16);
-}
 
 struct PngHeader {
   png_uint_32 width;
