@@ -228,6 +228,11 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, std::uint64
   // Only tRNS of the ancillary chunks changes what is shown; the others are skipped unread, so
   // that a faulty colour profile or text chunk cannot refuse a sound picture.
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  // libpng refuses any chunk over 8,000,000 bytes by default, skipped ones too, such as a large
+  // text chunk. Skipped chunks are never held in memory, and the chunks used have limits of
+  // their own (IHDR 13 bytes, PLTE 768, tRNS the palette's size, the image data its own):
+  // other chunks may be as long as PNG allows.
+  png_set_chunk_malloc_max(png, 0);
 
   PngHeader header = {};
   if (!ReadHeader(png, info, &header)) return RefuseFrom(source);
