@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Rewrites the picture fixtures: in sources/ the pictures the tests compare with (a 64 x 48
 # chart, its grey version, a two-level version and an alpha ramp, written by the Python below),
-# in png/ and jpeg/ the files the everyday tools make of them. Needs imagemagick,
-# graphicsmagick, netpbm and python3-pil (with Debian's python3). The files are committed; this
-# documents and repeats how they were made.
+# in png/, jpeg/ and orientation/ the files the everyday tools make of them. Needs imagemagick,
+# graphicsmagick, netpbm, python3-pil (with Debian's python3), libjpeg-turbo-progs and
+# libimage-exiftool-perl. The files are committed; this documents and repeats how they were made.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 mkdir -p sources png jpeg
@@ -69,6 +69,9 @@ pnmtojpeg chart-grey.pgm >../jpeg/netpbm-grey.jpg
 $py -c "from PIL import Image; Image.open('chart.ppm').save('../jpeg/pillow-baseline.jpg', quality=90)"
 $py -c "from PIL import Image; Image.open('chart.ppm').save('../jpeg/pillow-progressive.jpg', progressive=True)"
 $py -c "from PIL import Image; Image.open('chart.ppm').convert('CMYK').save('../jpeg/pillow-cmyk.jpg')"
+cjpeg -sample 1x4 chart.ppm >../jpeg/cjpeg-sample-1x4.jpg
+cjpeg -sample 2x2,1x1,2x1 chart.ppm >../jpeg/cjpeg-sample-2x2-1x1-2x1.jpg
+cjpeg -progressive -sample 1x4 chart.ppm >../jpeg/cjpeg-progressive-1x4.jpg
 
 # Pictures stored turned or mirrored, with the Exif orientation that shows them upright: PNG
 # turned by ImageMagick and tagged (eXIf) by exiftool; JPEG turned losslessly by jpegtran and
