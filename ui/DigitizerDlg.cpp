@@ -263,7 +263,7 @@ void CDigitizerDlg::OnOpenGraph() {
   if (!ConfirmDiscardPoints()) return;
   CFileDialog dlg(true, ".bmp", m_strFileName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                   "Bitmap Files (*.bmp)|*.bmp|"
-                  "Pictures (*.bmp *.png *.jpg *.jpeg)|*.bmp;*.png;*.jpg;*.jpeg|"
+                  "Pictures (*.bmp *.png *.jpg *.jpeg *.gif)|*.bmp;*.png;*.jpg;*.jpeg;*.gif|"
                   "All Files (*)|*||");
   if (dlg.DoModal() != IDOK) return;
   OpenGraphFile(dlg.GetPathName());

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Rewrites the picture fixtures: in sources/ the pictures the tests compare with (a 64 x 48
 # chart, its grey version, a two-level version and an alpha ramp, written by the Python below),
-# in png/, jpeg/ and orientation/ the files the everyday tools make of them. Needs imagemagick,
-# graphicsmagick, netpbm, python3-pil (with Debian's python3), libjpeg-turbo-progs and
-# libimage-exiftool-perl. The files are committed; this documents and repeats how they were made.
+# in png/, jpeg/, gif/ and orientation/ the files the everyday tools make of them. Needs
+# imagemagick, graphicsmagick, netpbm, python3-pil (with Debian's python3), libjpeg-turbo-progs
+# and libimage-exiftool-perl. The files are committed; this documents and repeats how they were
+# made.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 mkdir -p sources png jpeg
@@ -72,6 +73,17 @@ $py -c "from PIL import Image; Image.open('chart.ppm').convert('CMYK').save('../
 cjpeg -sample 1x4 chart.ppm >../jpeg/cjpeg-sample-1x4.jpg
 cjpeg -sample 2x2,1x1,2x1 chart.ppm >../jpeg/cjpeg-sample-2x2-1x1-2x1.jpg
 cjpeg -progressive -sample 1x4 chart.ppm >../jpeg/cjpeg-progressive-1x4.jpg
+
+mkdir -p ../gif
+convert chart.ppm ../gif/im-chart.gif
+convert chart.ppm -interlace GIF ../gif/im-interlaced.gif
+convert chart.ppm -transparent 'rgb(230,20,30)' ../gif/im-transparent.gif
+convert chart.ppm -crop 40x30+10+8 ../gif/im-offset.gif
+convert chart-grey.pgm ../gif/im-grey.gif
+convert -delay 20 chart.ppm chart-grey.pgm ../gif/im-animated.gif
+gm convert chart.ppm ../gif/gm-chart.gif
+gm convert chart-mono.pgm ../gif/gm-mono.gif
+$py -c "from PIL import Image; Image.open('chart.ppm').save('../gif/pillow-chart.gif')"
 
 # Pictures stored turned or mirrored, with the Exif orientation that shows them upright: PNG
 # turned by ImageMagick and tagged (eXIf) by exiftool; JPEG turned losslessly by jpegtran and
