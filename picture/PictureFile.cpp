@@ -8,6 +8,7 @@
 #include "GifReader.h"
 #include "JpegReader.h"
 #include "PngReader.h"
+#include "TiffReader.h"
 
 namespace plotmeter {
 
@@ -24,6 +25,7 @@ DecodedPicture LoadPictureFile(const std::string& path) {
   if (HasPngSignature(magic, got)) return LoadPngFile(path);
   if (HasJpegSignature(magic, got)) return LoadJpegFile(path);
   if (HasGifSignature(magic, got)) return LoadGifFile(path);
+  if (HasTiffSignature(magic, got)) return LoadTiffFile(path);
   return RefusePicture(PictureError::NotAPicture, "not a picture format Plotmeter reads");
 }
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Rewrites the picture fixtures: in sources/ the pictures the tests compare with (a 64 x 48
 # chart, its grey version, a two-level version and an alpha ramp, written by the Python below),
-# in png/, jpeg/, gif/ and orientation/ the files the everyday tools make of them. Needs
-# imagemagick, graphicsmagick, netpbm, python3-pil (with Debian's python3), libjpeg-turbo-progs
-# and libimage-exiftool-perl. The files are committed; this documents and repeats how they were
-# made.
+# in png/, jpeg/, gif/, tiff/ and orientation/ the files the everyday tools make of them. Needs
+# imagemagick, graphicsmagick, netpbm, python3-pil (with Debian's python3), libjpeg-turbo-progs,
+# libimage-exiftool-perl and libvips-tools. The files are committed; this documents and repeats
+# how they were made.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 mkdir -p sources png jpeg
@@ -84,6 +84,19 @@ convert -delay 20 chart.ppm chart-grey.pgm ../gif/im-animated.gif
 gm convert chart.ppm ../gif/gm-chart.gif
 gm convert chart-mono.pgm ../gif/gm-mono.gif
 $py -c "from PIL import Image; Image.open('chart.ppm').save('../gif/pillow-chart.gif')"
+
+mkdir -p ../tiff
+convert chart.ppm -compress none ../tiff/im-rgb.tif
+convert chart.ppm -compress lzw ../tiff/im-lzw.tif
+convert chart.ppm -compress zip -define tiff:tile-geometry=16x16 ../tiff/im-tiled-zip.tif
+convert chart-grey.pgm ../tiff/im-grey.tif
+convert chart-mono.pgm -compress group4 ../tiff/im-mono-g4.tif
+convert ../png/im-rgba.png ../tiff/im-rgba.tif
+convert chart.ppm -flop -orient top-right ../tiff/im-orient2.tif
+convert chart.ppm -rotate 270 -orient right-top ../tiff/im-orient6.tif
+gm convert chart.ppm ../tiff/gm-rgb.tif
+vips copy chart.ppm ../tiff/vips-rgb.tif
+$py -c "from PIL import Image; Image.open('chart.ppm').save('../tiff/pillow-rgb.tif')"
 
 # Pictures stored turned or mirrored, with the Exif orientation that shows them upright: PNG
 # turned by ImageMagick and tagged (eXIf) by exiftool; JPEG turned losslessly by jpegtran and

@@ -59,6 +59,7 @@ TEST(PictureFile, TheContentDecidesTheReader) {
       {"chart.jpg", TinyBmp(), PictureError::None, 24},
       {"chart", png, PictureError::None, 8},
       {"moving.bmp", gif, PictureError::None, 6},
+      {"scan.png", testing::ReadBytes(kData + "/tiff/im-lzw.tif"), PictureError::None, 24},
       {"half.gif", Bytes(gif.begin(), gif.begin() + 10), PictureError::Truncated, 0},
       {"notes.bmp", Bytes{'B', 'a', 'r'}, PictureError::NotAPicture, 0},
       {"empty.png", Bytes{}, PictureError::Truncated, 0},
