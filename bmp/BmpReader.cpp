@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "AlphaOnWhite.h"
 #include "FileBytes.h"
 #include "ThreadPool.h"
 
@@ -45,6 +46,7 @@ struct Layout {
   int bpp = 0;
   Coding coding = Coding::kRgb;
   Channel channels[3];  // red, green, blue
+  Channel alpha;        // mask 0: no alpha
   COLORREF palette[256] = {};
   unsigned paletteCount = 0;
   std::uint64_t bitsOffset = 0;        // where the pixel data starts in the file
@@ -310,6 +312,13 @@ bool ReadMasks(const std::uint8_t* data, std::size_t size, const InfoHeader& inf
     const std::uint32_t r = L->channels[0].mask, g = L->channels[1].mask, b = L->channels[2].mask;
     if ((r & g) || (r & b) || (g & b))
       return Fail(why, PictureError::Damaged, "colour masks overlap");
+    // The headers from 56 bytes on hold an alpha mask after the colour masks. One that is not
+    // a channel of its own is left out, as before alpha was read.
+    Refusal ignored;
+    Channel alpha;
+    if (info.size >= 56 && MakeChannel(U32(masks + 12), L->bpp, &alpha, &ignored) &&
+        (alpha.mask & (r | g | b)) == 0)
+      L->alpha = alpha;
   } else if (L->bpp == 16) {
     L->channels[0] = Channel{0x7C00u, 10, 31};
     L->channels[1] = Channel{0x03E0u, 5, 31};
@@ -424,26 +433,34 @@ void DecodeRgb24Row(const std::uint8_t* src, COLORREF* dst, int w) {
     dst[x] = COLORREF{src[2]} | (COLORREF{src[1]} << 8) | (COLORREF{src[0]} << 16);
 }
 
-// Per-channel tables from channel value to 8 bits, for channels of at most 16 bits.
+// Per-channel tables from channel value to 8 bits, for channels of at most 16 bits: red, green,
+// blue and, when there is one, alpha.
 struct ChannelTables {
-  std::vector<std::uint8_t> table[3];
-  explicit ChannelTables(const Channel (&channels)[3]) {
-    for (int c = 0; c < 3; ++c) {
-      table[c].resize(std::size_t{channels[c].max} + 1);
-      for (std::uint32_t v = 0; v <= channels[c].max; ++v) table[c][v] = Scale(v, channels[c].max);
+  std::vector<std::uint8_t> table[4];
+  explicit ChannelTables(const Layout& L) {
+    const Channel* channels[4] = {&L.channels[0], &L.channels[1], &L.channels[2], &L.alpha};
+    for (int c = 0; c < 4; ++c) {
+      const Channel& channel = *channels[c];
+      if (channel.mask == 0) continue;
+      table[c].resize(std::size_t{channel.max} + 1);
+      for (std::uint32_t v = 0; v <= channel.max; ++v) table[c][v] = Scale(v, channel.max);
     }
   }
 };
 
+// Rows with an alpha channel are decoded with the 8-bit alpha in each pixel's top byte, laid on
+// white once the whole picture is known (LayOnWhite).
 void DecodeRgb16Row(const Layout& L, const ChannelTables& t, const std::uint8_t* src,
                     COLORREF* dst) {
   const Channel& r = L.channels[0];
   const Channel& g = L.channels[1];
   const Channel& b = L.channels[2];
+  const Channel& a = L.alpha;
   for (int x = 0; x < static_cast<int>(L.width); ++x, src += 2) {
     const std::uint32_t p = U16(src);
     dst[x] = MakeColor(t.table[0][(p & r.mask) >> r.shift], t.table[1][(p & g.mask) >> g.shift],
                        t.table[2][(p & b.mask) >> b.shift]);
+    if (a.mask != 0) dst[x] |= COLORREF{t.table[3][(p & a.mask) >> a.shift]} << 24;
   }
 }
 
@@ -451,8 +468,9 @@ void DecodeRgb32Row(const Layout& L, const std::uint8_t* src, COLORREF* dst) {
   const Channel& r = L.channels[0];
   const Channel& g = L.channels[1];
   const Channel& b = L.channels[2];
+  const Channel& a = L.alpha;
   const int w = static_cast<int>(L.width);
-  if (r.max == 255 && g.max == 255 && b.max == 255) {
+  if (r.max == 255 && g.max == 255 && b.max == 255 && a.mask == 0) {
     for (int x = 0; x < w; ++x, src += 4) {
       const std::uint32_t p = U32(src);
       dst[x] = COLORREF{(p & r.mask) >> r.shift} | (COLORREF{(p & g.mask) >> g.shift} << 8) |
@@ -464,6 +482,7 @@ void DecodeRgb32Row(const Layout& L, const std::uint8_t* src, COLORREF* dst) {
     const std::uint32_t p = U32(src);
     dst[x] = MakeColor(Scale((p & r.mask) >> r.shift, r.max), Scale((p & g.mask) >> g.shift, g.max),
                        Scale((p & b.mask) >> b.shift, b.max));
+    if (a.mask != 0) dst[x] |= COLORREF{Scale((p & a.mask) >> a.shift, a.max)} << 24;
   }
 }
 
@@ -631,6 +650,27 @@ bool DecodeRle(const Layout& L, PixelSurface& out, Refusal* why) {
   }
 }
 
+// Lays the alpha in the pixels' top bytes on white, as the PNG reader does. A picture whose
+// alpha is 0 everywhere is opaque instead: its writer left the byte unused (its top bytes are
+// 0 already).
+void LayOnWhite(PixelSurface& pixels) {
+  ThreadPool& pool = ThreadPool::Shared();
+  std::atomic<bool> anyAlpha{false};
+  ForEachRange(pool, pixels.Height(), 64, [&](int begin, int end, int) {
+    COLORREF top = 0;
+    for (int y = begin; y < end; ++y)
+      for (int x = 0; x < pixels.Width(); ++x) top |= pixels.Row(y)[x];
+    if (top >> 24) anyAlpha.store(true, std::memory_order_relaxed);
+  });
+  if (!anyAlpha.load()) return;
+  ForEachRange(pool, pixels.Height(), 64, [&](int begin, int end, int) {
+    for (int y = begin; y < end; ++y) {
+      COLORREF* row = pixels.Row(y);
+      for (int x = 0; x < pixels.Width(); ++x) row[x] = OnWhite(row[x]);
+    }
+  });
+}
+
 BmpImage Refused(Refusal why) {
   BmpImage image;
   image.error = why.error;
@@ -651,10 +691,11 @@ BmpImage DecodePixels(const Layout& layout, DecodeRows&& decodeRows) {
     ok = DecodeRle(layout, pixels, &why);
   } else {
     std::unique_ptr<ChannelTables> tables;
-    if (layout.bpp == 16) tables = std::make_unique<ChannelTables>(layout.channels);
+    if (layout.bpp == 16) tables = std::make_unique<ChannelTables>(layout);
     ok = decodeRows(tables.get(), pixels, &why);
   }
   if (!ok) return Refused(std::move(why));
+  if (layout.alpha.mask != 0) LayOnWhite(pixels);
   return AcceptPicture(std::move(pixels), layout.bpp);
 }
 

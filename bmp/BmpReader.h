@@ -30,8 +30,10 @@
 namespace plotmeter {
 
 // The decoded bitmap; bitsPerPixel is the file's own (1, 4, 8, 16, 24 or 32). Channels are
-// scaled to the full 8-bit range (the largest value of a mask becomes 255); alpha channels are
-// not part of a COLORREF and are left out.
+// scaled to the full 8-bit range (the largest value of a mask becomes 255). A bit-field bitmap
+// whose header (56 bytes or longer) gives an alpha mask of its own has its alpha laid on white
+// as PNG transparency is (OnWhite, AlphaOnWhite.h), unless the alpha is 0 everywhere: its writer
+// left the byte unused and the picture is opaque. Other alpha bytes are left out.
 using BmpImage = DecodedPicture;
 
 // Decodes the whole file held in data[0, size). On refusal returns a null image whose error

@@ -2,10 +2,19 @@
 
 #include <turbojpeg.h>
 
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
+// jpeglib.h needs <cstdio> (FILE) first.
+#include <jpeglib.h>
+// After jpeglib.h: the message codes.
+#include <jerror.h>
+
 #include "FileBytes.h"
+#include "Orientation.h"
 #include "ThreadPool.h"
 
 namespace plotmeter {
@@ -29,6 +38,24 @@ bool EndsBeforeFirstScan(const std::uint8_t* data, std::size_t size) {
     if (data[at + 1] == 0xDA)
       return at + 2 + ((std::size_t{data[at + 2]} << 8) | data[at + 3]) > size;
     at += 2 + ((std::size_t{data[at + 2]} << 8) | data[at + 3]);
+  }
+}
+
+// The orientation in the first Exif APP1 segment before the first scan; 1 without one. Follows
+// the marker segments by their lengths and stops at anything else.
+int JpegOrientation(const std::uint8_t* data, std::size_t size) {
+  static constexpr std::uint8_t kExif[6] = {'E', 'x', 'i', 'f', 0, 0};
+  std::size_t at = 2;  // after the start-of-image marker
+  for (;;) {
+    while (at + 1 < size && data[at] == 0xFF && data[at + 1] == 0xFF) ++at;  // fill bytes
+    if (at + 4 > size || data[at] != 0xFF || data[at + 1] == 0xDA || data[at + 1] == 0xD9) return 1;
+    const std::size_t length = (std::size_t{data[at + 2]} << 8) | data[at + 3];
+    if (length < 2 || length > size - at - 2) return 1;
+    const std::uint8_t* payload = data + at + 4;
+    if (data[at + 1] == 0xE1 && length - 2 >= sizeof kExif &&
+        std::memcmp(payload, kExif, sizeof kExif) == 0)
+      return ReadExifOrientation(payload + sizeof kExif, length - 2 - sizeof kExif);
+    at += 2 + length;
   }
 }
 
@@ -69,6 +96,227 @@ void InvertedCmykToColors(COLORREF* pixels, std::size_t count) {
   }
 }
 
+// --- the libjpeg API, where TurboJPEG gives up ------------------------------------------
+// TurboJPEG's header call names the chroma subsampling and refuses layouts it has no name for
+// (such as 1x4, or 2x2 luma with 1x1 and 2x1 chroma), and with TJFLAG_STOPONWARNING its decode
+// stops at a warning wherever it comes, also after the last row (junk before the end-of-image
+// marker, or no such marker). Such files are decoded again through the libjpeg API with
+// TurboJPEG's settings (the accurate integer inverse DCT, smooth upsampling, the same output
+// colour spaces and scan limit), so the pixels are the same, and a warning refuses the file
+// only while rows are still to come.
+
+constexpr int kMaxScans = 500;  // TurboJPEG's TJFLAG_LIMITSCANS
+
+// What libjpeg's callbacks share with the functions that call libjpeg. Plain data only: the
+// callbacks leave libjpeg by longjmp.
+struct LibjpegSession {
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr errors;
+  jpeg_source_mgr source;
+  jpeg_progress_mgr progress;
+  std::jmp_buf jump;
+  const std::uint8_t* data;
+  std::size_t size;
+  bool headerRead;
+  bool multiScan;  // the whole stream is read before the first row comes out
+  bool ranOut;     // the data ended without an end-of-image marker
+  char message[JMSG_LENGTH_MAX];
+};
+
+LibjpegSession* SessionOf(j_common_ptr cinfo) {
+  return static_cast<LibjpegSession*>(cinfo->client_data);
+}
+
+[[noreturn]] void Stop(LibjpegSession* s, const char* message) {
+  std::snprintf(s->message, sizeof s->message, "%s", message);
+  std::longjmp(s->jump, 1);
+}
+
+bool RowsComplete(const jpeg_decompress_struct& cinfo) {
+  return cinfo.output_height > 0 && cinfo.output_scanline >= cinfo.output_height;
+}
+
+[[noreturn]] void OnLibjpegError(j_common_ptr cinfo) {
+  LibjpegSession* s = SessionOf(cinfo);
+  cinfo->err->format_message(cinfo, s->message);
+  std::longjmp(s->jump, 1);
+}
+
+// Warnings (level -1) refuse the picture until its last row is out, as corrupt or missing data
+// they are; after it, nothing they concern is shown. Junk just before the end-of-image marker
+// is no loss either, wherever it is found. Trace messages are dropped.
+void OnLibjpegMessage(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;
+  LibjpegSession* s = SessionOf(cinfo);
+  ++cinfo->err->num_warnings;
+  if (RowsComplete(s->cinfo)) return;
+  // Junk between the last scan and the end-of-image marker: nothing more comes.
+  if (cinfo->err->msg_code == JWRN_EXTRANEOUS_DATA && cinfo->err->msg_parm.i[1] == JPEG_EOI) return;
+  // Past the end of the data the decoder reads zeros and says so: the file was cut.
+  if (s->ranOut) Stop(s, "Premature end of JPEG file");
+  cinfo->err->format_message(cinfo, s->message);
+  std::longjmp(s->jump, 1);
+}
+
+void OnProgress(j_common_ptr cinfo) {
+  LibjpegSession* s = SessionOf(cinfo);
+  if (s->cinfo.input_scan_number > kMaxScans)
+    Stop(s, "Progressive JPEG image has more than 500 scans");
+}
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+// The whole file is in the buffer from the start, so this is only called at its end. A stream
+// read row by row that ends there may still be whole: the end-of-image marker is supplied, and
+// data the rows need beyond it would give a warning. A stream read whole before the first row
+// (progressive, or several scans) cannot tell whether scans are missing: it counts as cut.
+boolean FillAtEnd(j_decompress_ptr cinfo) {
+  static const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
+  LibjpegSession* s = SessionOf(reinterpret_cast<j_common_ptr>(cinfo));
+  s->ranOut = true;
+  if (!RowsComplete(*cinfo) && (!s->headerRead || s->multiScan))
+    Stop(s, "Premature end of JPEG file");
+  cinfo->src->next_input_byte = kEndOfImage;
+  cinfo->src->bytes_in_buffer = sizeof kEndOfImage;
+  return TRUE;
+}
+
+void SkipInput(j_decompress_ptr cinfo, long count) {
+  if (count <= 0) return;
+  jpeg_source_mgr* src = cinfo->src;
+  const std::size_t n = static_cast<std::size_t>(count);
+  if (n <= src->bytes_in_buffer) {
+    src->next_input_byte += n;
+    src->bytes_in_buffer -= n;
+  } else {
+    src->next_input_byte += src->bytes_in_buffer;
+    src->bytes_in_buffer = 0;  // the next read finds the end
+  }
+}
+
+class LibjpegDecoder {
+ public:
+  LibjpegDecoder(const std::uint8_t* data, std::size_t size) : s_() {
+    s_.data = data;
+    s_.size = size;
+    s_.cinfo.err = jpeg_std_error(&s_.errors);
+    s_.errors.error_exit = OnLibjpegError;
+    s_.errors.emit_message = OnLibjpegMessage;
+    s_.cinfo.client_data = &s_;
+  }
+  ~LibjpegDecoder() {
+    if (created_) jpeg_destroy_decompress(&s_.cinfo);
+  }
+  LibjpegDecoder(const LibjpegDecoder&) = delete;
+  LibjpegDecoder& operator=(const LibjpegDecoder&) = delete;
+
+  LibjpegSession* session() { return &s_; }
+  void Created() { created_ = true; }
+
+ private:
+  LibjpegSession s_;
+  bool created_ = false;
+};
+
+// The functions below call libjpeg, which may longjmp back to their setjmp: they hold no object
+// with a destructor.
+
+// Creates the decompressor and reads the header up to the first scan.
+bool LibjpegReadHeader(LibjpegDecoder* decoder) {
+  LibjpegSession* s = decoder->session();
+  if (setjmp(s->jump)) return false;
+  jpeg_create_decompress(&s->cinfo);
+  decoder->Created();
+  s->source.next_input_byte = s->data;
+  s->source.bytes_in_buffer = s->size;
+  s->source.init_source = InitSource;
+  s->source.fill_input_buffer = FillAtEnd;
+  s->source.skip_input_data = SkipInput;
+  s->source.resync_to_restart = jpeg_resync_to_restart;
+  s->source.term_source = TermSource;
+  s->cinfo.src = &s->source;
+  s->progress.progress_monitor = OnProgress;
+  s->cinfo.progress = &s->progress;
+  if (jpeg_read_header(&s->cinfo, TRUE) != JPEG_HEADER_OK) Stop(s, "no picture in the stream");
+  s->headerRead = true;
+  s->multiScan = jpeg_has_multiple_scans(&s->cinfo);
+  return true;
+}
+
+// Decodes every row into pixels, 4 bytes a pixel (RGBX, or CMYK), then the rest of the stream.
+bool LibjpegReadRows(LibjpegSession* s, COLORREF* pixels, bool cmyk) {
+  if (setjmp(s->jump)) return false;
+  jpeg_decompress_struct& cinfo = s->cinfo;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
+  cinfo.dct_method = JDCT_ISLOW;
+  cinfo.do_fancy_upsampling = TRUE;
+  jpeg_start_decompress(&cinfo);
+  if (cinfo.output_components != 4) Stop(s, "unexpected row layout");
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW rows[16];
+    const JDIMENSION count = std::min<JDIMENSION>(16, cinfo.output_height - cinfo.output_scanline);
+    for (JDIMENSION i = 0; i < count; ++i)
+      rows[i] = reinterpret_cast<JSAMPROW>(pixels + std::size_t{cinfo.output_scanline + i} *
+                                                        cinfo.output_width);
+    jpeg_read_scanlines(&cinfo, rows, count);
+  }
+  jpeg_finish_decompress(&cinfo);
+  return true;
+}
+
+// The colours fixed up, in bands of rows on the pool, and the picture turned upright.
+DecodedPicture Finish(PixelSurface pixels, bool cmyk, int bitsPerPixel, const std::uint8_t* data,
+                      std::size_t size) {
+  const int width = pixels.Width(), height = pixels.Height();
+  ForEachRange(ThreadPool::Shared(), height, 64, [&](int begin, int end, int) {
+    COLORREF* from = pixels.Row(begin);
+    const std::size_t count =
+        static_cast<std::size_t>(end - begin) * static_cast<std::size_t>(width);
+    if (cmyk)
+      InvertedCmykToColors(from, count);
+    else
+      ClearTopBytes(from, count);
+  });
+  pixels = OrientPicture(std::move(pixels), JpegOrientation(data, size));
+  if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
+  return AcceptPicture(std::move(pixels), bitsPerPixel);
+}
+
+DecodedPicture RefuseIfOverLimit(std::uint64_t width, std::uint64_t height,
+                                 std::uint64_t maxPixels) {
+  if (width > PixelSurface::kMaxSide || height > PixelSurface::kMaxSide ||
+      width * height > maxPixels)
+    return RefusePicture(PictureError::TooLarge, "picture of " + std::to_string(width) + " x " +
+                                                     std::to_string(height) +
+                                                     " pixels, above the limit");
+  return {};
+}
+
+// The whole decode through the libjpeg API, into `pixels` when it has the picture's sides.
+DecodedPicture DecodeThroughLibjpeg(const std::uint8_t* data, std::size_t size,
+                                    std::uint64_t maxPixels, PixelSurface pixels) {
+  LibjpegDecoder decoder(data, size);
+  LibjpegSession* s = decoder.session();
+  if (!LibjpegReadHeader(&decoder)) return RefuseFrom(s->message);
+  const std::uint64_t width = s->cinfo.image_width, height = s->cinfo.image_height;
+  DecodedPicture over = RefuseIfOverLimit(width, height, maxPixels);
+  if (over.error != PictureError::None) return over;
+  if (pixels.IsNull() || std::uint64_t(pixels.Width()) != width ||
+      std::uint64_t(pixels.Height()) != height) {
+    pixels = PixelSurface();
+    pixels =
+        PixelSurface::Allocate(static_cast<std::int64_t>(width), static_cast<std::int64_t>(height));
+    if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
+    FirstTouchInParallel(pixels.Data(), pixels.PixelCount() * sizeof(COLORREF),
+                         ThreadPool::Shared());
+  }
+  const J_COLOR_SPACE space = s->cinfo.jpeg_color_space;
+  const bool cmyk = space == JCS_CMYK || space == JCS_YCCK;
+  if (!LibjpegReadRows(s, pixels.Data(), cmyk)) return RefuseFrom(s->message);
+  return Finish(std::move(pixels), cmyk, space == JCS_GRAYSCALE ? 8 : cmyk ? 32 : 24, data, size);
+}
+
 }  // namespace
 
 bool HasJpegSignature(const std::uint8_t* data, std::size_t size) {
@@ -88,36 +336,26 @@ DecodedPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint6
   if (!headerRead || width <= 0 || height <= 0) {
     if (EndsBeforeFirstScan(data, size))
       return RefusePicture(PictureError::Truncated, "the file ends inside its header");
+    if (!headerRead && std::strstr(tjGetErrorStr2(tj.get()), "Could not determine subsampling"))
+      return DecodeThroughLibjpeg(data, size, maxPixels, PixelSurface());
     return RefuseFrom(headerRead ? "no picture in the stream" : tjGetErrorStr2(tj.get()));
   }
-  if (width > PixelSurface::kMaxSide || height > PixelSurface::kMaxSide ||
-      std::uint64_t(width) * std::uint64_t(height) > maxPixels)
-    return RefusePicture(PictureError::TooLarge, "picture of " + std::to_string(width) + " x " +
-                                                     std::to_string(height) +
-                                                     " pixels, above the limit");
+  DecodedPicture over = RefuseIfOverLimit(width, height, maxPixels);
+  if (over.error != PictureError::None) return over;
 
   PixelSurface pixels = PixelSurface::Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
-  ThreadPool& pool = ThreadPool::Shared();
-  FirstTouchInParallel(pixels.Data(), pixels.PixelCount() * sizeof(COLORREF), pool);
+  FirstTouchInParallel(pixels.Data(), pixels.PixelCount() * sizeof(COLORREF), ThreadPool::Shared());
   const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
   // CMYK converts to nothing else in libjpeg; RGBX is COLORREF's byte order.
   const int format = cmyk ? TJPF_CMYK : TJPF_RGBX;
   if (tjDecompress2(tj.get(), data, length, reinterpret_cast<unsigned char*>(pixels.Data()), width,
-                    width * 4, height, format, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0)
+                    width * 4, height, format, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
+    if (tjGetErrorCode(tj.get()) == TJERR_WARNING)
+      return DecodeThroughLibjpeg(data, size, maxPixels, std::move(pixels));
     return RefuseFrom(tjGetErrorStr2(tj.get()));
-  // The colours are fixed up in bands of rows on the pool: a pass over the whole picture.
-  ForEachRange(pool, height, 64, [&](int begin, int end, int) {
-    COLORREF* from = pixels.Row(begin);
-    const std::size_t count =
-        static_cast<std::size_t>(end - begin) * static_cast<std::size_t>(width);
-    if (cmyk)
-      InvertedCmykToColors(from, count);
-    else
-      ClearTopBytes(from, count);
-  });
-
-  return AcceptPicture(std::move(pixels), colorspace == TJCS_GRAY ? 8 : cmyk ? 32 : 24);
+  }
+  return Finish(std::move(pixels), cmyk, colorspace == TJCS_GRAY ? 8 : cmyk ? 32 : 24, data, size);
 }
 
 DecodedPicture LoadJpegFile(const std::string& path) {

@@ -1,20 +1,27 @@
 // Reader of JPEG files over TurboJPEG (libjpeg-turbo): the picture of a file at its own size,
-// or none. Standard library and libturbojpeg only; files are read through ReadFileBytes.
+// or none. Standard library, libturbojpeg and libjpeg-turbo's libjpeg API only; files are read
+// through ReadFileBytes.
 //
 // Reads baseline, extended and progressive JPEG (Huffman or arithmetic coded) in grey, YCbCr,
-// RGB, CMYK and YCCK, at any chroma subsampling TurboJPEG names. The decode is TurboJPEG's
-// default: the accurate integer inverse DCT and smooth ("fancy") upsampling, so the colours are
-// those libjpeg-turbo's own tools give. CMYK and YCCK are taken as Adobe software writes them,
-// with inverted samples (255 meaning no ink): red = (C * K + 127) / 255 in integers, and
-// likewise green from M and blue from Y. No colour profile is applied.
+// RGB, CMYK and YCCK, at every sampling layout libjpeg-turbo decodes; those TurboJPEG's header
+// call cannot name (1x4, or 2x2 luma with 1x1 and 2x1 chroma) go through the libjpeg API with
+// the same settings. The decode is TurboJPEG's default: the accurate integer inverse DCT and
+// smooth ("fancy") upsampling, so the colours are those libjpeg-turbo's own tools give. CMYK and
+// YCCK are taken as Adobe software writes them, with inverted samples (255 meaning no ink): red =
+// (C * K + 127) / 255 in integers, and likewise green from M and blue from Y. No colour profile
+// is applied. The Exif orientation of the first APP1 Exif segment is applied (OrientPicture):
+// the picture comes upright, its sides swapped for orientations 5 to 8.
 //
-// A file is refused, with a null picture, its kind and a reason, at libjpeg's first warning as
-// well as at its errors: NotAPicture without a start-of-image marker and for the variants
-// libjpeg-turbo does not decode (lossless, 12-bit, odd subsampling); Truncated when the data
-// ends first; TooLarge when the picture exceeds PixelSurface::kMaxSide a side or maxPixels
-// (checked before the picture is allocated), or memory is short; Damaged for the rest (corrupt
-// entropy data, markers out of place or out of range, a progressive file of more than 500
-// scans).
+// A file is refused, with a null picture, its kind and a reason, at libjpeg's errors and at its
+// warnings while rows of the picture are still to come. A warning after the last row (junk
+// before the end-of-image marker, or no marker) concerns nothing shown, and so does junk just
+// before that marker in a progressive file. Refused are: NotAPicture without a start-of-image
+// marker and for the variants libjpeg-turbo does not decode (lossless, 12-bit); Truncated when
+// the data ends before the last row (a progressive or multi-scan file, read whole before its
+// first row, without its end-of-image marker); TooLarge when the picture exceeds
+// PixelSurface::kMaxSide a side or maxPixels (checked before the picture is allocated), or memory
+// is short; Damaged for the rest (corrupt entropy data, markers out of place or out of range, a
+// progressive file of more than 500 scans).
 #pragma once
 
 #include <cstddef>

@@ -5,8 +5,10 @@
 
 #include "BmpReader.h"
 #include "FileBytes.h"
+#include "GifReader.h"
 #include "JpegReader.h"
 #include "PngReader.h"
+#include "TiffReader.h"
 
 namespace plotmeter {
 
@@ -22,6 +24,8 @@ DecodedPicture LoadPictureFile(const std::string& path) {
   if (got >= 2 && magic[0] == 'B' && magic[1] == 'M') return LoadBmpFile(path);
   if (HasPngSignature(magic, got)) return LoadPngFile(path);
   if (HasJpegSignature(magic, got)) return LoadJpegFile(path);
+  if (HasGifSignature(magic, got)) return LoadGifFile(path);
+  if (HasTiffSignature(magic, got)) return LoadTiffFile(path);
   return RefusePicture(PictureError::NotAPicture, "not a picture format Plotmeter reads");
 }
 

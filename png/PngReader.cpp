@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "AlphaOnWhite.h"
 #include "FileBytes.h"
+#include "Orientation.h"
 #include "ThreadPool.h"
 
 namespace plotmeter {
@@ -19,6 +21,20 @@ constexpr std::size_t kHeaderEnd = 8 + 8 + 13 + 4;
 std::uint32_t U32BigEndian(const std::uint8_t* p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
          std::uint32_t{p[3]};
+}
+
+// The orientation in the first eXIf chunk before the image data; 1 without one. Follows the
+// chunks by their lengths; libpng checks them, and their CRCs, as it reads the file.
+int PngOrientation(const std::uint8_t* data, std::size_t size) {
+  std::size_t at = sizeof kSignature;
+  while (size - at >= 12) {
+    const std::size_t length = U32BigEndian(data + at);
+    if (length > size - at - 12 || std::memcmp(data + at + 4, "IDAT", 4) == 0) return 1;
+    if (std::memcmp(data + at + 4, "eXIf", 4) == 0)
+      return ReadExifOrientation(data + at + 8, length);
+    at += 12 + length;
+  }
+  return 1;
 }
 
 // What libpng reads from and reports to. Plain data only: libpng leaves its calls by longjmp on
@@ -49,17 +65,6 @@ void OnError(png_structp png, png_const_charp message) {
 
 // Warnings concern what is not shown (ignored chunks, profiles); errors are what matters.
 void OnWarning(png_structp, png_const_charp) {}
-
-// Pixel bytes R, G, B, A, read as the little-endian word 0xAABBGGRR, put on white.
-COLORREF OnWhite(std::uint32_t rgba) {
-  const std::uint32_t a = rgba >> 24;
-  if (a == 255) return rgba & 0x00FFFFFFu;
-  const std::uint32_t white = 255 * (255 - a) + 127;
-  const std::uint32_t r = ((rgba & 0xFF) * a + white) / 255;
-  const std::uint32_t g = (((rgba >> 8) & 0xFF) * a + white) / 255;
-  const std::uint32_t b = (((rgba >> 16) & 0xFF) * a + white) / 255;
-  return r | (g << 8) | (b << 16);
-}
 
 struct PngHeader {
   png_uint_32 width;
@@ -223,6 +228,11 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, std::uint64
   // Only tRNS of the ancillary chunks changes what is shown; the others are skipped unread, so
   // that a faulty colour profile or text chunk cannot refuse a sound picture.
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  // libpng refuses any chunk over 8,000,000 bytes by default, skipped ones too, such as a large
+  // text chunk. Skipped chunks are never held in memory, and the chunks used have limits of
+  // their own (IHDR 13 bytes, PLTE 768, tRNS the palette's size, the image data its own):
+  // other chunks may be as long as PNG allows.
+  png_set_chunk_malloc_max(png, 0);
 
   PngHeader header = {};
   if (!ReadHeader(png, info, &header)) return RefuseFrom(source);
@@ -235,6 +245,8 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, std::uint64
     read = ReadPixels(png, header, pixels.Data(), &touch);
   }
   if (!read) return RefuseFrom(source);
+  pixels = OrientPicture(std::move(pixels), PngOrientation(data, size));
+  if (pixels.IsNull()) return RefuseNoMemoryFor(header.width, header.height);
 
   return AcceptPicture(std::move(pixels), header.bitsPerPixel);
 }

@@ -8,9 +8,11 @@
 //   - 1-, 2- and 4-bit grey is scaled to 0..255 (bit replication: a 2-bit 1 becomes 85);
 //   - a pixel with alpha a (8 bits, after the step above; tRNS gives 0 to its colour or
 //     palette entries and 255 to the rest) is put on white, each of red, green and blue as
-//     (c * a + 255 * (255 - a) + 127) / 255 in integers.
-// No gamma, colour profile, significant-bits or background chunk is applied: the samples are
-// shown as stored, on white.
+//     (c * a + 255 * (255 - a) + 127) / 255 in integers (OnWhite, AlphaOnWhite.h).
+// No gamma, colour profile, significant-bits or background chunk is applied (nor read: a text
+// or profile chunk of any length, or a faulty one, does not refuse the picture): the samples are
+// shown as stored, on white. The Exif orientation of an eXIf chunk before the image data is
+// applied (OrientPicture): the picture comes upright, its sides swapped for orientations 5 to 8.
 //
 // A file is refused, with a null picture, its kind and a reason: NotAPicture without the PNG
 // signature; Truncated when it ends before its IEND chunk; TooLarge when a side in the header

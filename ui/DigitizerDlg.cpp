@@ -268,7 +268,8 @@ void CDigitizerDlg::OnOpenGraph() {
   if (!ConfirmDiscardPoints()) return;
   CFileDialog dlg(true, ".bmp", m_strFileName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                   "Bitmap Files (*.bmp)|*.bmp|"
-                  "Pictures (*.bmp *.png *.jpg *.jpeg)|*.bmp;*.png;*.jpg;*.jpeg|"
+                  "Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff)|"
+                  "*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff|"
                   "All Files (*)|*||");
   if (dlg.DoModal() != IDOK) return;
   OpenGraphFile(dlg.GetPathName());

@@ -206,6 +206,65 @@ TEST(BmpDecode, RowsAtEveryPadding) {
   }
 }
 
+// Alpha under the header's alpha mask is laid on white as PNG transparency is, each channel
+// (c * a + 255 * (255 - a) + 127) / 255; without an alpha mask of its own the alpha is left out.
+TEST(BmpDecode, AlphaMaskLaysTransparencyOnWhite) {
+  // Bytes B, G, R, A of four pixels: opaque red, half-transparent blue, a grey at alpha 9, and
+  // fully transparent black.
+  const Bytes argb = {0, 0, 255, 255, 255, 0, 0, 128, 100, 100, 100, 9, 0, 0, 0, 0};
+  const std::vector<COLORREF> onWhite = {MakeColor(255, 0, 0), MakeColor(127, 127, 255),
+                                         MakeColor(250, 250, 250), MakeColor(255, 255, 255)};
+  const std::vector<COLORREF> opaque = {MakeColor(255, 0, 0), MakeColor(0, 0, 255),
+                                        MakeColor(100, 100, 100), 0};
+  auto spec = [&](std::uint32_t headerSize, std::uint32_t compression,
+                  std::vector<std::uint32_t> masks) {
+    Spec s;
+    s.headerSize = headerSize;
+    s.width = 4;
+    s.height = 1;
+    s.bpp = 32;
+    s.compression = compression;
+    s.masks = std::move(masks);
+    s.bits = argb;
+    return s;
+  };
+  const std::vector<std::uint32_t> bgra = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+  // 4-4-4-4 in 16 bits: alpha 15, 8, 1 and 0 of 15 (255, 136, 17 and 0), the third over grey
+  // 6 of 15 (102).
+  Spec argb4444;
+  argb4444.headerSize = 124;
+  argb4444.width = 4;
+  argb4444.height = 1;
+  argb4444.bpp = 16;
+  argb4444.compression = 3;
+  argb4444.masks = {0x0F00, 0x00F0, 0x000F, 0xF000};
+  argb4444.bits = {0x00, 0xFF, 0x0F, 0x80, 0x66, 0x16, 0x00, 0x00};
+  struct Case {
+    const char* name;
+    Spec spec;
+    std::vector<COLORREF> want;
+  } cases[] = {
+      {"V5 header (ImageMagick, libvips)", spec(124, 3, bgra), onWhite},
+      {"V4 header (GraphicsMagick)", spec(108, 3, bgra), onWhite},
+      {"56-byte header", spec(56, 3, bgra), onWhite},
+      {"16 bits, 4-4-4-4",
+       argb4444,
+       {MakeColor(255, 0, 0), MakeColor(119, 119, 255), MakeColor(245, 245, 245),
+        MakeColor(255, 255, 255)}},
+      {"40-byte header: three masks, no alpha", spec(40, 3, {0xFF0000, 0xFF00, 0xFF}), opaque},
+      {"52-byte header: no alpha mask", spec(52, 3, {0xFF0000, 0xFF00, 0xFF}), opaque},
+      {"alpha mask 0", spec(124, 3, {0xFF0000, 0xFF00, 0xFF, 0}), opaque},
+      {"alpha mask over green", spec(124, 3, {0xFF0000, 0xFF00, 0xFF, 0xFFFF00}), opaque},
+      {"alpha mask not contiguous", spec(124, 3, {0xFF0000, 0xFF00, 0xFF, 0xF0F00000}), opaque},
+      {"BI_RGB: the top byte is unused", spec(124, 0, bgra), opaque},
+  };
+  for (const Case& c : cases) {
+    const BmpImage image = Decode(MakeBmp(c.spec));
+    ASSERT_FALSE(image.IsNull()) << c.name << ": " << image.reason;
+    EXPECT_EQ(TopRow(image), c.want) << c.name;
+  }
+}
+
 // Header kinds, palettes and offsets as the files of other writers lay them out.
 TEST(BmpDecode, HeaderKindsPalettesAndOffsets) {
   auto indexed = [](std::uint32_t headerSize) {
@@ -229,7 +288,7 @@ TEST(BmpDecode, HeaderKindsPalettesAndOffsets) {
     s.bits = {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0x00, 0x00};
     return s;
   };
-  // The same colours in 32 bits, the alpha byte set everywhere and masked out.
+  // The same colours in 32 bits with an alpha mask, and alpha 0 everywhere: the byte unused.
   auto rgba32 = [](std::uint32_t headerSize) {
     Spec s;
     s.headerSize = headerSize;
@@ -238,7 +297,7 @@ TEST(BmpDecode, HeaderKindsPalettesAndOffsets) {
     s.bpp = 32;
     s.compression = 3;
     s.masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
-    s.bits = {0, 0, 255, 9, 0, 255, 0, 9, 255, 0, 0, 9, 0, 0, 0, 9};
+    s.bits = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0};
     return s;
   };
   const std::vector<COLORREF> abcb = {kA, kB, kC, kB};
@@ -255,9 +314,9 @@ TEST(BmpDecode, HeaderKindsPalettesAndOffsets) {
       {"V5 header", indexed(124), nullptr, abcb},
       {"masks inside a 52-byte header", rgb565(52), nullptr, rgbk},
       {"masks after a 40-byte header", rgb565(40), nullptr, rgbk},
-      {"alpha mask of a 56-byte header left out", rgba32(56), nullptr, rgbk},
-      {"alpha mask of a V4 header left out", rgba32(108), nullptr, rgbk},
-      {"alpha mask of a V5 header left out", rgba32(124), nullptr, rgbk},
+      {"alpha 0 everywhere in a 56-byte header: opaque", rgba32(56), nullptr, rgbk},
+      {"alpha 0 everywhere in a V4 header: opaque", rgba32(108), nullptr, rgbk},
+      {"alpha 0 everywhere in a V5 header: opaque", rgba32(124), nullptr, rgbk},
       {"bit fields ignore a palette",
        [&] {
          Spec s = rgb565(40);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QColor>
 #include <QImage>
+#include <cmath>
 
 #include <algorithm>
 #include <cctype>
@@ -107,7 +108,13 @@ TEST_P(BmpSuiteFile, DecodesAsTheTableSays) {
     for (int x = 0; x < ref.width(); ++x) {
       const QRgb want = ref.pixel(x, y);
       int r = qRed(want), g = qGreen(want), b = qBlue(want);
-      if (row.compare == "opaque" && qAlpha(want) == 0) continue;
+      if (row.compare == "on-white") {
+        const double a = qAlpha(want);
+        const auto onWhite = [a](int c) {
+          return static_cast<int>(std::lround((c * a + 255.0 * (255 - a)) / 255.0));
+        };
+        r = onWhite(r), g = onWhite(g), b = onWhite(b);
+      }
       if (row.compare == "swap-rg") std::swap(r, g);
       const COLORREF got = image.pixels.GetPixel(x, y);
       const int tolerance = row.compare == "near1" ? 1 : 0;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "BmpReader.h"
+#include "PngReader.h"
+#include "TestPicture.h"
 
 namespace plotmeter {
 namespace {
@@ -74,6 +76,26 @@ TEST(BmpWriters, DecodeAsTheirReferences) {
   for (const auto& entry : fs::directory_iterator(kFolder)) {
     if (entry.path().extension() != ".bmp") continue;
     EXPECT_EQ(listed.count(entry.path().filename().string()), 1u) << entry.path();
+  }
+}
+
+// Transparent charts written as bitmaps with an alpha mask show as the PNG they came from: the
+// same rule puts both on white. A bitmap whose alpha is 0 everywhere shows opaque.
+TEST(BmpAlpha, LaidOnWhiteAsPng) {
+  const fs::path data = PLOTMETER_TEST_DATA_DIR;
+  const testing::Bytes png = testing::ReadBytes(data / "png" / "im-rgba.png");
+  const DecodedPicture onWhite = DecodePng(png.data(), png.size());
+  ASSERT_FALSE(onWhite.IsNull()) << onWhite.reason;
+  const testing::Picture transparent = testing::FromSurface(onWhite.pixels);
+  const testing::Picture opaque = testing::ReadPnm(data / "sources" / "chart.ppm");
+  const std::pair<const char*, const testing::Picture*> cases[] = {{"im-chart.bmp", &transparent},
+                                                                   {"gm-chart.bmp", &transparent},
+                                                                   {"vips-chart.bmp", &transparent},
+                                                                   {"im-alpha0.bmp", &opaque}};
+  for (const auto& [file, expected] : cases) {
+    const BmpImage image = LoadBmpFile((data / "bmp" / "alpha" / file).string());
+    ASSERT_FALSE(image.IsNull()) << file << ": " << image.reason;
+    EXPECT_EQ(testing::FirstDifference(*expected, image.pixels), "") << file;
   }
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Rewrites the picture fixtures: in sources/ the pictures the tests compare with (a 64 x 48
 # chart, its grey version, a two-level version and an alpha ramp, written by the Python below),
-# in png/ and jpeg/ the files the everyday tools make of them. Needs imagemagick,
-# graphicsmagick, netpbm and python3-pil (with Debian's python3). The files are committed; this
-# documents and repeats how they were made.
+# in png/, jpeg/, gif/, tiff/ and orientation/ the files the everyday tools make of them. Needs
+# imagemagick, graphicsmagick, netpbm, python3-pil (with Debian's python3), libjpeg-turbo-progs,
+# libimage-exiftool-perl and libvips-tools. The files are committed; this documents and repeats
+# how they were made.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 mkdir -p sources png jpeg
@@ -69,3 +70,53 @@ pnmtojpeg chart-grey.pgm >../jpeg/netpbm-grey.jpg
 $py -c "from PIL import Image; Image.open('chart.ppm').save('../jpeg/pillow-baseline.jpg', quality=90)"
 $py -c "from PIL import Image; Image.open('chart.ppm').save('../jpeg/pillow-progressive.jpg', progressive=True)"
 $py -c "from PIL import Image; Image.open('chart.ppm').convert('CMYK').save('../jpeg/pillow-cmyk.jpg')"
+cjpeg -sample 1x4 chart.ppm >../jpeg/cjpeg-sample-1x4.jpg
+cjpeg -sample 2x2,1x1,2x1 chart.ppm >../jpeg/cjpeg-sample-2x2-1x1-2x1.jpg
+cjpeg -progressive -sample 1x4 chart.ppm >../jpeg/cjpeg-progressive-1x4.jpg
+
+mkdir -p ../gif
+convert chart.ppm ../gif/im-chart.gif
+convert chart.ppm -interlace GIF ../gif/im-interlaced.gif
+convert chart.ppm -transparent 'rgb(230,20,30)' ../gif/im-transparent.gif
+convert chart.ppm -crop 40x30+10+8 ../gif/im-offset.gif
+convert chart-grey.pgm ../gif/im-grey.gif
+convert -delay 20 chart.ppm chart-grey.pgm ../gif/im-animated.gif
+gm convert chart.ppm ../gif/gm-chart.gif
+gm convert chart-mono.pgm ../gif/gm-mono.gif
+$py -c "from PIL import Image; Image.open('chart.ppm').save('../gif/pillow-chart.gif')"
+
+mkdir -p ../tiff
+convert chart.ppm -compress none ../tiff/im-rgb.tif
+convert chart.ppm -compress lzw ../tiff/im-lzw.tif
+convert chart.ppm -compress zip -define tiff:tile-geometry=16x16 ../tiff/im-tiled-zip.tif
+convert chart-grey.pgm ../tiff/im-grey.tif
+convert chart-mono.pgm -compress group4 ../tiff/im-mono-g4.tif
+convert ../png/im-rgba.png ../tiff/im-rgba.tif
+convert chart.ppm -flop -orient top-right ../tiff/im-orient2.tif
+convert chart.ppm -rotate 270 -orient right-top ../tiff/im-orient6.tif
+gm convert chart.ppm ../tiff/gm-rgb.tif
+vips copy chart.ppm ../tiff/vips-rgb.tif
+$py -c "from PIL import Image; Image.open('chart.ppm').save('../tiff/pillow-rgb.tif')"
+
+# Pictures stored turned or mirrored, with the Exif orientation that shows them upright: PNG
+# turned by ImageMagick and tagged (eXIf) by exiftool; JPEG turned losslessly by jpegtran and
+# tagged (APP1) by exiftool, beside the untagged files and the upright one they came from.
+mkdir -p ../orientation
+cjpeg -quality 90 chart.ppm >../orientation/upright.jpg
+# Orientation, then what stores the upright picture so: ImageMagick's and jpegtran's words.
+while read -r n im jt; do
+  convert chart.ppm ${im//_/ } -define png:exclude-chunks=date,time ../orientation/stored-$n.png
+  exiftool -q -n -Orientation=$n -o ../orientation/orient-$n.png ../orientation/stored-$n.png
+  rm ../orientation/stored-$n.png
+  jpegtran -perfect ${jt//_/ } ../orientation/upright.jpg >../orientation/stored-$n.jpg
+  exiftool -q -n -Orientation=$n -o ../orientation/orient-$n.jpg ../orientation/stored-$n.jpg
+done <<'LIST'
+1 +repage -copy_none
+2 -flop -flip_horizontal
+3 -rotate_180 -rotate_180
+4 -flip -flip_vertical
+5 -transpose -transpose
+6 -rotate_270 -rotate_270
+7 -transverse -transverse
+8 -rotate_90 -rotate_90
+LIST

@@ -276,7 +276,8 @@ TEST(LoadFailure, EveryRefusalHasItsSentenceUnderTheQuotedPath) {
     const char* sentence;
   } cases[] = {
       {PictureError::Missing, "The file does not exist or cannot be read."},
-      {PictureError::NotAPicture, "It is not a picture Plotmeter reads (BMP, PNG or JPEG)."},
+      {PictureError::NotAPicture,
+       "It is not a picture Plotmeter reads (BMP, PNG, JPEG, GIF or TIFF)."},
       {PictureError::Truncated, "The file is cut short."},
       {PictureError::Damaged, "The file is damaged."},
       {PictureError::TooLarge, "The picture is too large for the memory available."},

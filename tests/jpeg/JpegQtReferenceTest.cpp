@@ -48,6 +48,9 @@ TEST(JpegReader, AgreesWithQtOnTheFilesOfEverydayTools) {
       {"pillow-baseline.jpg", 0},
       {"pillow-progressive.jpg", 0},
       {"pillow-cmyk.jpg", 1},
+      {"cjpeg-sample-1x4.jpg", 0},
+      {"cjpeg-sample-2x2-1x1-2x1.jpg", 0},
+      {"cjpeg-progressive-1x4.jpg", 0},
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.file);

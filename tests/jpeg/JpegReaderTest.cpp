@@ -118,12 +118,20 @@ TEST(JpegReader, ReadsTheFilesOfEverydayToolsCloseToTheirSources) {
     const char* source;
     int bitsPerPixel;
   } files[] = {
-      {"im-baseline.jpg", "chart.ppm", 24},        {"im-progressive.jpg", "chart.ppm", 24},
-      {"im-grey.jpg", "chart-grey.pgm", 8},        {"im-cmyk.jpg", "chart.ppm", 32},
-      {"gm-baseline.jpg", "chart.ppm", 24},        {"netpbm-baseline.jpg", "chart.ppm", 24},
-      {"netpbm-progressive.jpg", "chart.ppm", 24}, {"netpbm-grey.jpg", "chart-grey.pgm", 8},
-      {"pillow-baseline.jpg", "chart.ppm", 24},    {"pillow-progressive.jpg", "chart.ppm", 24},
+      {"im-baseline.jpg", "chart.ppm", 24},
+      {"im-progressive.jpg", "chart.ppm", 24},
+      {"im-grey.jpg", "chart-grey.pgm", 8},
+      {"im-cmyk.jpg", "chart.ppm", 32},
+      {"gm-baseline.jpg", "chart.ppm", 24},
+      {"netpbm-baseline.jpg", "chart.ppm", 24},
+      {"netpbm-progressive.jpg", "chart.ppm", 24},
+      {"netpbm-grey.jpg", "chart-grey.pgm", 8},
+      {"pillow-baseline.jpg", "chart.ppm", 24},
+      {"pillow-progressive.jpg", "chart.ppm", 24},
       {"pillow-cmyk.jpg", "chart.ppm", 32},
+      {"cjpeg-sample-1x4.jpg", "chart.ppm", 24},
+      {"cjpeg-sample-2x2-1x1-2x1.jpg", "chart.ppm", 24},
+      {"cjpeg-progressive-1x4.jpg", "chart.ppm", 24},
   };
   for (const ToolFile& f : files) {
     SCOPED_TRACE(f.file);
@@ -168,12 +176,22 @@ Bytes SoundJpeg(bool progressive) {
   return EncodeJpeg(spec);
 }
 
+// A baseline file is read row by row: cut after its last entropy-coded byte (inside or before
+// its end-of-image marker) it is whole. A progressive one is read whole first: cut anywhere, it
+// may lack scans.
 TEST(JpegReader, RefusesEveryCutShortFileAsTruncated) {
   for (const bool progressive : {false, true}) {
     const Bytes good = SoundJpeg(progressive);
-    ASSERT_FALSE(Decode(good).IsNull());
+    const DecodedPicture whole = Decode(good);
+    ASSERT_FALSE(whole.IsNull());
     for (std::size_t n = 0; n < good.size(); ++n) {
       const DecodedPicture picture = Decode(Bytes(good.begin(), good.begin() + n));
+      if (!progressive && n >= good.size() - 2) {
+        ASSERT_FALSE(picture.IsNull()) << n << " bytes: " << picture.reason;
+        EXPECT_EQ(testing::FirstDifference(testing::FromSurface(whole.pixels), picture.pixels), "")
+            << n;
+        continue;
+      }
       ASSERT_TRUE(picture.IsNull()) << n;
       // Shorter than the start-of-image marker and the next marker's first byte, the bytes cannot
       // be told from another format.
@@ -182,6 +200,69 @@ TEST(JpegReader, RefusesEveryCutShortFileAsTruncated) {
       ASSERT_EQ(picture.bitsPerPixel, 0);
     }
   }
+}
+
+// TurboJPEG decodes them whole as the reference: the same library with the same settings.
+TEST(JpegReader, DecodesSamplingLayoutsTurboJpegCannotName) {
+  for (const char* file :
+       {"cjpeg-sample-1x4.jpg", "cjpeg-sample-2x2-1x1-2x1.jpg", "cjpeg-progressive-1x4.jpg"}) {
+    SCOPED_TRACE(file);
+    const Bytes bytes = testing::ReadBytes(kData + "/jpeg/" + file);
+    tjhandle tj = tjInitDecompress();
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    EXPECT_NE(tjDecompressHeader3(tj, bytes.data(), bytes.size(), &width, &height, &subsampling,
+                                  &colorspace),
+              0)
+        << "TurboJPEG names the layout now";
+    Picture expected;
+    expected.width = 64;
+    expected.height = 48;
+    std::vector<unsigned char> rgb(64 * 48 * 3);
+    ASSERT_EQ(tjDecompress2(tj, bytes.data(), bytes.size(), rgb.data(), 64, 0, 48, TJPF_RGB, 0), 0)
+        << tjGetErrorStr2(tj);
+    tjDestroy(tj);
+    for (std::size_t i = 0; i < rgb.size(); i += 3)
+      expected.pixels.push_back(MakeColor(rgb[i], rgb[i + 1], rgb[i + 2]));
+    const DecodedPicture picture = Decode(bytes);
+    ASSERT_FALSE(picture.IsNull()) << picture.reason;
+    EXPECT_EQ(picture.bitsPerPixel, 24);
+    EXPECT_EQ(testing::FirstDifference(expected, picture.pixels), "");
+  }
+}
+
+// Warnings once the picture is whole concern nothing shown; before, they refuse it.
+TEST(JpegReader, AcceptsJunkBeforeTheEndOfImageMarker) {
+  for (const bool progressive : {false, true}) {
+    SCOPED_TRACE(progressive ? "progressive" : "baseline");
+    const Bytes good = SoundJpeg(progressive);
+    const Picture whole = testing::FromSurface(Decode(good).pixels);
+    ASSERT_EQ(good[good.size() - 2], 0xFF);
+    ASSERT_EQ(good[good.size() - 1], 0xD9);
+    for (const Bytes& junk : {Bytes{'j', 'u', 'n', 'k'}, Bytes{0x00}, Bytes(3000, 0x55)}) {
+      Bytes bytes = good;
+      bytes.insert(bytes.end() - 2, junk.begin(), junk.end());
+      const DecodedPicture picture = Decode(bytes);
+      ASSERT_FALSE(picture.IsNull()) << junk.size() << " bytes of junk: " << picture.reason;
+      EXPECT_EQ(testing::FirstDifference(whole, picture.pixels), "");
+    }
+    // Junk followed by no end-of-image marker: a baseline picture is whole, a progressive one
+    // may lack scans.
+    Bytes noEnd(good.begin(), good.end() - 2);
+    noEnd.insert(noEnd.end(), {'j', 'u', 'n', 'k'});
+    const DecodedPicture picture = Decode(noEnd);
+    if (progressive) {
+      EXPECT_EQ(picture.error, PictureError::Truncated) << picture.reason;
+    } else {
+      ASSERT_FALSE(picture.IsNull()) << picture.reason;
+      EXPECT_EQ(testing::FirstDifference(whole, picture.pixels), "");
+    }
+  }
+  // A warning before the last row still refuses: junk in place of the last rows' data.
+  Bytes bytes = SoundJpeg(false);
+  const std::size_t end = bytes.size() - 2;
+  for (std::size_t i = end - 40; i < end; ++i) bytes[i] = 0x00;
+  bytes.insert(bytes.end() - 2, {0xFF, 0xD0});  // a restart marker where none belongs
+  EXPECT_TRUE(Decode(bytes).IsNull());
 }
 
 TEST(JpegReader, RefusesDamagedFilesWithTheirKind) {

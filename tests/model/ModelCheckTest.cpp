@@ -525,7 +525,8 @@ class ModelCheck : public ::testing::Test {
     t.open(QIODevice::WriteOnly);
     t.write("not a picture at all, only some words\n");
     t.close();
-    files.push_back({text, 0, 0, "It is not a picture Plotmeter reads (BMP, PNG or JPEG)."});
+    files.push_back(
+        {text, 0, 0, "It is not a picture Plotmeter reads (BMP, PNG, JPEG, GIF or TIFF)."});
     files.push_back(
         {dir.filePath("missing.bmp"), 0, 0, "The file does not exist or cannot be read."});
   }

@@ -46,7 +46,8 @@ TEST(PictureFile, TheContentDecidesTheReader) {
   const Bytes jpeg = testing::ReadBytes(kData + "/jpeg/im-grey.jpg");
   ASSERT_FALSE(png.empty());
   ASSERT_FALSE(jpeg.empty());
-  const std::string gif = "GIF89a\x01\x00\x01\x00";
+  const Bytes gif = testing::ReadBytes(kData + "/gif/im-chart.gif");
+  ASSERT_FALSE(gif.empty());
   const struct Case {
     const char* name;
     Bytes bytes;
@@ -57,7 +58,9 @@ TEST(PictureFile, TheContentDecidesTheReader) {
       {"chart.png", jpeg, PictureError::None, 8},
       {"chart.jpg", TinyBmp(), PictureError::None, 24},
       {"chart", png, PictureError::None, 8},
-      {"moving.png", Bytes(gif.begin(), gif.end()), PictureError::NotAPicture, 0},
+      {"moving.bmp", gif, PictureError::None, 6},
+      {"scan.png", testing::ReadBytes(kData + "/tiff/im-lzw.tif"), PictureError::None, 24},
+      {"half.gif", Bytes(gif.begin(), gif.begin() + 10), PictureError::Truncated, 0},
       {"notes.bmp", Bytes{'B', 'a', 'r'}, PictureError::NotAPicture, 0},
       {"empty.png", Bytes{}, PictureError::Truncated, 0},
       {"signature.png", Bytes(png.begin(), png.begin() + 8), PictureError::Truncated, 0},

@@ -37,6 +37,7 @@ struct PngSpec {
   std::vector<std::uint8_t> paletteAlpha;   // tRNS of a palette picture
   std::optional<png_color_16> transparent;  // tRNS of a grey or RGB picture
   bool text = false;                        // a tEXt chunk before the image data
+  std::size_t textBytes = 0;                // its text's length; 0 for a short one
   bool anyIndex = false;                    // let indices beyond the palette be written
 };
 
@@ -106,11 +107,12 @@ Bytes EncodePng(const PngSpec& s) {
     png_set_tRNS(png, info, s.paletteAlpha.data(), static_cast<int>(s.paletteAlpha.size()),
                  nullptr);
   if (s.transparent) png_set_tRNS(png, info, nullptr, 0, &*s.transparent);
-  char key[] = "Comment", value[] = "a chart";
+  char key[] = "Comment";
+  std::string value = s.textBytes ? std::string(s.textBytes, 'x') : "a chart";
   png_text text = {};
   text.compression = PNG_TEXT_COMPRESSION_NONE;
   text.key = key;
-  text.text = value;
+  text.text = value.data();
   if (s.text) png_set_text(png, info, &text, 1);
   png_write_info(png, info);
   png_write_image(png, pointers.data());
@@ -436,6 +438,22 @@ TEST(PngReader, RefusesDamagedFilesWithTheirKind) {
     EXPECT_EQ(picture.error, d.error) << d.name << ": " << picture.reason;
     EXPECT_FALSE(picture.reason.empty()) << d.name;
   }
+}
+
+// libpng's default refuses chunks over 8,000,000 bytes, even those the reader skips.
+TEST(PngReader, SkipsTextChunksOfAnyLength) {
+  PngSpec spec;
+  spec.width = 5;
+  spec.height = 3;
+  spec.colorType = PNG_COLOR_TYPE_RGB;
+  spec.text = true;
+  spec.textBytes = 9'000'000;
+  spec.samples = [](int x, int y, int c) { return Scattered(x, y, c, 8); };
+  const Bytes bytes = EncodePng(spec);
+  ASSERT_GT(Get32(bytes, FindChunk(bytes, "tEXt")), 8'000'000u);
+  const DecodedPicture picture = Decode(bytes);
+  ASSERT_FALSE(picture.IsNull()) << picture.reason;
+  EXPECT_EQ(testing::FirstDifference(Expected(spec), picture.pixels), "");
 }
 
 TEST(PngReader, RefusesPaletteIndicesBeyondThePalette) {

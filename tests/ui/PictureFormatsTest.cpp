@@ -1,5 +1,5 @@
-// PNG and JPEG files through the windows, whatever their names: opened, shown, calibrated,
-// measured, rotated and restored as bitmaps are.
+// PNG, JPEG, GIF and TIFF files through the windows, whatever their names: opened, shown,
+// calibrated, measured, rotated and restored as bitmaps are.
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -44,13 +44,17 @@ class PictureFormatsTest : public UiTest {
   }
 };
 
-TEST_F(PictureFormatsTest, PngAndJpegFilesOpenShowCalibrateRotateAndRestore) {
+TEST_F(PictureFormatsTest, OtherFormatsOpenShowCalibrateRotateAndRestore) {
   const QString data = QStringLiteral(PLOTMETER_TEST_DATA_DIR);
   // The content decides the reader: a JPEG under a bitmap's name opens as well.
   const QString jpegAsBmp = dir.filePath("photo.bmp");
   ASSERT_TRUE(QFile::copy(data + "/jpeg/im-progressive.jpg", jpegAsBmp));
-  for (const QString& file : {data + "/png/netpbm-rgb.png", data + "/png/im-interlaced.png",
-                              data + "/jpeg/im-baseline.jpg", jpegAsBmp}) {
+  // Files stored turned, with an Exif orientation: shown, calibrated and restored upright.
+  for (const QString& file :
+       {data + "/png/netpbm-rgb.png", data + "/png/im-interlaced.png",
+        data + "/jpeg/im-baseline.jpg", jpegAsBmp, data + "/orientation/orient-6.jpg",
+        data + "/orientation/orient-7.png", data + "/gif/im-interlaced.gif",
+        data + "/tiff/im-orient6.tif"}) {
     SCOPED_TRACE(file.toStdString());
     const PixelSurface expected = LoadPictureFile(file.toStdString()).pixels;
     ASSERT_FALSE(expected.IsNull());
@@ -100,10 +104,12 @@ TEST_F(PictureFormatsTest, TheOpenDialogOffersEveryPictureAndStartsOnTheLastName
     });
     QTest::mouseClick(Button(res::IDC_OPEN_GRAPH), Qt::LeftButton);
   }
-  EXPECT_EQ(offered, (QStringList{"Bitmap Files (*.bmp)", "Pictures (*.bmp *.png *.jpg *.jpeg)",
+  EXPECT_EQ(offered, (QStringList{"Bitmap Files (*.bmp)",
+                                  "Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff)",
                                   "All Files (*)"}));
   EXPECT_EQ(selected,
-            (std::vector<QString>{"Bitmap Files (*.bmp)", "Pictures (*.bmp *.png *.jpg *.jpeg)",
+            (std::vector<QString>{"Bitmap Files (*.bmp)",
+                                  "Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff)",
                                   "Bitmap Files (*.bmp)"}));
 }
 

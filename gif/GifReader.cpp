@@ -1,0 +1,174 @@
+#include "GifReader.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "FileBytes.h"
+
+namespace plotmeter {
+
+namespace {
+
+constexpr COLORREF kWhite = 0x00FFFFFFu;
+
+// What giflib reads from.
+struct GifSource {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t position;
+  bool ranOut;
+};
+
+int ReadBytes(GifFileType* gif, GifByteType* out, int count) {
+  GifSource* source = static_cast<GifSource*>(gif->UserData);
+  const std::size_t wanted = count > 0 ? static_cast<std::size_t>(count) : 0;
+  const std::size_t n = std::min(wanted, source->size - source->position);
+  if (n < wanted) source->ranOut = true;
+  std::memcpy(out, source->data + source->position, n);
+  source->position += n;
+  return static_cast<int>(n);
+}
+
+struct CloseGif {
+  void operator()(GifFileType* gif) const {
+    int error = 0;
+    DGifCloseFile(gif, &error);
+  }
+};
+using GifFile = std::unique_ptr<GifFileType, CloseGif>;
+
+DecodedPicture RefuseFrom(const GifSource& source, int error) {
+  if (source.ranOut)
+    return RefusePicture(PictureError::Truncated, "the file ends before its first frame does");
+  const char* text = GifErrorString(error);
+  const std::string reason = std::string("giflib: ") + (text ? text : "unknown error");
+  switch (error) {
+    case D_GIF_ERR_NOT_GIF_FILE:
+      return RefusePicture(PictureError::NotAPicture, reason);
+    case D_GIF_ERR_NOT_ENOUGH_MEM:
+      return RefusePicture(PictureError::TooLarge, reason);
+    case D_GIF_ERR_READ_FAILED:
+      return RefusePicture(PictureError::Truncated, reason);
+    default:
+      return RefusePicture(PictureError::Damaged, "damaged GIF: " + reason);
+  }
+}
+
+// The rows of an interlaced frame in the order the file holds them: every 8th from 0, every 8th
+// from 4, every 4th from 2, every 2nd from 1.
+std::vector<int> RowOrder(int height, bool interlaced) {
+  std::vector<int> order;
+  order.reserve(static_cast<std::size_t>(height));
+  if (!interlaced) {
+    for (int y = 0; y < height; ++y) order.push_back(y);
+    return order;
+  }
+  const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass)
+    for (int y = starts[pass]; y < height; y += steps[pass]) order.push_back(y);
+  return order;
+}
+
+}  // namespace
+
+bool HasGifSignature(const std::uint8_t* data, std::size_t size) {
+  return data != nullptr && size >= 6 &&
+         (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0);
+}
+
+DecodedPicture DecodeGif(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels) {
+  if (!HasGifSignature(data, size))
+    return RefusePicture(PictureError::NotAPicture, "not a GIF file");
+  GifSource source = {data, size, 0, false};
+  int error = 0;
+  const GifFile gif(DGifOpen(&source, ReadBytes, &error));
+  if (!gif) return RefuseFrom(source, error);
+
+  // The records up to the first frame; the last graphic control extension before it holds its
+  // transparent colour.
+  int transparent = NO_TRANSPARENT_COLOR;
+  for (;;) {
+    GifRecordType record = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) return RefuseFrom(source, gif->Error);
+    if (record == IMAGE_DESC_RECORD_TYPE) break;
+    if (record == TERMINATE_RECORD_TYPE)
+      return RefusePicture(PictureError::Damaged, "damaged GIF: no frame before the trailer");
+    if (record != EXTENSION_RECORD_TYPE)
+      return RefusePicture(PictureError::Damaged, "damaged GIF: an unknown record");
+    int code = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR)
+      return RefuseFrom(source, gif->Error);
+    if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
+      GraphicsControlBlock control = {};
+      if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
+        transparent = control.TransparentColor;
+    }
+    while (block != nullptr) {
+      if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR)
+        return RefuseFrom(source, gif->Error);
+    }
+  }
+  if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return RefuseFrom(source, gif->Error);
+
+  const GifImageDesc& frame = gif->Image;
+  const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+  if (colours == nullptr || colours->Colors == nullptr || colours->ColorCount <= 0)
+    return RefusePicture(PictureError::Damaged, "damaged GIF: the first frame has no colour table");
+  if (frame.Width <= 0 || frame.Height <= 0 || frame.Left < 0 || frame.Top < 0)
+    return RefusePicture(PictureError::Damaged, "damaged GIF: the first frame is empty");
+  std::int64_t width = gif->SWidth, height = gif->SHeight;
+  if (width <= 0 || height <= 0) {
+    width = std::int64_t{frame.Left} + frame.Width;
+    height = std::int64_t{frame.Top} + frame.Height;
+  }
+  if (width > PixelSurface::kMaxSide || height > PixelSurface::kMaxSide ||
+      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > maxPixels)
+    return RefusePicture(PictureError::TooLarge, "picture of " + std::to_string(width) + " x " +
+                                                     std::to_string(height) +
+                                                     " pixels, above the limit");
+
+  // The colour table, the transparent entry white, and white beyond the table's end for the
+  // check below.
+  COLORREF palette[256];
+  const int count = std::min(colours->ColorCount, 256);
+  for (int i = 0; i < 256; ++i) {
+    const GifColorType c = i < count ? colours->Colors[i] : GifColorType{255, 255, 255};
+    palette[i] = i == transparent ? kWhite : MakeColor(c.Red, c.Green, c.Blue);
+  }
+
+  PixelSurface pixels = PixelSurface::Allocate(width, height);
+  if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
+  std::fill(pixels.Data(), pixels.Data() + pixels.PixelCount(), kWhite);
+  // The frame's rows are read whole (giflib insists) and the part on the screen kept.
+  std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
+  const int shownWidth =
+      static_cast<int>(std::clamp<std::int64_t>(width - frame.Left, 0, frame.Width));
+  unsigned beyond = 0;
+  for (const int y : RowOrder(frame.Height, frame.Interlace)) {
+    if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR)
+      return RefuseFrom(source, gif->Error);
+    if (std::int64_t{frame.Top} + y >= height || shownWidth == 0) continue;
+    COLORREF* row = pixels.Row(frame.Top + y) + frame.Left;
+    for (int x = 0; x < shownWidth; ++x) {
+      beyond |= line[static_cast<std::size_t>(x)] >= count;
+      row[x] = palette[line[static_cast<std::size_t>(x)]];
+    }
+  }
+  if (beyond)
+    return RefusePicture(PictureError::Damaged,
+                         "damaged GIF: a pixel uses a colour beyond the colour table");
+  return AcceptPicture(std::move(pixels), colours->BitsPerPixel);
+}
+
+DecodedPicture LoadGifFile(const std::string& path) {
+  const FileBytes file = ReadFileBytes(path);
+  if (!file.data) return RefusePicture(file.error, file.reason);
+  return DecodeGif(file.data.get(), file.size);
+}
+
+}  // namespace plotmeter

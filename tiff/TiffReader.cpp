@@ -1,0 +1,160 @@
+#include "TiffReader.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "AlphaOnWhite.h"
+#include "FileBytes.h"
+#include "MemoryProbe.h"
+#include "Orientation.h"
+
+namespace plotmeter {
+
+namespace {
+
+// What libtiff reads from and reports to.
+struct TiffSource {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::uint64_t position;
+  bool ranOut;  // a read wanted bytes beyond the end
+  char message[256];
+};
+
+tmsize_t ReadProc(thandle_t handle, void* out, tmsize_t count) {
+  TiffSource* s = static_cast<TiffSource*>(handle);
+  if (count <= 0) return 0;
+  const std::uint64_t left = s->position < s->size ? s->size - s->position : 0;
+  const std::uint64_t n = std::min<std::uint64_t>(static_cast<std::uint64_t>(count), left);
+  if (n < static_cast<std::uint64_t>(count)) s->ranOut = true;
+  std::memcpy(out, s->data + s->position, static_cast<std::size_t>(n));
+  s->position += n;
+  return static_cast<tmsize_t>(n);
+}
+
+tmsize_t WriteProc(thandle_t, void*, tmsize_t) { return 0; }
+
+toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
+  TiffSource* s = static_cast<TiffSource*>(handle);
+  const std::uint64_t base = whence == SEEK_CUR ? s->position : whence == SEEK_END ? s->size : 0;
+  if (offset > UINT64_MAX - base) return static_cast<toff_t>(-1);
+  s->position = base + offset;
+  return s->position;
+}
+
+int CloseProc(thandle_t) { return 0; }
+toff_t SizeProc(thandle_t handle) { return static_cast<TiffSource*>(handle)->size; }
+int MapProc(thandle_t, void**, toff_t*) { return 0; }
+void UnmapProc(thandle_t, void*, toff_t) {}
+
+// The first error is the one that tells; warnings concern what is not shown.
+int OnError(TIFF*, void* user, const char* module, const char* format, va_list args) {
+  TiffSource* s = static_cast<TiffSource*>(user);
+  if (s->message[0] == '\0') {
+    char text[200];
+    std::vsnprintf(text, sizeof text, format, args);
+    std::snprintf(s->message, sizeof s->message, "%s: %s", module ? module : "libtiff", text);
+  }
+  return 1;
+}
+int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct CloseTiff {
+  void operator()(TIFF* tif) const { TIFFClose(tif); }
+};
+struct FreeOptions {
+  void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+};
+
+DecodedPicture RefuseFrom(const TiffSource& s, const char* fallback) {
+  const std::string message = s.message[0] ? s.message : fallback;
+  if (s.ranOut)
+    return RefusePicture(PictureError::Truncated, "the file ends before its page: " + message);
+  if (std::strstr(message.c_str(), "memory") || std::strstr(message.c_str(), "Memory"))
+    return RefusePicture(PictureError::TooLarge, "libtiff: " + message);
+  return RefusePicture(PictureError::Damaged, "damaged TIFF: " + message);
+}
+
+// A colour multiplied by alpha, as libtiff gives it (0xAABBGGRR), put on white.
+COLORREF PremultipliedOnWhite(std::uint32_t abgr) {
+  const std::uint32_t a = abgr >> 24;
+  if (a == 255) return abgr & 0x00FFFFFFu;
+  const auto channel = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, c + 255 - a); };
+  return channel(abgr & 0xFF) | (channel((abgr >> 8) & 0xFF) << 8) |
+         (channel((abgr >> 16) & 0xFF) << 16);
+}
+
+}  // namespace
+
+bool HasTiffSignature(const std::uint8_t* data, std::size_t size) {
+  if (data == nullptr || size < 4) return false;
+  if (data[0] == 'I' && data[1] == 'I') return (data[2] == 42 || data[2] == 43) && data[3] == 0;
+  if (data[0] == 'M' && data[1] == 'M') return data[2] == 0 && (data[3] == 42 || data[3] == 43);
+  return false;
+}
+
+DecodedPicture DecodeTiff(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels) {
+  if (!HasTiffSignature(data, size))
+    return RefusePicture(PictureError::NotAPicture, "not a TIFF file");
+  TiffSource source = {data, size, 0, false, {}};
+  const std::unique_ptr<TIFFOpenOptions, FreeOptions> options(TIFFOpenOptionsAlloc());
+  if (!options) return RefusePicture(PictureError::TooLarge, "not enough memory for libtiff");
+  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnError, &source);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, &source);
+  // libtiff's own buffers (strips, tiles, tag arrays) are held to what a picture of maxPixels
+  // could need, and never above 1 GiB.
+  const std::uint64_t limit = std::clamp<std::uint64_t>(
+      maxPixels > UINT64_MAX / 8 ? UINT64_MAX : maxPixels * 8, 64 * kMiB, kGiB);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(limit));
+  // "m": no memory mapping; the data is in memory already and read through ReadProc.
+  const std::unique_ptr<TIFF, CloseTiff> tif(
+      TIFFClientOpenExt("picture", "rm", &source, ReadProc, WriteProc, SeekProc, CloseProc,
+                        SizeProc, MapProc, UnmapProc, options.get()));
+  if (!tif) return RefuseFrom(source, "cannot read the header");
+
+  std::uint32_t width = 0, height = 0;
+  std::uint16_t bitsPerSample = 1, samplesPerPixel = 1;
+  TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
+  if (width == 0 || height == 0)
+    return RefusePicture(PictureError::Damaged, "damaged TIFF: the first page is empty");
+  if (width > PixelSurface::kMaxSide || height > PixelSurface::kMaxSide ||
+      std::uint64_t{width} * height > maxPixels)
+    return RefusePicture(PictureError::TooLarge, "picture of " + std::to_string(width) + " x " +
+                                                     std::to_string(height) +
+                                                     " pixels, above the limit");
+  char why[1024] = {};
+  if (!TIFFRGBAImageOK(tif.get(), why))
+    return RefusePicture(PictureError::NotAPicture, std::string("libtiff: ") + why);
+
+  PixelSurface pixels = PixelSurface::Allocate(width, height);
+  if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
+  // libtiff mirrors by the Orientation tag but never turns; the page is read as stored and
+  // turned upright as JPEG and PNG pictures are.
+  std::uint16_t orientation = ORIENTATION_TOPLEFT;
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
+  TIFFSetField(tif.get(), TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+  if (!TIFFReadRGBAImageOriented(tif.get(), width, height, pixels.Data(), ORIENTATION_TOPLEFT, 1))
+    return RefuseFrom(source, "cannot read the page");
+  for (std::size_t i = 0; i < pixels.PixelCount(); ++i)
+    pixels.Data()[i] = PremultipliedOnWhite(pixels.Data()[i]);
+  // Orientation values are those of Exif, which took them from TIFF.
+  pixels = OrientPicture(std::move(pixels), orientation);
+  if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
+  return AcceptPicture(std::move(pixels), bitsPerSample * samplesPerPixel);
+}
+
+DecodedPicture LoadTiffFile(const std::string& path) {
+  const FileBytes file = ReadFileBytes(path);
+  if (!file.data) return RefusePicture(file.error, file.reason);
+  return DecodeTiff(file.data.get(), file.size);
+}
+
+}  // namespace plotmeter

@@ -1,0 +1,40 @@
+// Reader of TIFF files over libtiff: the first page of a file, at its own size, or none.
+// Standard library and libtiff only; files are read through ReadFileBytes.
+//
+// Reads every page libtiff's RGBA interface reads: grey, palette, RGB, CMYK, YCbCr and the
+// others it converts, 1 to 16 bits a sample, in strips or tiles, with any of libtiff's codecs,
+// classic TIFF and BigTIFF. The page's Orientation tag is applied (OrientPicture): the picture
+// comes upright.
+// Alpha is laid on white as for PNG: libtiff gives colours multiplied by alpha (rounded as
+// (c * a + 127) / 255 for unassociated alpha), so c + 255 - a is the PNG reader's rule exactly
+// (OnWhite, AlphaOnWhite.h). Later pages are not read.
+//
+// A file is refused, with a null picture, its kind and a reason: NotAPicture without a TIFF
+// header and for pages libtiff's RGBA interface does not read; Truncated when the file ends
+// before the page's data does; TooLarge when the page exceeds PixelSurface::kMaxSide a side or
+// maxPixels (checked before the picture is allocated), or memory is short; Damaged for whatever
+// else libtiff finds wrong.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "DecodedPicture.h"
+
+namespace plotmeter {
+
+// Whether data starts with a TIFF or BigTIFF header ("II" or "MM", then 42 or 43).
+bool HasTiffSignature(const std::uint8_t* data, std::size_t size);
+
+// Decodes the first page of the file held in data[0, size). bitsPerPixel is the file's own:
+// bits per sample times samples per pixel. A picture of more than maxPixels pixels is refused
+// as TooLarge.
+DecodedPicture DecodeTiff(const std::uint8_t* data, std::size_t size,
+                          std::uint64_t maxPixels = std::numeric_limits<std::uint64_t>::max());
+
+// Reads the file at path once (see ReadFileBytes) and decodes it as DecodeTiff does.
+DecodedPicture LoadTiffFile(const std::string& path);
+
+}  // namespace plotmeter
