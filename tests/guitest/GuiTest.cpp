@@ -198,26 +198,38 @@ void TakeWindowSystemEvents() {
   QCoreApplication::processEvents();
 }
 
+namespace {
+
+// The client size the window system holds for the top-level `window`: on an X server, asked of
+// the server, which has it once the window manager has carried out every request so far.
+QSize HeldSize(QWidget* window) {
+#if defined(PLOTMETER_HAVE_XCB)
+  if (xcb_connection_t* c = X11Connection()) {
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(
+        c, xcb_get_geometry(c, static_cast<xcb_window_t>(window->winId())), nullptr);
+    if (!g) return QSize();
+    const QSize device(g->width, g->height);
+    free(g);
+    return (QSizeF(device) / window->devicePixelRatioF()).toSize();
+  }
+#endif
+  return window->size();
+}
+
+}  // namespace
+
+bool SettleSize(QWidget* window) {
+  return QTest::qWaitFor([window] {
+    TakeWindowSystemEvents();
+    return HeldSize(window) == window->size();
+  });
+}
+
 bool Resize(QWidget* window, QSize size) {
   window->resize(size);
-  // The size the window system holds for the window: on an X server, asked of the server, which
-  // has it once the window manager has carried out every request so far, this one last.
-  const auto held = [window]() -> QSize {
-#if defined(PLOTMETER_HAVE_XCB)
-    if (xcb_connection_t* c = X11Connection()) {
-      xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(
-          c, xcb_get_geometry(c, static_cast<xcb_window_t>(window->winId())), nullptr);
-      if (!g) return QSize();
-      const QSize device(g->width, g->height);
-      free(g);
-      return (QSizeF(device) / window->devicePixelRatioF()).toSize();
-    }
-#endif
-    return window->size();
-  };
   return QTest::qWaitFor([&] {
     TakeWindowSystemEvents();
-    return held() == size && window->size() == size;
+    return HeldSize(window) == size && window->size() == size;
   });
 }
 

@@ -81,6 +81,10 @@ bool Activate(QWidget* window);
 // Gives the top-level `window` a client area of `size` and waits until the window system holds
 // that size and the widget has taken in every earlier answer. Returns whether it got there.
 bool Resize(QWidget* window, QSize size);
+// Waits until the top-level `window` has taken in every answer of the window system to the sizes
+// asked for so far and has the size the window system holds (which may differ from the last one
+// asked for, below a minimum size). Returns whether it got there.
+bool SettleSize(QWidget* window);
 // Takes in what the window system has sent so far: on an X server, a round trip makes sure that
 // every event it sent before has arrived.
 void TakeWindowSystemEvents();

@@ -176,8 +176,7 @@ class Session {
     graph = dlg.m_dlgGraph.GetSafeHwnd();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(main));
     EXPECT_TRUE(QTest::qWaitForWindowExposed(graph));
-    graph->resize(400, 300);
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(plotmeter::test::Resize(graph, QSize(400, 300)));
     model = std::make_unique<Model>(Latin(plotmeter::test::ExecutableBaseName()), graph->width(),
                                     graph->height());
   }
@@ -246,7 +245,7 @@ class Session {
         break;
       case Kind::Resize:
         graph->resize(e.a, e.b);
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(plotmeter::test::SettleSize(graph));
         model->Resized(graph->width(), graph->height());
         break;
       case Kind::Type: {
