@@ -6,9 +6,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
-#include <algorithm>
-#include <deque>
 
+#include "PointerEcho.h"
 #include "Wnd.h"
 
 namespace plotmeter {
@@ -16,34 +15,6 @@ namespace plotmeter {
 namespace {
 
 int g_canMoveOverride = -1;
-
-// Drops the moves that the window system reports after the program moved the pointer, which
-// the window has had already. They come in the order the program made them, possibly several
-// behind: a reported move to one of the positions waited for is dropped with those before it;
-// a move to anywhere else is the user's own and ends the wait. Lives as a child of the window.
-class PointerEcho : public QObject {
- public:
-  explicit PointerEcho(QWidget* window) : QObject(window) { window->installEventFilter(this); }
-  void Expect(QPoint global) {
-    if (m_expected.size() == kMaxPending) m_expected.pop_front();
-    m_expected.push_back(global);
-  }
-
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() != QEvent::MouseMove || !e->spontaneous() || m_expected.empty()) return false;
-    const QPoint at = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
-    const auto echo = std::find(m_expected.begin(), m_expected.end(), at);
-    const bool isEcho = echo != m_expected.end();
-    m_expected.erase(m_expected.begin(), isEcho ? echo + 1 : m_expected.end());
-    return isEcho;
-  }
-
- private:
-  // Moves the window system dropped (no echo for a move to where the pointer already was)
-  // must not pile up.
-  static constexpr std::size_t kMaxPending = 16;
-  std::deque<QPoint> m_expected;
-};
 
 void SendMouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButton button,
                Qt::MouseButtons buttons) {
@@ -86,8 +57,8 @@ bool SendPointerMove(CWnd* pWnd, CPoint point) {
   SendMouse(w, QEvent::MouseMove, local, Qt::NoButton, QGuiApplication::mouseButtons());
   // The handler may have run a modal box, or ended the window.
   if (!w || !CanMoveSystemPointer()) return false;
-  auto* echo = w->findChild<PointerEcho*>(QString(), Qt::FindDirectChildrenOnly);
-  if (!echo) echo = new PointerEcho(w);
+  auto* echo = w->findChild<detail::PointerEcho*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!echo) echo = new detail::PointerEcho(w);
   const QPoint global = w->mapToGlobal(local);
   echo->Expect(global);
   QCursor::setPos(global);

@@ -19,8 +19,8 @@
 #include <qguiapplication_platform.h>
 #include <xcb/xcb.h>
 #endif
-#include <algorithm>
-#include <deque>
+
+#include "PointerEcho.h"
 
 namespace plotmeter::test {
 
@@ -244,36 +244,13 @@ bool WaitUntilActive(QWidget* window) {
 
 namespace {
 
-// Drops the moves that the window system reports for the pointer positions MovePointer set,
-// which the widgets have had already. They come in order, possibly several behind, or not at all
-// (an X server does not report every warp): a reported move to one of the positions waited for
-// is dropped with those before it; a move to anywhere else ends the wait. Lives as long as the
-// application.
-class PointerEchoes : public QObject {
- public:
-  static void Expect(QPoint global) {
-    static QPointer<PointerEchoes> echoes;
-    if (!echoes) echoes = new PointerEchoes;
-    if (echoes->m_expected.size() == 16) echoes->m_expected.pop_front();
-    echoes->m_expected.push_back(global);
-  }
-
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() != QEvent::MouseMove || !e->spontaneous() || m_expected.empty()) return false;
-    const QPoint at = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
-    const auto echo = std::find(m_expected.begin(), m_expected.end(), at);
-    const bool isEcho = echo != m_expected.end();
-    m_expected.erase(m_expected.begin(), isEcho ? echo + 1 : m_expected.end());
-    return isEcho;
-  }
-
- private:
-  PointerEchoes() : QObject(QCoreApplication::instance()) {
-    QCoreApplication::instance()->installEventFilter(this);
-  }
-
-  std::deque<QPoint> m_expected;
-};
+// The moves the window system reports for the pointer positions MovePointer set, which the
+// widgets have had already, dropped for the whole application.
+detail::PointerEcho& PointerEchoes() {
+  static QPointer<detail::PointerEcho> echoes;
+  if (!echoes) echoes = new detail::PointerEcho(QCoreApplication::instance());
+  return *echoes;
+}
 
 }  // namespace
 
@@ -282,7 +259,7 @@ void MovePointer(QWidget* widget, QPoint pos) {
   QCoreApplication::processEvents();
   const QPoint global = widget->mapToGlobal(pos);
   if (QCursor::pos() != global) {
-    PointerEchoes::Expect(global);
+    PointerEchoes().Expect(global);
     QCursor::setPos(global);
   }
   QWidget* target = widget->childAt(pos);
