@@ -110,29 +110,20 @@ void CPointList::InsertRows(const Change& change) {
   m_rows = std::move(merged);
 }
 
-bool CPointList::Undo() {
-  if (m_undo.empty()) return false;
-  Change change = std::move(m_undo.back());
-  m_undo.pop_back();
-  if (change.bAdd) {
-    EraseRows(change);
-  } else {
-    InsertRows(change);
-  }
-  m_redo.push_back(std::move(change));
-  return true;
-}
+bool CPointList::Undo() { return Replay(m_undo, m_redo, true); }
 
-bool CPointList::Redo() {
-  if (m_redo.empty()) return false;
-  Change change = std::move(m_redo.back());
-  m_redo.pop_back();
-  if (change.bAdd) {
-    InsertRows(change);
-  } else {
+bool CPointList::Redo() { return Replay(m_redo, m_undo, false); }
+
+bool CPointList::Replay(std::vector<Change>& from, std::vector<Change>& to, bool bBackward) {
+  if (from.empty()) return false;
+  Change change = std::move(from.back());
+  from.pop_back();
+  // An addition undone and a deletion redone take the rows out again; the others put them back.
+  if (change.bAdd == bBackward)
     EraseRows(change);
-  }
-  m_undo.push_back(std::move(change));
+  else
+    InsertRows(change);
+  to.push_back(std::move(change));
   return true;
 }
 

@@ -101,6 +101,8 @@ class CPointList {
   void Measure(PointRow& row) const;
   void InsertRows(const Change& change);
   void EraseRows(const Change& change);
+  // Takes the newest change of `from` back (bBackward) or again, and keeps it on `to`.
+  bool Replay(std::vector<Change>& from, std::vector<Change>& to, bool bBackward);
 
   std::vector<PointRow> m_rows;
   std::vector<Change> m_undo;
