@@ -10,7 +10,9 @@ namespace {
 
 class CPictureFileLoader final : public IPictureLoader {
  public:
-  DecodedPicture Load(const std::string& path) override { return LoadPictureFile(path); }
+  DecodedPicture Load(const std::string& path, ILoadQuestions& questions) override {
+    return LoadPictureFile(path, questions);
+  }
 };
 
 }  // namespace
@@ -25,8 +27,8 @@ CGraphDocument::CGraphDocument(CCalibration& calibration, IPictureLoader& loader
 
 CGraphDocument::~CGraphDocument() = default;
 
-DecodedPicture CGraphDocument::Load() {
-  DecodedPicture picture = m_loader.Load(m_strFileName);
+DecodedPicture CGraphDocument::Load(const std::string& path, ILoadQuestions& questions) {
+  DecodedPicture picture = m_loader.Load(path, questions);
   m_lastLoadError = picture.error;
   m_strLastLoadReason = picture.reason;
   return picture;
@@ -39,9 +41,10 @@ void CGraphDocument::Replace(PixelSurface&& pixels, int bitsPerPixel) {
   m_hPicture = none ? kNoPicture : NewPictureHandle();
 }
 
-void CGraphDocument::OpenGraph(const std::string& path) {
+void CGraphDocument::OpenGraph(const std::string& path, ILoadQuestions& questions) {
+  DecodedPicture picture = Load(path, questions);
+  if (picture.error == PictureError::Cancelled) return;
   m_strFileName = path;
-  DecodedPicture picture = Load();
   if (picture.IsNull()) {
     m_hGraphBitmap = kNoPicture;
   } else {
@@ -73,8 +76,8 @@ RotateStatus CGraphDocument::RotateGraph(double dRadians, RotateDirection direct
   return result.status;
 }
 
-void CGraphDocument::RestoreGraph() {
-  DecodedPicture picture = Load();
+void CGraphDocument::RestoreGraph(ILoadQuestions& questions) {
+  DecodedPicture picture = Load(m_strFileName, questions);
   if (!picture.IsNull()) InstallGraphBitmap(std::move(picture.pixels), picture.bitsPerPixel);
 }
 

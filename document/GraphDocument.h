@@ -9,16 +9,18 @@
 
 #include "Calibration.h"
 #include "DecodedPicture.h"
+#include "LoadQuestions.h"
 #include "PictureHandle.h"
 #include "RotateSurface.h"
 
 namespace plotmeter {
 
-// Reads picture files: the picture at path, or a refusal with its kind and reason.
+// Reads picture files: the picture at path, or a refusal with its kind and reason; `questions`
+// answers what the file leaves to the user.
 class IPictureLoader {
  public:
   virtual ~IPictureLoader() = default;
-  virtual DecodedPicture Load(const std::string& path) = 0;
+  virtual DecodedPicture Load(const std::string& path, ILoadQuestions& questions) = 0;
 };
 
 // The program's loader: LoadPictureFile (the file's content picks the reader).
@@ -44,8 +46,9 @@ class CGraphDocument {
   // loads becomes the current one, with a new handle in GetGraphBitmap(); one that does not
   // leaves the current picture (or none) in place and GetGraphBitmap() kNoPicture. Either way
   // the graph window then repaints, the axis values go back to 0, 100, 0, 100 and the
-  // calibration restarts at step 1.
-  void OpenGraph(const std::string& path);
+  // calibration restarts at step 1. A load the user cancels (a No to one of `questions`) changes
+  // nothing but GetLastLoadError().
+  void OpenGraph(const std::string& path, ILoadQuestions& questions = DeclineLoadQuestions());
 
   // Makes `pixels` (of the given bits per pixel) the current picture under a new handle, or,
   // when null, leaves no picture; the previous one is gone. Then the graph window repaints and
@@ -61,7 +64,7 @@ class CGraphDocument {
   // Loads m_strFileName again and installs the file's picture (see InstallGraphBitmap). When
   // the file no longer loads, nothing changes (picture, handle, calibration), only
   // GetLastLoadError() tells why: the picture on show stays usable rather than being dropped.
-  void RestoreGraph();
+  void RestoreGraph(ILoadQuestions& questions = DeclineLoadQuestions());
 
   // The current picture (m_bmpGraph): the null surface when there is none.
   const PixelSurface& GetPicture() const { return m_picture; }
@@ -86,7 +89,7 @@ class CGraphDocument {
   virtual void OnNewPicture() {}
 
  private:
-  DecodedPicture Load();
+  DecodedPicture Load(const std::string& path, ILoadQuestions& questions);
   void Replace(PixelSurface&& pixels, int bitsPerPixel);
 
   CCalibration& m_calibration;

@@ -16,6 +16,8 @@ const char* LoadFailureSentence(PictureError error) {
       return "The file is damaged.";
     case PictureError::TooLarge:
       return "The picture is too large for the memory available.";
+    case PictureError::Cancelled:
+      return "";
   }
   return "";
 }

@@ -12,7 +12,8 @@
 
 namespace plotmeter {
 
-DecodedPicture LoadPictureFile(const std::string& path) {
+DecodedPicture LoadPictureFile(const std::string& path, ILoadQuestions& questions) {
+  static_cast<void>(questions);  // asked by the readers as they take it
   std::uint8_t magic[8] = {};
   std::size_t got = 0;
   {

@@ -5,12 +5,15 @@
 #include <string>
 
 #include "DecodedPicture.h"
+#include "LoadQuestions.h"
 
 namespace plotmeter {
 
 // The picture in the file at path, or a refusal: FileReader's when there is no readable,
 // non-empty file there, NotAPicture when its first bytes match no reader, and otherwise what
-// the reader that matched decided.
-DecodedPicture LoadPictureFile(const std::string& path);
+// the reader that matched decided. The reader asks `questions` what the user wants where the
+// file leaves it open (a large picture, a page of a document).
+DecodedPicture LoadPictureFile(const std::string& path,
+                               ILoadQuestions& questions = DeclineLoadQuestions());
 
 }  // namespace plotmeter

@@ -18,6 +18,7 @@ enum class PictureError {
   Truncated,    // the file ends before its picture does, or shrank while it was read
   Damaged,      // the data contradicts itself or the format
   TooLarge,     // the picture is larger than the limits or than the memory there is
+  Cancelled,    // the user declined a question of the load (ILoadQuestions): nothing to tell
 };
 
 struct DecodedPicture {
@@ -27,6 +28,10 @@ struct DecodedPicture {
   int bitsPerPixel = 0;
   PictureError error = PictureError::None;  // None exactly when pixels is not null
   std::string reason;                       // one line, for tests and diagnostics
+  // For a document file with pages: the page and resolution drawn (ILoadQuestions::ChoosePage),
+  // so that reading the file again gives the same picture; 0 otherwise.
+  int page = 0;
+  int dotsPerInch = 0;
 
   bool IsNull() const { return pixels.IsNull(); }
 };

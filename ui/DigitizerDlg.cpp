@@ -278,7 +278,7 @@ void CDigitizerDlg::OnOpenGraph() {
 void CDigitizerDlg::OpenGraphFile(const std::string& path) {
   OpenGraph(path);
   // Told after the restart, so that the prompts behind the box already ask for the origin.
-  if (GetLastLoadError() != PictureError::None)
+  if (IsLoadFailure(GetLastLoadError()))
     MessageBox(CannotOpenMessage(m_strFileName, GetLastLoadError()), kCaptionOpenGraph, MB_OK);
 }
 

@@ -88,7 +88,7 @@ void CRotateDlg::OnRestoreGraph() {
   CDigitizerDlg* pMain = MainWindow();
   if (!pMain || !pMain->ConfirmDiscardPoints(this)) return;
   pMain->RestoreGraph();
-  if (pMain->GetLastLoadError() != PictureError::None)
+  if (IsLoadFailure(pMain->GetLastLoadError()))
     MessageBox(CannotOpenMessage(pMain->m_strFileName, pMain->GetLastLoadError()),
                kCaptionRestoreGraph, MB_OK);
 }

@@ -52,7 +52,7 @@ class FakeGraph : public CGraphCore {
 // Every file holds a 2 x 2 picture.
 class FakeLoader final : public IPictureLoader {
  public:
-  DecodedPicture Load(const std::string&) override {
+  DecodedPicture Load(const std::string&, ILoadQuestions&) override {
     DecodedPicture picture;
     picture.pixels = PixelSurface::Allocate(2, 2);
     picture.bitsPerPixel = 24;

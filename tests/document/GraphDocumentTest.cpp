@@ -40,7 +40,7 @@ bool SamePixels(const PixelSurface& a, const PixelSurface& b) {
 // Files by path: a picture tagged by its entry, or a refusal for a path it does not know.
 class FakeLoader final : public IPictureLoader {
  public:
-  DecodedPicture Load(const std::string& path) override {
+  DecodedPicture Load(const std::string& path, ILoadQuestions&) override {
     log.push_back("load " + path);
     DecodedPicture picture;
     const auto it = tags.find(path);
@@ -293,11 +293,12 @@ TEST(PictureFileLoader, ReadsBitmapFilesAndTellsWhyOthersGiveNoPicture) {
                             ("plotmeter-loader-" + std::to_string(::getpid()) + ".bmp"))
                                .string();
   ASSERT_TRUE(test::WriteBmp24(path, 3, 2, [](int x, int y) { return MakeColor(x, y, 9); }));
-  const DecodedPicture chart = PictureFileLoader().Load(path);
+  const DecodedPicture chart = PictureFileLoader().Load(path, DeclineLoadQuestions());
   std::filesystem::remove(path);
   ASSERT_FALSE(chart.IsNull()) << chart.reason;
   EXPECT_EQ(chart.pixels.GetPixel(2, 1), MakeColor(2, 1, 9));
-  const DecodedPicture missing = PictureFileLoader().Load("/no/such/dir/chart.bmp");
+  const DecodedPicture missing =
+      PictureFileLoader().Load("/no/such/dir/chart.bmp", DeclineLoadQuestions());
   EXPECT_TRUE(missing.IsNull());
   EXPECT_EQ(missing.error, PictureError::Missing);
 }
