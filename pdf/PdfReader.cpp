@@ -51,8 +51,8 @@ DecodedPicture DrawPage(const poppler::page& page, const PageChoice& choice,
   const std::int64_t width = PixelSide(widthPoints, choice.dotsPerInch);
   const std::int64_t height = PixelSide(heightPoints, choice.dotsPerInch);
   if (width < 0 || height < 0)
-    return RefusePicture(PictureError::Damaged, "damaged PDF: page " +
-                                                    std::to_string(choice.page) + " has no area");
+    return RefusePicture(PictureError::Damaged,
+                         "damaged PDF: page " + std::to_string(choice.page) + " has no area");
   if (std::optional<DecodedPicture> refusal = RefuseBeforeAllocating(width, height, questions))
     return std::move(*refusal);
   // poppler draws into a buffer of its own and gives back a copy of it, which is then turned
@@ -70,8 +70,8 @@ DecodedPicture DrawPage(const poppler::page& page, const PageChoice& choice,
   poppler::image drawn = renderer.render_page(&page, dpi, dpi, 0, 0, w, h);
   if (!drawn.is_valid() || drawn.width() != w || drawn.height() != h ||
       drawn.format() != poppler::image::format_argb32 || drawn.bytes_per_row() < 4 * w)
-    return RefusePicture(PictureError::Damaged, "damaged PDF: poppler cannot draw page " +
-                                                    std::to_string(choice.page));
+    return RefusePicture(PictureError::Damaged,
+                         "damaged PDF: poppler cannot draw page " + std::to_string(choice.page));
 
   PixelSurface pixels = PixelSurface::Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
@@ -106,14 +106,14 @@ DecodedPicture Decode(const std::uint8_t* data, std::size_t size, ILoadQuestions
   if (choice->page < 1 || choice->page > pageCount ||
       choice->dotsPerInch < PageChoice::kMinDotsPerInch ||
       choice->dotsPerInch > PageChoice::kMaxDotsPerInch)
-    return RefusePicture(PictureError::Cancelled,
-                         "no page " + std::to_string(choice->page) + " at " +
-                             std::to_string(choice->dotsPerInch) + " dots per inch in " +
-                             std::to_string(pageCount) + " pages");
+    return RefusePicture(PictureError::Cancelled, "no page " + std::to_string(choice->page) +
+                                                      " at " + std::to_string(choice->dotsPerInch) +
+                                                      " dots per inch in " +
+                                                      std::to_string(pageCount) + " pages");
   const std::unique_ptr<poppler::page> page(document->create_page(choice->page - 1));
   if (!page)
-    return RefusePicture(PictureError::Damaged, "damaged PDF: poppler cannot read page " +
-                                                    std::to_string(choice->page));
+    return RefusePicture(PictureError::Damaged,
+                         "damaged PDF: poppler cannot read page " + std::to_string(choice->page));
   return DrawPage(*page, *choice, questions);
 }
 

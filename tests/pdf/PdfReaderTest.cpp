@@ -51,8 +51,8 @@ Picture DrawWithPdftoppm(const std::string& file, int page, int dpi) {
   const testing::TempFolder folder;
   const std::string out = (folder / "page").string();
   const std::string command = "pdftoppm -cropbox -singlefile -r " + std::to_string(dpi) + " -f " +
-                              std::to_string(page) + " -l " + std::to_string(page) + " '" +
-                              kData + file + "' '" + out + "' 2>/dev/null";
+                              std::to_string(page) + " -l " + std::to_string(page) + " '" + kData +
+                              file + "' '" + out + "' 2>/dev/null";
   if (std::system(command.c_str()) != 0) return {};
   return testing::ReadPnm(out + ".ppm");
 }
@@ -223,7 +223,8 @@ TEST(PdfReader, RefusesCutShortAndDamagedFiles) {
       {"header only", Bytes(vector.begin(), vector.begin() + 9), PictureError::Truncated},
       {"no objects", Bytes(junk.begin(), junk.end()), PictureError::Damaged},
       {"media box without area: US Letter, as in viewers", OnePage("0 0 0 0"), PictureError::None},
-      {"no pages", BuildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"}),
+      {"no pages",
+       BuildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"}),
        PictureError::Damaged},
   };
   for (const auto& c : cases) {
