@@ -20,8 +20,8 @@ class CPageDlg : public CDialog {
   // confirmed with OK, or empty for Cancel (and for the close box and Esc).
   std::optional<PageChoice> ChoosePage(int nPageCount);
 
-  CSpinButtonCtrl m_ctlPageSpin;  // control 1041, the page's up-down arrows
-  int m_nPage = 1;                // edit 1040, 1 to m_nPageCount
+  CSpinButtonCtrl m_ctlPageSpin;                         // control 1041, the page's up-down arrows
+  int m_nPage = 1;                                       // edit 1040, 1 to m_nPageCount
   int m_nDotsPerInch = PageChoice::kDefaultDotsPerInch;  // edit 1043
   int m_nPageCount = 1;                                  // shown as "of N" (static 1042)
 
