@@ -15,6 +15,32 @@ class CPictureFileLoader final : public IPictureLoader {
   }
 };
 
+// Answers ChoosePage with `choice` while the document has that page, and leaves the rest, and
+// a document without it, to `questions`.
+class CSamePageQuestions final : public ILoadQuestions {
+ public:
+  CSamePageQuestions(ILoadQuestions& questions, std::optional<PageChoice> choice)
+      : m_questions(questions), m_choice(choice) {}
+  std::uint64_t LargePictureBytes() const override { return m_questions.LargePictureBytes(); }
+  bool AgreeToLargePicture(const PictureSize& size) override {
+    return m_questions.AgreeToLargePicture(size);
+  }
+  std::optional<PageChoice> ChoosePage(int pageCount) override {
+    if (m_choice && m_choice->page <= pageCount) return m_choice;
+    return m_questions.ChoosePage(pageCount);
+  }
+
+ private:
+  ILoadQuestions& m_questions;
+  std::optional<PageChoice> m_choice;
+};
+
+// The page and resolution a loaded picture was drawn at, when it is a document's page.
+std::optional<PageChoice> PageChoiceOf(const DecodedPicture& picture) {
+  if (picture.page <= 0) return std::nullopt;
+  return PageChoice{picture.page, picture.dotsPerInch};
+}
+
 }  // namespace
 
 IPictureLoader& PictureFileLoader() {
@@ -45,6 +71,7 @@ void CGraphDocument::OpenGraph(const std::string& path, ILoadQuestions& question
   DecodedPicture picture = Load(path, questions);
   if (picture.error == PictureError::Cancelled) return;
   m_strFileName = path;
+  m_pageChoice = PageChoiceOf(picture);
   if (picture.IsNull()) {
     m_hGraphBitmap = kNoPicture;
   } else {
@@ -77,8 +104,11 @@ RotateStatus CGraphDocument::RotateGraph(double dRadians, RotateDirection direct
 }
 
 void CGraphDocument::RestoreGraph(ILoadQuestions& questions) {
-  DecodedPicture picture = Load(m_strFileName, questions);
-  if (!picture.IsNull()) InstallGraphBitmap(std::move(picture.pixels), picture.bitsPerPixel);
+  CSamePageQuestions samePage(questions, m_pageChoice);
+  DecodedPicture picture = Load(m_strFileName, samePage);
+  if (picture.IsNull()) return;
+  m_pageChoice = PageChoiceOf(picture);
+  InstallGraphBitmap(std::move(picture.pixels), picture.bitsPerPixel);
 }
 
 }  // namespace plotmeter

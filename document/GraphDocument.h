@@ -5,6 +5,7 @@
 // files through an IPictureLoader. Standard library only.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "Calibration.h"
@@ -64,6 +65,8 @@ class CGraphDocument {
   // Loads m_strFileName again and installs the file's picture (see InstallGraphBitmap). When
   // the file no longer loads, nothing changes (picture, handle, calibration), only
   // GetLastLoadError() tells why: the picture on show stays usable rather than being dropped.
+  // A document file is drawn at the page and resolution of the last picture loaded from it,
+  // without asking `questions`, while it still has that page.
   void RestoreGraph(ILoadQuestions& questions = DeclineLoadQuestions());
 
   // The current picture (m_bmpGraph): the null surface when there is none.
@@ -98,6 +101,9 @@ class CGraphDocument {
   int m_nBitsPerPixel = 0;
   PictureHandle m_hPicture = kNoPicture;
   PictureHandle m_hGraphBitmap = kNoPicture;
+  // The page and resolution of the picture last loaded from m_strFileName, when it is a
+  // document's page.
+  std::optional<PageChoice> m_pageChoice;
   PictureError m_lastLoadError = PictureError::None;
   std::string m_strLastLoadReason;
 };

@@ -9,7 +9,7 @@ const char* LoadFailureSentence(PictureError error) {
     case PictureError::Missing:
       return "The file does not exist or cannot be read.";
     case PictureError::NotAPicture:
-      return "It is not a picture Plotmeter reads (BMP, PNG, JPEG, GIF or TIFF).";
+      return "It is not a picture Plotmeter reads (BMP, PNG, JPEG, GIF, TIFF, WebP, HEIF or PDF).";
     case PictureError::Truncated:
       return "The file is cut short.";
     case PictureError::Damaged:

@@ -73,6 +73,21 @@ std::string WriteAxisNumber(double value) {
   return std::string(buffer, r.ec == std::errc() ? r.ptr : buffer);
 }
 
+bool ReadWholeNumber(std::string_view text, int& value) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return false;
+  const std::size_t last = text.find_last_not_of(" \t");
+  const char* begin = text.data() + first;
+  const char* end = text.data() + last + 1;
+  // from_chars takes a minus sign only.
+  if (*begin == '+' && ++begin != end && *begin == '-') return false;
+  int read = 0;
+  const std::from_chars_result r = std::from_chars(begin, end, read);
+  if (r.ec != std::errc() || r.ptr != end) return false;
+  value = read;
+  return true;
+}
+
 std::string FormatInt(int value) {
   char buffer[16];
   const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);

@@ -30,6 +30,11 @@ bool ReadAxisNumber(std::string_view text, double& value);
 // NaN's sign is not shown); ReadAxisNumber accepts each of them back.
 std::string WriteAxisNumber(double value);
 
+// Reads the text of an edit that takes a whole number: blanks and tabs around it, an optional
+// sign, decimal digits, a value within int. Returns true and sets `value` when the text is
+// accepted; returns false and leaves `value` untouched when refused ("", "1.5", "2x").
+bool ReadWholeNumber(std::string_view text, int& value);
+
 // A pixel read-out: printf "%d" ("-50").
 std::string FormatInt(int value);
 

@@ -7,14 +7,15 @@
 #include "FileBytes.h"
 #include "GifReader.h"
 #include "JpegReader.h"
+#include "PdfReader.h"
 #include "PngReader.h"
 #include "TiffReader.h"
 
 namespace plotmeter {
 
 DecodedPicture LoadPictureFile(const std::string& path, ILoadQuestions& questions) {
-  static_cast<void>(questions);  // asked by the readers as they take it
-  std::uint8_t magic[8] = {};
+  // Enough for every signature: a PDF's header may lie anywhere in its first 1024 bytes.
+  std::uint8_t magic[kPdfMarkerWindow] = {};
   std::size_t got = 0;
   {
     FileReader file(path);
@@ -27,6 +28,7 @@ DecodedPicture LoadPictureFile(const std::string& path, ILoadQuestions& question
   if (HasJpegSignature(magic, got)) return LoadJpegFile(path);
   if (HasGifSignature(magic, got)) return LoadGifFile(path);
   if (HasTiffSignature(magic, got)) return LoadTiffFile(path);
+  if (HasPdfSignature(magic, got)) return LoadPdfFile(path, questions);
   return RefusePicture(PictureError::NotAPicture, "not a picture format Plotmeter reads");
 }
 

@@ -1,6 +1,7 @@
 // The field exchange: UpdateData runs the dialog's DoDataExchange over a CDataExchange, whose
 // DDX_Text calls move texts and numbers between controls and members.
 #include "AxisExchange.h"
+#include "NumberText.h"
 #include "Wnd.h"
 
 namespace plotmeter {
@@ -58,6 +59,26 @@ bool DDX_Text(CDataExchange* pDX, int nIDC, double& value, AxisRule rule) {
   if (!control) return true;
   DialogEdit edit(pDX, nIDC, *control);
   return ExchangeAxisNumber(edit, pDX->m_bSaveAndValidate, value, AfxGetAppName(), rule);
+}
+
+bool DDX_Text(CDataExchange* pDX, int nIDC, int& value, int nMin, int nMax) {
+  if (pDX->Failed()) return false;
+  CWnd* control = pDX->m_pDlgWnd->GetDlgItem(nIDC);
+  if (!control) return true;
+  if (!pDX->m_bSaveAndValidate) {
+    control->SetWindowText(FormatInt(value));
+    return true;
+  }
+  int read = 0;
+  if (ReadWholeNumber(control->GetWindowText(), read) && read >= nMin && read <= nMax) {
+    value = read;
+    return true;
+  }
+  pDX->m_pDlgWnd->MessageBox(
+      "Please enter a whole number from " + FormatInt(nMin) + " to " + FormatInt(nMax) + ".",
+      AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
+  pDX->Fail(nIDC);
+  return false;
 }
 
 }  // namespace plotmeter

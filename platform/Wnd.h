@@ -254,6 +254,12 @@ class CDataExchange {
 // not greater than 0, with its own notice. To the control: 15 significant digits. Returns false
 // when the exchange has failed (now or earlier).
 bool DDX_Text(CDataExchange* pDX, int nIDC, double& value, AxisRule rule = AxisRule::AnyNumber);
+// Text exchange of a whole number from nMin to nMax with an edit. From the control: the text as
+// ReadWholeNumber reads it; any other text, or a number outside the range, raises "Please enter
+// a whole number from <nMin> to <nMax>." (exclamation icon, the application's name as caption)
+// and fails the exchange, leaving `value` unchanged. To the control: its decimal digits.
+// Returns false when the exchange has failed (now or earlier).
+bool DDX_Text(CDataExchange* pDX, int nIDC, int& value, int nMin, int nMax);
 // Text exchange of a string with any control, unchanged either way.
 bool DDX_Text(CDataExchange* pDX, int nIDC, std::string& value);
 

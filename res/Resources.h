@@ -1,6 +1,6 @@
 // The program's resources: dialog templates 100 (About box), 102 (main window), 130 (graph
-// window), 132 (rotate dialog), 133 (magnifier) and 134 (points window), menu 131, the string
-// table, icon 128 and the version.
+// window), 132 (rotate dialog), 133 (magnifier), 134 (points window) and 136 (page dialog), menu
+// 131, the string table, icon 128 and the version.
 #pragma once
 
 #include <QIcon>
@@ -20,6 +20,7 @@ const DialogTemplate& GraphDialog();
 const DialogTemplate& RotateDialog();
 const DialogTemplate& MagnifierDialog();
 const DialogTemplate& PointsDialog();
+const DialogTemplate& PageDialog();
 const MenuTemplate& MainMenu();
 
 // The string table entry `id` into `text`; false (text emptied) when there is none.

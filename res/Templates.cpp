@@ -210,6 +210,35 @@ const DialogTemplate& PointsDialog() {
   return tpl;
 }
 
+// The page of a document to draw and the resolution, asked before a PDF opens; centred over
+// its owner.
+const DialogTemplate& PageDialog() {
+  static const DialogTemplate tpl{
+      IDD_PAGE,
+      0,
+      0,
+      186,
+      67,
+      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+      0,
+      "Open Graph",
+      "MS Sans Serif",
+      8,
+      nullptr,
+      {
+          Text(-1, "&Page", 7, 9, 92, 8),
+          Edit(IDC_PAGE, 101, 7, 40, 14),
+          {ControlKind::UpDown, IDC_PAGE_SPIN, "", 140, 7, 11, 14,
+           kChild | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS, nullptr, ""},
+          Text(IDC_PAGE_COUNT, "of 1", 145, 9, 34, 8, SS_NOPREFIX, "of 2147483647"),
+          Text(-1, "&Resolution (dots per inch)", 7, 28, 92, 8),
+          Edit(IDC_DOTS_PER_INCH, 101, 26, 40, 14),
+          DefButton(IDOK, "OK", 75, 46, 50, 14, WS_GROUP),
+          Button(IDCANCEL, "Cancel", 129, 46, 50, 14),
+      }};
+  return tpl;
+}
+
 const DialogTemplate* FindDialog(int id) {
   switch (id) {
     case IDD_ABOUTBOX:
@@ -224,6 +253,8 @@ const DialogTemplate* FindDialog(int id) {
       return &MagnifierDialog();
     case IDD_POINTS:
       return &PointsDialog();
+    case IDD_PAGE:
+      return &PageDialog();
     default:
       return nullptr;
   }

@@ -14,6 +14,9 @@ namespace plotmeter {
 // A page of a document file (a PDF) and the resolution it is drawn at.
 struct PageChoice {
   static constexpr int kDefaultDotsPerInch = 300;
+  // The resolutions a page may be drawn at.
+  static constexpr int kMinDotsPerInch = 1;
+  static constexpr int kMaxDotsPerInch = 2400;
   int page = 1;  // from 1
   int dotsPerInch = kDefaultDotsPerInch;
 };

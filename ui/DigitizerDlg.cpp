@@ -268,15 +268,19 @@ void CDigitizerDlg::OnOpenGraph() {
   if (!ConfirmDiscardPoints()) return;
   CFileDialog dlg(true, ".bmp", m_strFileName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                   "Bitmap Files (*.bmp)|*.bmp|"
-                  "Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff)|"
-                  "*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff|"
+                  "Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff *.pdf)|"
+                  "*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.pdf|"
                   "All Files (*)|*||");
   if (dlg.DoModal() != IDOK) return;
   OpenGraphFile(dlg.GetPathName());
 }
 
+std::optional<PageChoice> CDigitizerDlg::CWindowQuestions::ChoosePage(int pageCount) {
+  return m_dlg.m_dlgPage.ChoosePage(pageCount);
+}
+
 void CDigitizerDlg::OpenGraphFile(const std::string& path) {
-  OpenGraph(path);
+  OpenGraph(path, LoadQuestions());
   // Told after the restart, so that the prompts behind the box already ask for the origin.
   if (IsLoadFailure(GetLastLoadError()))
     MessageBox(CannotOpenMessage(m_strFileName, GetLastLoadError()), kCaptionOpenGraph, MB_OK);

@@ -12,6 +12,7 @@
 #include "GraphDlg.h"
 #include "GraphDocument.h"
 #include "MagnifierDlg.h"
+#include "PageDlg.h"
 #include "PointList.h"
 #include "PointsDlg.h"
 #include "PointsModel.h"
@@ -58,9 +59,9 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // Command 1000: the Open dialog, offering bitmaps, every picture Plotmeter reads and every
   // file; a confirmed name is opened (see OpenGraphFile).
   void OnOpenGraph();
-  // Opens `path` as a name confirmed in the Open dialog (see OpenGraph); when it gives no
-  // picture, a box owned by this window, captioned kCaptionOpenGraph, then says which file and
-  // why, with the calibration already back at step 1.
+  // Opens `path` as a name confirmed in the Open dialog (see OpenGraph), asking LoadQuestions();
+  // when it gives no picture, a box owned by this window, captioned kCaptionOpenGraph, then says
+  // which file and why, with the calibration already back at step 1.
   void OpenGraphFile(const std::string& path);
   // Files dropped onto this window or the graph window: the first is opened (OpenGraphFile).
   void OnDropFiles(const std::vector<std::string>& paths) override;
@@ -112,7 +113,12 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // is Yes.
   bool ConfirmDiscardPoints(CWnd* pOwner = nullptr);
 
-  CRotateDlg m_dlgRotate;  // run by the Rotate command; keeps its angle and direction
+  // What a load asks the user, in boxes and dialogs owned by this window: the page of a
+  // document in m_dlgPage; no picture above LargePictureBytes() yet.
+  ILoadQuestions& LoadQuestions() { return m_questions; }
+
+  CRotateDlg m_dlgRotate;    // run by the Rotate command; keeps its angle and direction
+  CPageDlg m_dlgPage{this};  // asked which page of a document to open; keeps its resolution
   CGraphDlg m_dlgGraph;
   HICON m_hIcon;
   CMagnifierDlg m_dlgMagnifier{m_dlgGraph};  // created the first time it is shown
@@ -128,6 +134,18 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // --- CGraphDocument
   void InvalidateGraph() override { m_dlgGraph.InvalidateRect(nullptr, true); }
   void OnNewPicture() override { m_points.Clear(); }
+
+ private:
+  class CWindowQuestions final : public ILoadQuestions {
+   public:
+    explicit CWindowQuestions(CDigitizerDlg& dlg) : m_dlg(dlg) {}
+    bool AgreeToLargePicture(const PictureSize&) override { return false; }
+    std::optional<PageChoice> ChoosePage(int pageCount) override;
+
+   private:
+    CDigitizerDlg& m_dlg;
+  };
+  CWindowQuestions m_questions{*this};
 };
 
 }  // namespace plotmeter

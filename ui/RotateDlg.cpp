@@ -87,7 +87,7 @@ void CRotateDlg::OnRotatePicture() {
 void CRotateDlg::OnRestoreGraph() {
   CDigitizerDlg* pMain = MainWindow();
   if (!pMain || !pMain->ConfirmDiscardPoints(this)) return;
-  pMain->RestoreGraph();
+  pMain->RestoreGraph(pMain->LoadQuestions());
   if (IsLoadFailure(pMain->GetLastLoadError()))
     MessageBox(CannotOpenMessage(pMain->m_strFileName, pMain->GetLastLoadError()),
                kCaptionRestoreGraph, MB_OK);

@@ -7,6 +7,9 @@
 //                                     a buffer already touched: the limit of a JPEG load
 //   BM_QtPngReader, BM_QtJpegReader   Qt's QImageReader on the same files (when Qt is built), in
 //                                     the format it gives (RGB32), nothing converted
+//   BM_LoadPdfPage, BM_Poppler*,      a vector chart on a US Letter page drawn at 300 dots per
+//   BM_Pdftoppm                       inch (2550 x 3300): our reader, poppler's own renderer into
+//                                     its buffer, and pdftoppm writing the page as PPM
 // The PNG is 8-bit RGB at libpng's default compression (level 6); the JPEGs are quality 90,
 // 4:2:0, baseline and progressive. Loads run 20 times each, one load a run, and stand by their
 // median; ours are compared with the fastest peer.
@@ -14,15 +17,23 @@
 #include <png.h>
 #include <turbojpeg.h>
 
+#include <poppler-document.h>
+#include <poppler-page-renderer.h>
+#include <poppler-page.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "JpegReader.h"
+#include "PdfReader.h"
 #include "PngReader.h"
 #include "figures.h"
 #include "peers.h"
@@ -194,6 +205,119 @@ BENCHMARK(BM_QtJpegReader)->Unit(benchmark::kMillisecond)->UseRealTime();
 PLOTMETER_RATIO("BM_LoadPngFile/real_time", "BM_QtPngReader/real_time", "ms");
 PLOTMETER_RATIO("BM_LoadJpegFile/real_time", "BM_QtJpegReader/real_time", "ms");
 #endif
+
+// --- A PDF page ----------------------------------------------------------------------------
+
+constexpr int kPdfDotsPerInch = 300;
+constexpr std::size_t kPdfPixels = std::size_t{2550} * 3300;  // 612 x 792 points at 300 dpi
+
+// A US Letter page with a vector chart as plotting programs write one: a grid, axes, three
+// curves of 2000 segments each, labels.
+std::string ChartPdf() {
+  std::string ops = "0.86 0.86 0.86 RG 0.5 w\n";
+  for (int i = 0; i <= 20; ++i) {
+    const int x = 60 + i * 25, y = 100 + i * 30;
+    ops += std::to_string(x) + " 100 m " + std::to_string(x) + " 700 l S 60 " + std::to_string(y) +
+           " m 560 " + std::to_string(y) + " l S\n";
+  }
+  ops += "0 0 0 RG 1.5 w 60 100 m 560 100 l S 60 100 m 60 700 l S\n";
+  const char* colours[3] = {"0.86 0.12 0.12", "0.12 0.24 0.78", "0.08 0.59 0.16"};
+  for (int c = 0; c < 3; ++c) {
+    ops += std::string(colours[c]) + " RG 1.2 w";
+    for (int i = 0; i <= 2000; ++i) {
+      const double x = 60 + i * 0.25, y = 400 + (200 - 50 * c) * std::sin(i / (100.0 + 30 * c));
+      ops += " " + std::to_string(x) + " " + std::to_string(y) + (i ? " l" : " m");
+    }
+    ops += " S\n";
+  }
+  for (int i = 0; i <= 10; ++i)
+    ops += "BT /F1 10 Tf " + std::to_string(55 + i * 50) + " 85 Td (" + std::to_string(i) +
+           ") Tj ET\n";
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
+      " /Resources << /Font << /F1 5 0 R >> >> >>",
+      "<< /Length " + std::to_string(ops.size()) + " >>\nstream\n" + ops + "\nendstream",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    const std::string n = std::to_string(offset);
+    pdf += std::string(10 - n.size(), '0') + n + " 00000 n \n";
+  }
+  return pdf + "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+}
+
+const std::string& PdfFile() {
+  static const bench::TempFolder folder("plotmeter-bench-pdf-");
+  static const std::string path = [] {
+    const std::string file = folder.File("chart-letter.pdf");
+    std::ofstream(file, std::ios::binary) << ChartPdf();
+    return file;
+  }();
+  return path;
+}
+
+// The first page at 300 dots per inch, whatever its size.
+class BenchPage final : public ILoadQuestions {
+ public:
+  std::uint64_t LargePictureBytes() const override { return ~std::uint64_t{0}; }
+  bool AgreeToLargePicture(const PictureSize&) override { return true; }
+  std::optional<PageChoice> ChoosePage(int) override { return PageChoice{1, kPdfDotsPerInch}; }
+};
+
+DecodedPicture LoadPdfPage(const std::string& path) {
+  BenchPage page;
+  return LoadPdfFile(path, page);
+}
+
+void BM_LoadPdfPage(benchmark::State& state) {
+  bench::LoadEachIteration<LoadPdfPage>(state, PdfFile(), kPdfPixels);
+}
+BENCHMARK(BM_LoadPdfPage)->Apply([](auto* b) { bench::Repeated(b); });
+
+// poppler's own: the document opened from the file, the page drawn into poppler's image with
+// the same settings, nothing converted.
+void BM_PopplerRenderPage(benchmark::State& state) {
+  for (auto _ : state) {
+    const std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(PdfFile()));
+    const std::unique_ptr<poppler::page> page(doc ? doc->create_page(0) : nullptr);
+    if (!page) return state.SkipWithError("poppler did not open the bench file");
+    poppler::page_renderer renderer;
+    renderer.set_render_hints(poppler::page_renderer::antialiasing |
+                              poppler::page_renderer::text_antialiasing);
+    const poppler::image image =
+        renderer.render_page(page.get(), kPdfDotsPerInch, kPdfDotsPerInch, 0, 0, 2550, 3300);
+    benchmark::DoNotOptimize(image.const_data());
+  }
+  bench::SetPixelRate(state, kPdfPixels);
+}
+BENCHMARK(BM_PopplerRenderPage)->Apply([](auto* b) { bench::Repeated(b); });
+
+// pdftoppm, as a user would run it, writing the page as PPM beside the file.
+void BM_Pdftoppm(benchmark::State& state) {
+  const std::string command = "pdftoppm -cropbox -singlefile -r " +
+                              std::to_string(kPdfDotsPerInch) + " '" + PdfFile() + "' '" +
+                              PdfFile() + "-page' 2>/dev/null";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0)
+      return state.SkipWithError("pdftoppm did not draw the bench file (poppler-utils)");
+  }
+  bench::SetPixelRate(state, kPdfPixels);
+}
+BENCHMARK(BM_Pdftoppm)->Apply([](auto* b) { bench::Repeated(b); });
+
+PLOTMETER_RATIO("BM_LoadPdfPage/real_time", "BM_PopplerRenderPage/real_time", "ms");
+PLOTMETER_RATIO("BM_LoadPdfPage/real_time", "BM_Pdftoppm/real_time", "ms");
+PLOTMETER_RATIO_FASTEST("BM_LoadPdfPage/real_time", "ms", "BM_PopplerRenderPage/real_time",
+                        "BM_Pdftoppm/real_time");
 
 }  // namespace
 }  // namespace plotmeter

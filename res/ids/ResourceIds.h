@@ -14,6 +14,7 @@ constexpr int IDR_MENU = 131;
 constexpr int IDD_ROTATE = 132;
 constexpr int IDD_MAGNIFIER = 133;
 constexpr int IDD_POINTS = 134;
+constexpr int IDD_PAGE = 136;
 
 // Commands and controls of the main window; the statics 1006 to 1015 show the read-outs of the
 // members of the same names (IDC_ORIGIN_X: m_strOriginX).
@@ -58,5 +59,11 @@ constexpr int IDC_MAGNIFIER_POSITION = 1032;  // static: the client position of 
 
 // Control of the points window (its table is laid out in pixels when it opens).
 constexpr int IDC_POINTS_COPY = 1033;  // button "&Copy": the selected rows, or all, as text
+
+// Controls of the page dialog (its buttons are IDOK and IDCANCEL).
+constexpr int IDC_PAGE = 1040;           // edit: the page to draw, from 1
+constexpr int IDC_PAGE_SPIN = 1041;      // up-down control of the page
+constexpr int IDC_PAGE_COUNT = 1042;     // static "of N": the document's pages
+constexpr int IDC_DOTS_PER_INCH = 1043;  // edit: the resolution to draw at
 
 }  // namespace plotmeter::res

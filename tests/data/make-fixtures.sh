@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Rewrites the picture fixtures: in sources/ the pictures the tests compare with (a 64 x 48
 # chart, its grey version, a two-level version and an alpha ramp, written by the Python below),
-# in png/, jpeg/, gif/, tiff/ and orientation/ the files the everyday tools make of them. Needs
-# imagemagick, graphicsmagick, netpbm, python3-pil (with Debian's python3), libjpeg-turbo-progs,
-# libimage-exiftool-perl and libvips-tools. The files are committed; this documents and repeats
+# in png/, jpeg/, gif/, tiff/, orientation/ and pdf/ the files the everyday tools make of them.
+# Needs imagemagick, graphicsmagick, netpbm, python3-pil (with Debian's python3),
+# libjpeg-turbo-progs, libimage-exiftool-perl, libvips-tools, poppler-utils and qpdf. The files are committed; this documents and repeats
 # how they were made.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
@@ -120,3 +120,48 @@ done <<'LIST'
 7 -transverse -transverse
 8 -rotate_90 -rotate_90
 LIST
+
+# PDF documents: the chart as a raster figure (GraphicsMagick, Pillow), a vector chart written
+# as PDF text by the Python below (a page of 200.5 x 150.25 points: sides that are no whole
+# number of pixels), cairo's rewrite of it, a document of two pages, a page turned by its
+# /Rotate, and the vector chart encrypted with and without a user password. ImageMagick's
+# PDF writer is barred by Debian's ImageMagick policy.
+mkdir -p ../pdf
+gm convert chart.ppm ../pdf/gm-chart.pdf
+$py -c "from PIL import Image; Image.open('chart.ppm').save('../pdf/pillow-chart.pdf')"
+$py - <<'PY'
+import math
+ops = ["0.86 0.86 0.86 RG 0.5 w"]
+ops += ["%g 20 m %g 140 l S" % (20 + i * 18, 20 + i * 18) for i in range(1, 10)]
+ops.append("0 0 0 RG 1.2 w 20 20 m 190 20 l S 20 20 m 20 140 l S")
+curve = ["%.2f %.2f" % (20 + x * 1.7, 80 + 45 * math.sin(x / 12.0)) for x in range(101)]
+ops.append("0.9 0.08 0.12 RG 1.5 w " + curve[0] + " m " + " ".join(p + " l" for p in curve[1:]) + " S")
+ops.append("0.08 0.16 0.78 rg 60 20 15.3 47.7 re f")
+ops.append("0 0 0 RG 0.8 w 100 30 m 130 60 140 100 180 110 c S")
+ops.append("BT /F1 9 Tf 150 8 Td (Year) Tj ET")
+stream = "\n".join(ops).encode()
+objects = [
+    b"<< /Type /Catalog /Pages 2 0 R >>",
+    b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+    b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200.5 150.25] /Contents 4 0 R"
+    b" /Resources << /Font << /F1 5 0 R >> >> >>",
+    b"<< /Length %d >>\nstream\n" % len(stream) + stream + b"\nendstream",
+    b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+]
+out = bytearray(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
+offsets = []
+for number, body in enumerate(objects, 1):
+    offsets.append(len(out))
+    out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+xref = len(out)
+out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
+out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+open("../pdf/hand-vector.pdf", "wb").write(out)
+PY
+cd ../pdf
+pdftocairo -pdf hand-vector.pdf cairo-vector.pdf
+pdfunite pillow-chart.pdf hand-vector.pdf two-pages.pdf
+qpdf --rotate=+90 pillow-chart.pdf turned.pdf
+qpdf --encrypt secret owner 256 -- hand-vector.pdf locked.pdf
+qpdf --encrypt '' owner 256 -- hand-vector.pdf owner-password.pdf

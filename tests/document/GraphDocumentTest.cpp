@@ -40,7 +40,7 @@ bool SamePixels(const PixelSurface& a, const PixelSurface& b) {
 // Files by path: a picture tagged by its entry, or a refusal for a path it does not know.
 class FakeLoader final : public IPictureLoader {
  public:
-  DecodedPicture Load(const std::string& path, ILoadQuestions&) override {
+  DecodedPicture Load(const std::string& path, ILoadQuestions& questions) override {
     log.push_back("load " + path);
     DecodedPicture picture;
     const auto it = tags.find(path);
@@ -49,12 +49,22 @@ class FakeLoader final : public IPictureLoader {
       picture.reason = "cannot open the file";
       return picture;
     }
+    const auto document = pageCounts.find(path);
+    if (document != pageCounts.end()) {
+      const std::optional<PageChoice> choice = questions.ChoosePage(document->second);
+      if (!choice) return RefusePicture(PictureError::Cancelled, "no page");
+      log.push_back("page " + std::to_string(choice->page) + " at " +
+                    std::to_string(choice->dotsPerInch));
+      picture.page = choice->page;
+      picture.dotsPerInch = choice->dotsPerInch;
+    }
     picture.pixels = Picture(4, 3, it->second);
     picture.bitsPerPixel = 8;
     return picture;
   }
 
   std::map<std::string, int> tags;
+  std::map<std::string, int> pageCounts;  // the documents among the files, and their pages
   std::vector<std::string>& log;
   explicit FakeLoader(std::vector<std::string>& l) : log(l) {}
 };
@@ -249,6 +259,45 @@ TEST_F(GraphDocumentTest, RestoringReloadsTheFileAndInstallsWhatItGives) {
       << "and it still turns";
 }
 
+// Answers every page question with `choice`, and counts them.
+class PageQuestions final : public ILoadQuestions {
+ public:
+  explicit PageQuestions(PageChoice choice) : m_choice(choice) {}
+  bool AgreeToLargePicture(const PictureSize&) override { return true; }
+  std::optional<PageChoice> ChoosePage(int) override {
+    ++asked;
+    return m_choice;
+  }
+  int asked = 0;
+
+ private:
+  PageChoice m_choice;
+};
+
+TEST_F(GraphDocumentTest, RestoringADocumentDrawsTheSamePageWithoutAsking) {
+  loader.tags["/paper.pdf"] = 3;
+  loader.pageCounts["/paper.pdf"] = 2;
+  PageQuestions second({2, 150});
+  doc.OpenGraph("/paper.pdf", second);
+  EXPECT_EQ(second.asked, 1);
+  PageQuestions first({1, 300});
+  TakeLog();
+  doc.RestoreGraph(first);
+  EXPECT_EQ(first.asked, 0);
+  EXPECT_EQ(TakeLog()[1], "page 2 at 150");
+  // Rewritten with one page, the file has no page 2 any more: the user is asked.
+  loader.pageCounts["/paper.pdf"] = 1;
+  doc.RestoreGraph(first);
+  EXPECT_EQ(first.asked, 1);
+  EXPECT_EQ(TakeLog()[1], "page 1 at 300");
+  // A picture file after it, under the same name later a document again: asked once more.
+  doc.OpenGraph("/a.bmp");
+  loader.tags["/a.bmp"] = 1;
+  loader.pageCounts["/a.bmp"] = 2;
+  doc.RestoreGraph(second);
+  EXPECT_EQ(second.asked, 2);
+}
+
 TEST_F(GraphDocumentTest, AHandleIsNeverGivenOutTwice) {
   // Pictures of one size, freed and made again and again, tend to reuse their memory; their
   // handles must still differ, so a stale handle never names a newer picture.
@@ -277,7 +326,7 @@ TEST(LoadFailure, EveryRefusalHasItsSentenceUnderTheQuotedPath) {
   } cases[] = {
       {PictureError::Missing, "The file does not exist or cannot be read."},
       {PictureError::NotAPicture,
-       "It is not a picture Plotmeter reads (BMP, PNG, JPEG, GIF or TIFF)."},
+       "It is not a picture Plotmeter reads (BMP, PNG, JPEG, GIF, TIFF, WebP, HEIF or PDF)."},
       {PictureError::Truncated, "The file is cut short."},
       {PictureError::Damaged, "The file is damaged."},
       {PictureError::TooLarge, "The picture is too large for the memory available."},

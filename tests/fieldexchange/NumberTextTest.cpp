@@ -94,6 +94,35 @@ TEST(ReadAxisNumber, RefusesAndLeavesTheValueUntouched) {
   }
 }
 
+TEST(ReadWholeNumber, TakesASignedWholeNumberWithinIntAndBlanksAround) {
+  const struct {
+    const char* text;
+    bool accepted;
+    int value;
+  } cases[] = {
+      {"2", true, 2},
+      {" \t150 ", true, 150},
+      {"+7", true, 7},
+      {"-3", true, -3},
+      {"2147483647", true, INT_MAX},
+      {"-2147483648", true, INT_MIN},
+      {"", false, 0},
+      {"  ", false, 0},
+      {"1.5", false, 0},
+      {"2x", false, 0},
+      {"1 2", false, 0},
+      {"+-5", false, 0},
+      {"+", false, 0},
+      {"2147483648", false, 0},
+      {"0x10", false, 0},
+  };
+  for (const auto& c : cases) {
+    int value = 99;
+    EXPECT_EQ(ReadWholeNumber(c.text, value), c.accepted) << '"' << c.text << '"';
+    EXPECT_EQ(value, c.accepted ? c.value : 99) << '"' << c.text << '"';
+  }
+}
+
 TEST(NumberText, WritesAndFormatsAsPrintfInTheCLocale) {
   struct Case {
     double value;

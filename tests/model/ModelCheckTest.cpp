@@ -525,7 +525,8 @@ class ModelCheck : public ::testing::Test {
     t.write("not a picture at all, only some words\n");
     t.close();
     files.push_back(
-        {text, 0, 0, "It is not a picture Plotmeter reads (BMP, PNG, JPEG, GIF or TIFF)."});
+        {text, 0, 0,
+         "It is not a picture Plotmeter reads (BMP, PNG, JPEG, GIF, TIFF, WebP, HEIF or PDF)."});
     files.push_back(
         {dir.filePath("missing.bmp"), 0, 0, "The file does not exist or cannot be read."});
   }

@@ -60,6 +60,7 @@ TEST(PictureFile, TheContentDecidesTheReader) {
       {"chart", png, PictureError::None, 8},
       {"moving.bmp", gif, PictureError::None, 6},
       {"scan.png", testing::ReadBytes(kData + "/tiff/im-lzw.tif"), PictureError::None, 24},
+      {"paper.jpg", testing::ReadBytes(kData + "/pdf/hand-vector.pdf"), PictureError::None, 24},
       {"half.gif", Bytes(gif.begin(), gif.begin() + 10), PictureError::Truncated, 0},
       {"notes.bmp", Bytes{'B', 'a', 'r'}, PictureError::NotAPicture, 0},
       {"empty.png", Bytes{}, PictureError::Truncated, 0},
@@ -77,6 +78,11 @@ TEST(PictureFile, TheContentDecidesTheReader) {
   ASSERT_FALSE(bmp.IsNull());
   EXPECT_EQ(bmp.pixels.GetPixel(0, 0), MakeColor(255, 0, 0));
   EXPECT_EQ(bmp.pixels.GetPixel(1, 0), MakeColor(0, 0, 255));
+  // A document with nobody to ask: its first page at the default resolution.
+  const DecodedPicture pdf = LoadPictureFile((folder / "paper.jpg").string());
+  EXPECT_EQ(pdf.page, 1);
+  EXPECT_EQ(pdf.dotsPerInch, PageChoice::kDefaultDotsPerInch);
+  EXPECT_EQ(pdf.pixels.Width(), 836);
 }
 
 TEST(PictureFile, RefusesWhatIsNoFileAsMissing) {

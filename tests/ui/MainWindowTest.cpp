@@ -140,7 +140,8 @@ TEST_F(MainWindowTest, AFileThatDoesNotLoadIsReportedOnceTheCalibrationHasRestar
     const char* reason;
   } cases[] = {
       {dir.filePath("missing.bmp"), "The file does not exist or cannot be read."},
-      {notes, "It is not a picture Plotmeter reads (BMP, PNG, JPEG, GIF or TIFF)."},
+      {notes,
+       "It is not a picture Plotmeter reads (BMP, PNG, JPEG, GIF, TIFF, WebP, HEIF or PDF)."},
       {Altered(picture, dir.filePath("cut.bmp"), 100, 0, 0), "The file is cut short."},
       {Altered(picture, dir.filePath("planes.bmp"), 26, 2, 0), "The file is damaged."},
       {Altered(picture, dir.filePath("wide.bmp"), 18, 4, 0x7FFFFFFF),

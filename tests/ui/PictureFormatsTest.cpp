@@ -1,9 +1,11 @@
-// PNG, JPEG, GIF and TIFF files through the windows, whatever their names: opened, shown,
-// calibrated, measured, rotated and restored as bitmaps are.
+// PNG, JPEG, GIF, TIFF and PDF files through the windows, whatever their names: opened, shown,
+// calibrated, measured, rotated and restored as bitmaps are; a PDF's page and resolution asked
+// in the page dialog.
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 
+#include "PdfReader.h"
 #include "PictureFile.h"
 #include "RotateSurface.h"
 #include "UiFixture.h"
@@ -37,6 +39,26 @@ class PictureFormatsTest : public UiTest {
     });
     dlg.OnCommand(res::ID_GRAPH_ROTATE, 0, false);
     EXPECT_TRUE(ran);
+  }
+  // Open Graph with `path`, and `answer` acting on the page dialog once it shows (it holds back
+  // the main window alone, so it is no application-modal window for the answerer). Returns the
+  // message boxes seen.
+  std::vector<std::string> OpenDocument(const QString& path,
+                                        const std::function<void(CPageDlg&)>& answer) {
+    ModalAnswerer answers({path});
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (dlg.m_dlgPage.IsWindowVisible() && !answered) {
+        answered = true;
+        answer(dlg.m_dlgPage);
+      }
+    });
+    poll.start();
+    QTest::mouseClick(Button(res::IDC_OPEN_GRAPH), Qt::LeftButton);
+    EXPECT_TRUE(answered);
+    return answers.Messages();
   }
   static void Press(CRotateDlg& rotate, int id) {
     QWidget* w = rotate.GetDlgItem(id)->GetSafeHwnd();
@@ -89,6 +111,77 @@ TEST_F(PictureFormatsTest, OtherFormatsOpenShowCalibrateRotateAndRestore) {
   }
 }
 
+// Page 2 of 2 at 150 dots per inch, as the reader draws it with those answers.
+class SecondPage final : public ILoadQuestions {
+ public:
+  bool AgreeToLargePicture(const PictureSize&) override { return false; }
+  std::optional<PageChoice> ChoosePage(int) override { return PageChoice{2, 150}; }
+};
+
+TEST_F(PictureFormatsTest, APdfOpensAtTheChosenPageAndRestoresAtItWithoutAsking) {
+  const QString pdf = QStringLiteral(PLOTMETER_TEST_DATA_DIR) + "/pdf/two-pages.pdf";
+  SecondPage second;
+  const PixelSurface expected = LoadPdfFile(pdf.toStdString(), second).pixels;
+  ASSERT_EQ(expected.Width(), 418);
+  ASSERT_EQ(Open(picture).size(), 1u);
+  const PixelSurface bitmap = LoadPictureFile(picture.toStdString()).pixels;
+  Click(100, 300);
+
+  // Cancel in the page dialog: nothing changes.
+  std::vector<std::string> shown;
+  OpenDocument(pdf, [&](CPageDlg& page) {
+    EXPECT_EQ(page.GetWindowText(), "Open Graph");
+    for (int id : {res::IDC_PAGE, res::IDC_PAGE_COUNT, res::IDC_DOTS_PER_INCH})
+      shown.push_back(page.GetDlgItem(id)->GetWindowText());
+    QTest::mouseClick(page.GetDlgItem(IDCANCEL)->GetSafeHwnd(), Qt::LeftButton);
+  });
+  EXPECT_TRUE(SamePixels(dlg.GetPicture(), bitmap));
+  EXPECT_EQ(dlg.m_strFileName, picture.toStdString());
+  EXPECT_EQ(dlg.m_nStep, 2) << "the calibration goes on";
+
+  // Page 3 is refused with a notice and the dialog stays; then page 2 at 150 dots per inch.
+  const std::vector<std::string> notices = OpenDocument(pdf, [&](CPageDlg& page) {
+    const auto type = [&page](int id, const char* text) {
+      qobject_cast<QLineEdit*>(page.GetDlgItem(id)->GetSafeHwnd())->setText(text);
+    };
+    type(res::IDC_PAGE, "3");
+    QTest::mouseClick(page.GetDlgItem(IDOK)->GetSafeHwnd(), Qt::LeftButton);
+    EXPECT_TRUE(page.IsWindowVisible());
+    type(res::IDC_PAGE, "2");
+    type(res::IDC_DOTS_PER_INCH, "150");
+    QTest::mouseClick(page.GetDlgItem(IDOK)->GetSafeHwnd(), Qt::LeftButton);
+  });
+  EXPECT_EQ(notices, std::vector<std::string>{ExecutableBaseName().toStdString() +
+                                              "|Please enter a whole number from 1 to 2."});
+  EXPECT_EQ(shown, (std::vector<std::string>{"1", "of 2", "300"}));
+  EXPECT_TRUE(SamePixels(dlg.GetPicture(), expected));
+  EXPECT_EQ(dlg.m_nStep, 1);
+  for (const QPoint p : {QPoint(10, 10), QPoint(300, 200), QPoint(589, 439)})
+    EXPECT_EQ(Pixel(p.x(), p.y()), expected.GetPixel((p.x() - 10) * expected.Width() / 580,
+                                                     (p.y() - 10) * expected.Height() / 430))
+        << p.x() << "," << p.y();
+
+  // Rotated, then restored: the same page at the same resolution, and no dialog.
+  bool asked = false;
+  QTimer watch;
+  watch.setInterval(5);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!dlg.m_dlgPage.IsWindowVisible()) return;
+    asked = true;
+    dlg.m_dlgPage.EndDialog(IDCANCEL);
+  });
+  RunRotateDialog([&](CRotateDlg& rotate) {
+    qobject_cast<QLineEdit*>(rotate.GetDlgItem(res::IDC_ANGLE)->GetSafeHwnd())->setText("30");
+    Press(rotate, res::IDC_ROTATE);
+    EXPECT_FALSE(SamePixels(dlg.GetPicture(), expected));
+    watch.start();
+    Press(rotate, res::IDC_RESTORE_GRAPH);
+    watch.stop();
+    EXPECT_TRUE(SamePixels(dlg.GetPicture(), expected)) << "page 2 at 150 dots per inch";
+  });
+  EXPECT_FALSE(asked);
+}
+
 TEST_F(PictureFormatsTest, TheOpenDialogOffersEveryPictureAndStartsOnTheLastNamesEntry) {
   const QString png = QStringLiteral(PLOTMETER_TEST_DATA_DIR) + "/png/netpbm-rgb.png";
   std::vector<QString> selected;
@@ -105,11 +198,11 @@ TEST_F(PictureFormatsTest, TheOpenDialogOffersEveryPictureAndStartsOnTheLastName
     QTest::mouseClick(Button(res::IDC_OPEN_GRAPH), Qt::LeftButton);
   }
   EXPECT_EQ(offered, (QStringList{"Bitmap Files (*.bmp)",
-                                  "Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff)",
+                                  "Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff *.pdf)",
                                   "All Files (*)"}));
   EXPECT_EQ(selected,
             (std::vector<QString>{"Bitmap Files (*.bmp)",
-                                  "Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff)",
+                                  "Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff *.pdf)",
                                   "Bitmap Files (*.bmp)"}));
 }
 
