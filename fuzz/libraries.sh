@@ -101,7 +101,7 @@ fuzz_get_source() {
 # Builds each library whose build is missing or stale. Prints nothing when every one is built;
 # when any was, removes the fuzz build's CMake cache, so that the next configuration finds them.
 build_fuzz_libraries() {
-  local entry package dev build wanted stamp src log apt_config=""
+  local entry package dev build wanted stamp src dsc log apt_config=""
   local built=0 start=$SECONDS
   for entry in "${FUZZ_LIBRARIES[@]}"; do
     read -r package dev build <<<"$entry"
@@ -113,7 +113,8 @@ build_fuzz_libraries() {
       echo "note: no Debian source of $package to be had; the fuzzers use the system's, uninstrumented"
       continue
     fi
-    echo "Building $package ($(basename "$src")) instrumented for fuzzing"
+    dsc=("$FUZZ_LIBS/src/$package"/*.dsc)
+    echo "Building ${dsc[0]##*/} instrumented for fuzzing (for $package $wanted)"
     rm -rf "$FUZZ_LIBS/build/$package" && mkdir -p "$FUZZ_LIBS/build/$package"
     log="$FUZZ_LIBS/build/$package/log"
     if ! "$build" "$src" "$FUZZ_LIBS/build/$package" >"$log" 2>&1; then
