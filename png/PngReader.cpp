@@ -223,7 +223,13 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, std::uint64
   if (!info) return RefusePicture(PictureError::TooLarge, "not enough memory for libpng");
   png_set_read_fn(png, &source, ReadBytes);
   png_set_user_limits(png, PixelSurface::kMaxSide, PixelSurface::kMaxSide);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+  // Mutated inputs reach the decoder, rather than stop at a chunk's CRC or the zlib checksum.
+  png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#else
   png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+#endif
   png_set_benign_errors(png, 0);
   // Only tRNS of the ancillary chunks changes what is shown; the others are skipped unread, so
   // that a faulty colour profile or text chunk cannot refuse a sound picture.
