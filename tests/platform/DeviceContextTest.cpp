@@ -80,7 +80,9 @@ class DcTest : public ::testing::Test {
     canvas.Invalidate();
     canvas.UpdateWindow();
   }
-  int Stretches() const { return canvas.GetScreenSurface()->stretchesComputed; }
+  // Identifies the kept stretched copy as it stands: a stretch computed anew writes it (and so
+  // gives it a new key), a reused one only reads it.
+  qint64 Stretched() const { return canvas.GetScreenSurface()->stretched.cacheKey(); }
 
   Canvas canvas;
 };
@@ -144,23 +146,25 @@ TEST_F(DcTest, TheStretchedCopyIsKeptUntilThePictureOrTheSizeChanges) {
   auto second = std::make_unique<Picture>(400, 300, 0xFF00FF);
   canvas.picture = &first.bmp;
   Repaint();
-  const int base = Stretches();
+  const qint64 kept = Stretched();
   Repaint();
-  EXPECT_EQ(Stretches(), base) << "same picture, same size: the kept copy";
+  EXPECT_EQ(Stretched(), kept) << "same picture, same size: the kept copy";
   EXPECT_EQ(Pixel(100, 100), 0x00FFFFu);
   canvas.picture = &second->bmp;
   Repaint();
-  EXPECT_EQ(Stretches(), base + 1);
+  const qint64 ofSecond = Stretched();
+  EXPECT_NE(ofSecond, kept);
   EXPECT_EQ(Pixel(100, 100), 0xFF00FFu);
   canvas.GetSafeHwnd()->resize(220, 150);
   Repaint();
-  EXPECT_EQ(Stretches(), base + 2);
+  const qint64 resized = Stretched();
+  EXPECT_NE(resized, ofSecond);
   // A new picture where the old one was freed must not be taken for it.
   second.reset();
   second = std::make_unique<Picture>(400, 300, 0x000080);
   canvas.picture = &second->bmp;
   Repaint();
-  EXPECT_EQ(Stretches(), base + 3);
+  EXPECT_NE(Stretched(), resized);
   EXPECT_EQ(Pixel(100, 100), 0x000080u);
 }
 
