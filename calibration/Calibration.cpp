@@ -168,6 +168,7 @@ Point CCalibration::GetXMaxPoint() const { return {m_ptXMax.x, Reflect(m_ptOrigi
 Point CCalibration::GetYMaxPoint() const { return {m_ptYMax.x, Reflect(m_ptOrigin.y, m_ptYMax.y)}; }
 
 void CCalibration::UpdatePrompts() {
+  if (m_nStep >= 1 && m_nStep <= 3) m_measuring = Measuring::Off;
   switch (m_nStep) {
     case 1:
       UpdatePositionFields(false);
@@ -186,7 +187,8 @@ void CCalibration::UpdatePrompts() {
       break;
     case 4:
       UpdatePositionFields(true);
-      m_strMessage1 = m_strMessage1 == kTextSetPoint ? kTextReleasePoint : kTextSetPoint;
+      m_measuring = m_measuring == Measuring::Live ? Measuring::Frozen : Measuring::Live;
+      m_strMessage1 = MeasuringPrompt(m_measuring);
       m_strMessage2 = kTextResetYMax;
       break;
     default:  // step 0: no picture, the lines stay as they are

@@ -17,8 +17,8 @@
 
 namespace plotmeter {
 
-// Prompt lines. In step 4 the first line is also the measuring sub-state: live exactly while
-// it reads kTextSetPoint (case-sensitive), frozen otherwise.
+// Prompt lines. In step 4 the first line follows the measuring sub-state: kTextSetPoint while
+// live, kTextReleasePoint while frozen (MeasuringPrompt).
 inline constexpr const char* kTextClickOrigin = "Click on origin.";
 inline constexpr const char* kTextClickXMax = "Click on X axis maximum.";
 inline constexpr const char* kTextClickYMax = "Click on Y axis maximum.";
@@ -29,6 +29,15 @@ inline constexpr const char* kTextResetXMax = "Right click to reset X axis maxim
 inline constexpr const char* kTextResetYMax = "Right click to reset Y axis maximum.";
 // What a read-out shows while its point is not set.
 inline constexpr const char* kTextUnset = "-";
+
+// The sub-state of the measuring step (4): the point under the pointer is measured as it moves
+// (Live), or the clicked point stays measured (Frozen). Off in steps 0 to 3.
+enum class Measuring { Off, Live, Frozen };
+
+// Line 1 of the prompts in step 4.
+constexpr const char* MeasuringPrompt(Measuring m) {
+  return m == Measuring::Live ? kTextSetPoint : kTextReleasePoint;
+}
 
 // How a point is read off the chart: the origin, the axis frame and the four axis values, each
 // axis linear or logarithmic. A snapshot of the calibration, so that what is measured later (the
@@ -120,8 +129,12 @@ class CCalibration {
 
   // --- Steps ----------------------------------------------------------------------------
   // Sets the read-outs and both prompt lines from m_nStep, then UpdateData(FALSE). In step 4
-  // every call flips the sub-state.
+  // every call flips the sub-state (the first after steps 1 to 3 makes it Live); steps 1 to 3
+  // set it Off.
   void UpdatePrompts();
+
+  // Step 4 and measuring live: pointer moves measure.
+  bool IsLive() const { return m_nStep == 4 && m_measuring == Measuring::Live; }
 
   // true: fills the read-outs of the point the last step set; false: sets to "-" the read-outs
   // the step does not have. Either way then UpdateData(FALSE).
@@ -156,6 +169,8 @@ class CCalibration {
   int m_nStep = 0;              // 0 no picture, 1 origin, 2 X maximum, 3 Y maximum, 4 measuring
   bool m_bLogX = false;         // X axis logarithmic: both X values greater than 0
   bool m_bLogY = false;         // Y axis logarithmic: both Y values greater than 0
+
+  Measuring m_measuring = Measuring::Off;  // step 4's sub-state
 
   std::string m_strXValue;    // 1014
   std::string m_strYValue;    // 1015

@@ -438,6 +438,22 @@ TEST(CalibrationSteps, AxisEditLosingTheFocus) {
   EXPECT_EQ(m.Shown(res::IDC_X_VALUE), "200.00");
 }
 
+// Line 1 shows the sub-state; what its control holds does not decide it.
+TEST(CalibrationSteps, TheMeasuringSubStateDoesNotFollowTheTextOfLine1) {
+  for (const State state : {State::k4Live, State::k4Frozen}) {
+    SCOPED_TRACE(Line1(state));
+    Machine m;
+    Reach(m, state);
+    m.cal.m_fields.SetText(res::IDC_MESSAGE1, "Click to set point ");
+    m.cal.UpdateData(true);  // reads the static back, as every exchange from the screen does
+    m.MoveInside(300, 400);
+    EXPECT_EQ(m.Shown(res::IDC_CURRENT_X), state == State::k4Live ? "300" : "250");
+    m.Click(300, 400);
+    EXPECT_EQ(m.Shown(res::IDC_MESSAGE1),
+              Line1(state == State::k4Live ? State::k4Frozen : State::k4Live));
+  }
+}
+
 TEST(CalibrationSteps, KillFocusBeforeAnyMeasurementMeasuresTheInitialPoint) {
   Machine m;
   Reach(m, State::k3);
