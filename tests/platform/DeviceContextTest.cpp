@@ -1,5 +1,5 @@
 // Device contexts on a window's screen surface: lines, the stretch with its kept copy, repaints;
-// the pictures they stretch.
+// the pictures they stretch; the client pixel under the pointer.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -8,6 +8,7 @@
 
 #include "Dc.h"
 #include "GuiTest.h"
+#include "Input.h"
 #include "Wnd.h"
 
 namespace plotmeter {
@@ -177,6 +178,25 @@ TEST_F(DcTest, NothingIsStretchedOntoATooSmallClientArea) {
   Repaint();
   for (int y = 0; y < 25; ++y)
     for (int x = 0; x < 20; ++x) ASSERT_NE(Pixel(x, y), 0x123456u);
+}
+
+// At a fractional ratio the toolkit reports a pointer on device pixel d at d / ratio client
+// pixels; its client pixel is the one whose device pixels hold d, so that a click and the
+// magnifier's outline name the pixel the pointer is on.
+TEST(PointerPixel, IsTheClientPixelWhoseDevicePixelsHoldThePointer) {
+  for (const double ratio : {1.0, 1.25, 1.5}) {
+    CScreenSurface surface;
+    surface.ratio = ratio;
+    for (int d = 0; d < 40; ++d) {
+      SCOPED_TRACE("ratio " + std::to_string(ratio) + ", device pixel " + std::to_string(d));
+      const CPoint p = ClientPixelAt(d / ratio, (d + 7) / ratio);
+      EXPECT_LE(surface.ToDevice(p.x), d);
+      EXPECT_GT(surface.ToDevice(p.x + 1), d);
+      EXPECT_LE(surface.ToDevice(p.y), d + 7);
+      EXPECT_GT(surface.ToDevice(p.y + 1), d + 7);
+    }
+  }
+  EXPECT_EQ(ClientPixelAt(-0.25, -1.0), (CPoint{-1, -1})) << "left of and above the client area";
 }
 
 TEST(Bitmap, TellsTheSizeAndDepthOfThePictureItNames) {
