@@ -23,7 +23,7 @@ CCalibration* CGraphDlg::GetOwner() { return Owner(); }
 
 bool CGraphDlg::HasGraphFile() {
   const CDigitizerDlg* owner = Owner();
-  return owner && !owner->m_strFileName.empty();
+  return owner && owner->HasGraphFile();
 }
 
 void CGraphDlg::DrawGraph(CDC* pDC, CDigitizerDlg* pOwner) {
