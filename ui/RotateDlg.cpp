@@ -1,8 +1,8 @@
 #include "RotateDlg.h"
 
 #include "DigitizerDlg.h"
+#include "ProgressBarReceiver.h"
 #include "Resources.h"
-#include "RotationBinding.h"
 
 namespace plotmeter {
 

@@ -21,7 +21,7 @@
 #include <random>
 
 #include "DigitizerDlg.h"
-#include "RotationBinding.h"
+#include "ProgressBarReceiver.h"
 #include "figures.h"
 #include "memory.h"
 #include "offscreen_app.h"

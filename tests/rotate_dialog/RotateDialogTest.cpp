@@ -26,9 +26,9 @@
 #include "DigitizerDlg.h"
 #include "GuiTest.h"
 #include "PictureFile.h"
+#include "ProgressBarReceiver.h"
 #include "Resources.h"
 #include "RotateDlg.h"
-#include "RotationBinding.h"
 
 namespace plotmeter {
 namespace {
