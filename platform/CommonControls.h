@@ -3,7 +3,7 @@
 // objects; and the exchange routines that bind a radio group or a control object to a dialog.
 #pragma once
 
-#include "Wnd.h"
+#include "Dialog.h"
 
 namespace plotmeter {
 

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <optional>
 
-#include "Wnd.h"
+#include "Dialog.h"
 
 namespace plotmeter::detail {
 

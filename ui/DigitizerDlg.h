@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Calibration.h"
+#include "Dialog.h"
 #include "GraphDlg.h"
 #include "GraphDocument.h"
 #include "MagnifierDlg.h"
@@ -17,7 +18,6 @@
 #include "PointsDlg.h"
 #include "PointsModel.h"
 #include "RotateDlg.h"
-#include "Wnd.h"
 
 namespace plotmeter {
 

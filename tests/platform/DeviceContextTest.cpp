@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "Dc.h"
+#include "Dialog.h"
 #include "GuiTest.h"
 #include "Input.h"
-#include "Wnd.h"
 
 namespace plotmeter {
 namespace {
