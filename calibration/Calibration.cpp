@@ -104,21 +104,33 @@ void CCalibration::ComputeAxisFrame() {
   m_dYAxisLength = by * c - bx * s;
 }
 
-void CCalibration::MeasurePoint(int x, int y) {
+void CCalibration::MeasurePoint(int x, int y) { Measure(Point{x, y}); }
+
+void CCalibration::MeasureCurrentPointAgain() {
+  if (m_bPointMeasured)
+    Measure(Point{m_ptCurrent.x, Reflect(m_ptOrigin.y, m_ptCurrent.y)});
+  else
+    Measure(std::nullopt);
+}
+
+void CCalibration::Measure(std::optional<Point> client) {
   if (IsExchangeRunning()) return;
   const int stepBefore = m_nStep;
   UpdateData(true);
   if (m_nStep != stepBefore) return;
 
-  m_ptCurrent = {x, Reflect(m_ptOrigin.y, y)};
-  m_strCurrentX = FormatInt(m_ptCurrent.x);
-  m_strCurrentY = FormatInt(m_ptCurrent.y);
+  if (client) {
+    m_ptCurrent = {client->x, Reflect(m_ptOrigin.y, client->y)};
+    m_bPointMeasured = true;
+    m_strCurrentX = FormatInt(m_ptCurrent.x);
+    m_strCurrentY = FormatInt(m_ptCurrent.y);
 
-  double xValue = 0.0, yValue = 0.0;
-  GetAxisMapping().Values(Diff(m_ptCurrent.x, m_ptOrigin.x), Diff(m_ptCurrent.y, m_ptOrigin.y),
-                          xValue, yValue);
-  m_strXValue = FormatAxisValue(xValue, m_bLogX);
-  m_strYValue = FormatAxisValue(yValue, m_bLogY);
+    double xValue = 0.0, yValue = 0.0;
+    GetAxisMapping().Values(Diff(m_ptCurrent.x, m_ptOrigin.x), Diff(m_ptCurrent.y, m_ptOrigin.y),
+                            xValue, yValue);
+    m_strXValue = FormatAxisValue(xValue, m_bLogX);
+    m_strYValue = FormatAxisValue(yValue, m_bLogY);
+  }
 
   UpdateData(false);
 }
@@ -155,7 +167,7 @@ bool CCalibration::SetLogarithmicAxis(bool bXAxis, bool bLogarithmic) {
     }
   }
   if (m_nStep == 4)
-    MeasurePoint(m_ptCurrent.x, Reflect(m_ptOrigin.y, m_ptCurrent.y));
+    MeasureCurrentPointAgain();
   else
     UpdateData(false);
   return done;
@@ -231,6 +243,7 @@ void CCalibration::UpdatePositionFields(bool bShow) {
     m_strCurrentY = kTextUnset;
     m_strXValue = kTextUnset;
     m_strYValue = kTextUnset;
+    m_bPointMeasured = false;
   }
   UpdateData(false);
 }
@@ -238,7 +251,7 @@ void CCalibration::UpdatePositionFields(bool bShow) {
 void CCalibration::OnKillFocusAxisValue() {
   if (IsExchangeRunning()) return;
   UpdateData(true);
-  if (m_nStep == 4) MeasurePoint(m_ptCurrent.x, Reflect(m_ptOrigin.y, m_ptCurrent.y));
+  if (m_nStep == 4) MeasureCurrentPointAgain();
 }
 
 void CCalibration::Restart() {

@@ -10,6 +10,7 @@
 // beyond the range of int (far outside any screen) saturates instead of wrapping.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "DataExchange.h"
@@ -113,13 +114,20 @@ class CCalibration {
   // that notice was on show: the point belongs to the calibration that is gone).
   void MeasurePoint(int x, int y);
 
+  // In step 4, after the axis values or kinds changed: measures the current point again
+  // (MeasurePoint at m_ptCurrent in client pixels), so that the Current read-outs keep their
+  // texts and the values follow. Before a point has been measured in this step 4 the same two
+  // exchanges run (from the screen, with the notice of a refused text, and back), and every
+  // read-out keeps "-": there is no point to show.
+  void MeasureCurrentPointAgain();
+
   // The measuring rule as it stands: origin, frame, axis values and axis kinds.
   AxisMapping GetAxisMapping() const;
 
   // Makes the X (bXAxis) or Y axis logarithmic or linear. Turning one logarithmic reads the axis
   // values from the screen first; when that axis's minimum or maximum is not greater than 0 it
-  // stays linear (the exchange has said why) and this returns false. In step 4 the current point
-  // is then measured again, as after an axis edit.
+  // stays linear (the exchange has said why) and this returns false. In step 4 then
+  // MeasureCurrentPointAgain, as after an axis edit.
   bool SetLogarithmicAxis(bool bXAxis, bool bLogarithmic);
 
   // The three calibration points in client pixels, as they were clicked.
@@ -140,8 +148,8 @@ class CCalibration {
   // the step does not have. Either way then UpdateData(FALSE).
   void UpdatePositionFields(bool bShow);
 
-  // Handler of an axis edit losing the focus: UpdateData(TRUE), then in step 4 measures the
-  // current point again with the new axis values. Ignored while an exchange runs.
+  // Handler of an axis edit losing the focus: UpdateData(TRUE), then in step 4
+  // MeasureCurrentPointAgain with the new axis values. Ignored while an exchange runs.
   void OnKillFocusAxisValue();
 
   // Step 1, then UpdatePrompts(): the points and frame stay in memory but count as not set.
@@ -155,10 +163,11 @@ class CCalibration {
   Point m_ptOrigin;  // as clicked
   Point m_ptXMax;    // x as clicked, y reflected
   Point m_ptYMax;    // x as clicked, y reflected
-  // Last measured point, y reflected. (0, 0) until the first measurement: an axis edit that
-  // loses the focus in step 4 before any measurement then measures client x 0 at the shown
-  // (reflected) y 0, and the Current read-outs show "0" and "0".
+  // Last measured point, y reflected; shown while m_bPointMeasured.
   Point m_ptCurrent;
+  // The Current and value read-outs show m_ptCurrent: a point has been measured since step 4
+  // was entered. Cleared with those read-outs.
+  bool m_bPointMeasured = false;
   double m_dAxisAngle = 0.0;    // radians, -pi/2..pi/2
   double m_dXAxisLength = 0.0;  // signed, pixels along the X axis
   double m_dYAxisLength = 0.0;  // signed, pixels perpendicular to the X axis
@@ -186,6 +195,9 @@ class CCalibration {
   std::string m_strMessage2;  // 1018
 
  private:
+  // MeasurePoint at `client`; without one, the exchanges alone.
+  void Measure(std::optional<Point> client);
+
   ExchangeGuard m_exchange;
 };
 
