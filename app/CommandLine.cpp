@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "ResourceIds.h"
+
 namespace plotmeter {
 
 StartRequest ReadStartRequest(int argc, const char* const* argv) {
@@ -24,6 +26,8 @@ std::string HelpText() {
          "Other arguments are not read, except the Qt toolkit's own, such as -platform NAME.\n";
 }
 
-std::string VersionText(const std::string& version) { return "Plotmeter " + version + "\n"; }
+std::string VersionText(const std::string& version) {
+  return std::string(res::kProductName) + " " + version + "\n";
+}
 
 }  // namespace plotmeter

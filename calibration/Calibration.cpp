@@ -104,21 +104,33 @@ void CCalibration::ComputeAxisFrame() {
   m_dYAxisLength = by * c - bx * s;
 }
 
-void CCalibration::MeasurePoint(int x, int y) {
+void CCalibration::MeasurePoint(int x, int y) { Measure(Point{x, y}); }
+
+void CCalibration::MeasureCurrentPointAgain() {
+  if (m_bPointMeasured)
+    Measure(Point{m_ptCurrent.x, Reflect(m_ptOrigin.y, m_ptCurrent.y)});
+  else
+    Measure(std::nullopt);
+}
+
+void CCalibration::Measure(std::optional<Point> client) {
   if (IsExchangeRunning()) return;
   const int stepBefore = m_nStep;
   UpdateData(true);
   if (m_nStep != stepBefore) return;
 
-  m_ptCurrent = {x, Reflect(m_ptOrigin.y, y)};
-  m_strCurrentX = FormatInt(m_ptCurrent.x);
-  m_strCurrentY = FormatInt(m_ptCurrent.y);
+  if (client) {
+    m_ptCurrent = {client->x, Reflect(m_ptOrigin.y, client->y)};
+    m_bPointMeasured = true;
+    m_strCurrentX = FormatInt(m_ptCurrent.x);
+    m_strCurrentY = FormatInt(m_ptCurrent.y);
 
-  double xValue = 0.0, yValue = 0.0;
-  GetAxisMapping().Values(Diff(m_ptCurrent.x, m_ptOrigin.x), Diff(m_ptCurrent.y, m_ptOrigin.y),
-                          xValue, yValue);
-  m_strXValue = FormatAxisValue(xValue, m_bLogX);
-  m_strYValue = FormatAxisValue(yValue, m_bLogY);
+    double xValue = 0.0, yValue = 0.0;
+    GetAxisMapping().Values(Diff(m_ptCurrent.x, m_ptOrigin.x), Diff(m_ptCurrent.y, m_ptOrigin.y),
+                            xValue, yValue);
+    m_strXValue = FormatAxisValue(xValue, m_bLogX);
+    m_strYValue = FormatAxisValue(yValue, m_bLogY);
+  }
 
   UpdateData(false);
 }
@@ -155,7 +167,7 @@ bool CCalibration::SetLogarithmicAxis(bool bXAxis, bool bLogarithmic) {
     }
   }
   if (m_nStep == 4)
-    MeasurePoint(m_ptCurrent.x, Reflect(m_ptOrigin.y, m_ptCurrent.y));
+    MeasureCurrentPointAgain();
   else
     UpdateData(false);
   return done;
@@ -168,6 +180,7 @@ Point CCalibration::GetXMaxPoint() const { return {m_ptXMax.x, Reflect(m_ptOrigi
 Point CCalibration::GetYMaxPoint() const { return {m_ptYMax.x, Reflect(m_ptOrigin.y, m_ptYMax.y)}; }
 
 void CCalibration::UpdatePrompts() {
+  if (m_nStep >= 1 && m_nStep <= 3) m_measuring = Measuring::Off;
   switch (m_nStep) {
     case 1:
       UpdatePositionFields(false);
@@ -186,7 +199,8 @@ void CCalibration::UpdatePrompts() {
       break;
     case 4:
       UpdatePositionFields(true);
-      m_strMessage1 = m_strMessage1 == kTextSetPoint ? kTextReleasePoint : kTextSetPoint;
+      m_measuring = m_measuring == Measuring::Live ? Measuring::Frozen : Measuring::Live;
+      m_strMessage1 = MeasuringPrompt(m_measuring);
       m_strMessage2 = kTextResetYMax;
       break;
     default:  // step 0: no picture, the lines stay as they are
@@ -229,6 +243,7 @@ void CCalibration::UpdatePositionFields(bool bShow) {
     m_strCurrentY = kTextUnset;
     m_strXValue = kTextUnset;
     m_strYValue = kTextUnset;
+    m_bPointMeasured = false;
   }
   UpdateData(false);
 }
@@ -236,7 +251,7 @@ void CCalibration::UpdatePositionFields(bool bShow) {
 void CCalibration::OnKillFocusAxisValue() {
   if (IsExchangeRunning()) return;
   UpdateData(true);
-  if (m_nStep == 4) MeasurePoint(m_ptCurrent.x, Reflect(m_ptOrigin.y, m_ptCurrent.y));
+  if (m_nStep == 4) MeasureCurrentPointAgain();
 }
 
 void CCalibration::Restart() {

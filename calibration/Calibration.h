@@ -10,6 +10,7 @@
 // beyond the range of int (far outside any screen) saturates instead of wrapping.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "DataExchange.h"
@@ -17,8 +18,8 @@
 
 namespace plotmeter {
 
-// Prompt lines. In step 4 the first line is also the measuring sub-state: live exactly while
-// it reads kTextSetPoint (case-sensitive), frozen otherwise.
+// Prompt lines. In step 4 the first line follows the measuring sub-state: kTextSetPoint while
+// live, kTextReleasePoint while frozen (MeasuringPrompt).
 inline constexpr const char* kTextClickOrigin = "Click on origin.";
 inline constexpr const char* kTextClickXMax = "Click on X axis maximum.";
 inline constexpr const char* kTextClickYMax = "Click on Y axis maximum.";
@@ -29,6 +30,15 @@ inline constexpr const char* kTextResetXMax = "Right click to reset X axis maxim
 inline constexpr const char* kTextResetYMax = "Right click to reset Y axis maximum.";
 // What a read-out shows while its point is not set.
 inline constexpr const char* kTextUnset = "-";
+
+// The sub-state of the measuring step (4): the point under the pointer is measured as it moves
+// (Live), or the clicked point stays measured (Frozen). Off in steps 0 to 3.
+enum class Measuring { Off, Live, Frozen };
+
+// Line 1 of the prompts in step 4.
+constexpr const char* MeasuringPrompt(Measuring m) {
+  return m == Measuring::Live ? kTextSetPoint : kTextReleasePoint;
+}
 
 // How a point is read off the chart: the origin, the axis frame and the four axis values, each
 // axis linear or logarithmic. A snapshot of the calibration, so that what is measured later (the
@@ -104,13 +114,20 @@ class CCalibration {
   // that notice was on show: the point belongs to the calibration that is gone).
   void MeasurePoint(int x, int y);
 
+  // In step 4, after the axis values or kinds changed: measures the current point again
+  // (MeasurePoint at m_ptCurrent in client pixels), so that the Current read-outs keep their
+  // texts and the values follow. Before a point has been measured in this step 4 the same two
+  // exchanges run (from the screen, with the notice of a refused text, and back), and every
+  // read-out keeps "-": there is no point to show.
+  void MeasureCurrentPointAgain();
+
   // The measuring rule as it stands: origin, frame, axis values and axis kinds.
   AxisMapping GetAxisMapping() const;
 
   // Makes the X (bXAxis) or Y axis logarithmic or linear. Turning one logarithmic reads the axis
   // values from the screen first; when that axis's minimum or maximum is not greater than 0 it
-  // stays linear (the exchange has said why) and this returns false. In step 4 the current point
-  // is then measured again, as after an axis edit.
+  // stays linear (the exchange has said why) and this returns false. In step 4 then
+  // MeasureCurrentPointAgain, as after an axis edit.
   bool SetLogarithmicAxis(bool bXAxis, bool bLogarithmic);
 
   // The three calibration points in client pixels, as they were clicked.
@@ -120,15 +137,19 @@ class CCalibration {
 
   // --- Steps ----------------------------------------------------------------------------
   // Sets the read-outs and both prompt lines from m_nStep, then UpdateData(FALSE). In step 4
-  // every call flips the sub-state.
+  // every call flips the sub-state (the first after steps 1 to 3 makes it Live); steps 1 to 3
+  // set it Off.
   void UpdatePrompts();
+
+  // Step 4 and measuring live: pointer moves measure.
+  bool IsLive() const { return m_nStep == 4 && m_measuring == Measuring::Live; }
 
   // true: fills the read-outs of the point the last step set; false: sets to "-" the read-outs
   // the step does not have. Either way then UpdateData(FALSE).
   void UpdatePositionFields(bool bShow);
 
-  // Handler of an axis edit losing the focus: UpdateData(TRUE), then in step 4 measures the
-  // current point again with the new axis values. Ignored while an exchange runs.
+  // Handler of an axis edit losing the focus: UpdateData(TRUE), then in step 4
+  // MeasureCurrentPointAgain with the new axis values. Ignored while an exchange runs.
   void OnKillFocusAxisValue();
 
   // Step 1, then UpdatePrompts(): the points and frame stay in memory but count as not set.
@@ -142,10 +163,11 @@ class CCalibration {
   Point m_ptOrigin;  // as clicked
   Point m_ptXMax;    // x as clicked, y reflected
   Point m_ptYMax;    // x as clicked, y reflected
-  // Last measured point, y reflected. (0, 0) until the first measurement: an axis edit that
-  // loses the focus in step 4 before any measurement then measures client x 0 at the shown
-  // (reflected) y 0, and the Current read-outs show "0" and "0".
+  // Last measured point, y reflected; shown while m_bPointMeasured.
   Point m_ptCurrent;
+  // The Current and value read-outs show m_ptCurrent: a point has been measured since step 4
+  // was entered. Cleared with those read-outs.
+  bool m_bPointMeasured = false;
   double m_dAxisAngle = 0.0;    // radians, -pi/2..pi/2
   double m_dXAxisLength = 0.0;  // signed, pixels along the X axis
   double m_dYAxisLength = 0.0;  // signed, pixels perpendicular to the X axis
@@ -156,6 +178,8 @@ class CCalibration {
   int m_nStep = 0;              // 0 no picture, 1 origin, 2 X maximum, 3 Y maximum, 4 measuring
   bool m_bLogX = false;         // X axis logarithmic: both X values greater than 0
   bool m_bLogY = false;         // Y axis logarithmic: both Y values greater than 0
+
+  Measuring m_measuring = Measuring::Off;  // step 4's sub-state
 
   std::string m_strXValue;    // 1014
   std::string m_strYValue;    // 1015
@@ -171,6 +195,9 @@ class CCalibration {
   std::string m_strMessage2;  // 1018
 
  private:
+  // MeasurePoint at `client`; without one, the exchanges alone.
+  void Measure(std::optional<Point> client);
+
   ExchangeGuard m_exchange;
 };
 

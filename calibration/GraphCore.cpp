@@ -32,7 +32,7 @@ void CGraphCore::OnLButtonDown(int x, int y) {
       owner->UpdatePrompts();
       break;
     case 4:
-      if (owner->m_strMessage1 == kTextSetPoint) {
+      if (owner->IsLive()) {
         DrawMarker(x, y, kMarkerSelected);
         owner->MeasurePoint(x, y);
         m_bCrossCursor = 0;
@@ -62,7 +62,7 @@ void CGraphCore::OnMouseMove(int x, int y, bool bInPlotArea) {
   CCalibration* owner = GetOwner();
   if (owner == nullptr || owner->IsExchangeRunning()) return;
   if (bInPlotArea) {
-    const bool live = owner->m_nStep == 4 && owner->m_strMessage1 == kTextSetPoint;
+    const bool live = owner->IsLive();
     if ((owner->m_nStep >= 0 && owner->m_nStep <= 3) || live) SetCrossCursor();
     if (live) owner->MeasurePoint(x, y);
   } else {

@@ -1,15 +1,18 @@
 #include "LoadFailure.h"
 
+#include "ResourceIds.h"
+
 namespace plotmeter {
 
-const char* LoadFailureSentence(PictureError error) {
+std::string LoadFailureSentence(PictureError error) {
   switch (error) {
     case PictureError::None:
       return "";
     case PictureError::Missing:
       return "The file does not exist or cannot be read.";
     case PictureError::NotAPicture:
-      return "It is not a picture Plotmeter reads (BMP, PNG, JPEG, GIF, TIFF, WebP, HEIF or PDF).";
+      return std::string("It is not a picture ") + res::kProductName +
+             " reads (BMP, PNG, JPEG, GIF, TIFF, WebP, HEIF or PDF).";
     case PictureError::Truncated:
       return "The file is cut short.";
     case PictureError::Damaged:

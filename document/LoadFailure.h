@@ -9,7 +9,7 @@ namespace plotmeter {
 
 // The sentence that says why a file gave no picture, in plain words; empty for
 // PictureError::None and for Cancelled (the user's own answer: nothing to tell).
-const char* LoadFailureSentence(PictureError error);
+std::string LoadFailureSentence(PictureError error);
 
 // Whether a load's outcome is a failure the user is to be told of: neither a picture nor the
 // user's own No.

@@ -17,34 +17,34 @@ namespace plotmeter {
 
 ThreadPool::ThreadPool(int threads) {
   if (threads <= 1) return;
-  workers_.reserve(static_cast<std::size_t>(threads));
+  m_workers.reserve(static_cast<std::size_t>(threads));
   for (int i = 0; i < threads; ++i) {
     try {
-      workers_.emplace_back([this, i] { Work(i); });
+      m_workers.emplace_back([this, i] { Work(i); });
     } catch (const std::system_error&) {
       break;  // the system gives no more threads: work with those started
     }
   }
-  if (workers_.size() == 1) {
+  if (m_workers.size() == 1) {
     // One worker would only add a hand-over to every task: run them on the caller instead.
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      ending_ = true;
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_bEnding = true;
     }
-    wake_.notify_all();
-    workers_.front().join();
-    workers_.clear();
-    ending_ = false;
+    m_wake.notify_all();
+    m_workers.front().join();
+    m_workers.clear();
+    m_bEnding = false;
   }
 }
 
 ThreadPool::~ThreadPool() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ending_ = true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bEnding = true;
   }
-  wake_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
+  m_wake.notify_all();
+  for (std::thread& worker : m_workers) worker.join();
 }
 
 int CpusOfQuota(long long quota, long long period) {
@@ -130,33 +130,33 @@ ThreadPool& ThreadPool::Shared() {
 }
 
 void ThreadPool::Work(int index) {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(m_mutex);
   for (;;) {
-    wake_.wait(lock, [this] { return ending_ || !queue_.empty(); });
-    if (queue_.empty()) return;  // ending, and nothing left to run
-    Task task = std::move(queue_.front());
-    queue_.pop_front();
+    m_wake.wait(lock, [this] { return m_bEnding || !m_queue.empty(); });
+    if (m_queue.empty()) return;  // ending, and nothing left to run
+    Task task = std::move(m_queue.front());
+    m_queue.pop_front();
     lock.unlock();
     task.run(index);
     task.run = nullptr;  // whatever the task holds goes before its group hears it is done
     lock.lock();
-    --task.group->unfinished_;
+    --task.group->m_nUnfinished;
     // Notified under the lock: the group's thread cannot return from its wait, and end the
     // group, before this is done.
-    task.group->done_.notify_one();
+    task.group->m_done.notify_one();
   }
 }
 
 void TaskGroup::Run(std::function<void(int worker)> task) {
-  if (pool_.workers_.empty()) return task(0);
-  const int limit = pool_.Threads();
+  if (m_pool.m_workers.empty()) return task(0);
+  const int limit = m_pool.Threads();
   {
-    std::unique_lock<std::mutex> lock(pool_.mutex_);
-    done_.wait(lock, [&] { return unfinished_ < limit; });
-    ++unfinished_;
-    pool_.queue_.push_back({this, std::move(task)});
+    std::unique_lock<std::mutex> lock(m_pool.m_mutex);
+    m_done.wait(lock, [&] { return m_nUnfinished < limit; });
+    ++m_nUnfinished;
+    m_pool.m_queue.push_back({this, std::move(task)});
   }
-  pool_.wake_.notify_one();
+  m_pool.m_wake.notify_one();
 }
 
 namespace {
@@ -169,40 +169,40 @@ enum : unsigned char { kUntouched, kZeroing, kReady };
 }  // namespace
 
 FirstTouchAhead::FirstTouchAhead(void* data, std::size_t size, ThreadPool& pool)
-    : bytes_(static_cast<unsigned char*>(data)), size_(size), group_(pool) {
+    : m_pBytes(static_cast<unsigned char*>(data)), m_size(size), m_group(pool) {
   if (pool.Threads() <= 1 || size < kTouchWorthIt) return;
   const std::size_t chunks = (size + kTouchChunk - 1) / kTouchChunk;
-  states_.reset(new (std::nothrow) std::atomic<unsigned char>[chunks]);
-  if (!states_) return;  // then the filler touches everything itself
-  for (std::size_t c = 0; c < chunks; ++c) states_[c].store(kUntouched, std::memory_order_relaxed);
-  chunks_ = chunks;
+  m_states.reset(new (std::nothrow) std::atomic<unsigned char>[chunks]);
+  if (!m_states) return;  // then the filler touches everything itself
+  for (std::size_t c = 0; c < chunks; ++c) m_states[c].store(kUntouched, std::memory_order_relaxed);
+  m_chunks = chunks;
   // One thread fewer than the pool has: the filler is busy too.
   const int tasks = std::max(1, pool.Threads() - 1);
-  for (int t = 0; t < tasks; ++t) group_.Run([this](int) { Work(); });
+  for (int t = 0; t < tasks; ++t) m_group.Run([this](int) { Work(); });
 }
 
 FirstTouchAhead::~FirstTouchAhead() {
-  next_.store(chunks_);  // chunks not taken yet are left untouched
-  group_.Wait();
+  m_next.store(m_chunks);  // chunks not taken yet are left untouched
+  m_group.Wait();
 }
 
 void FirstTouchAhead::Work() noexcept {
   for (;;) {
-    const std::size_t c = next_.fetch_add(1);
-    if (c >= chunks_) return;
+    const std::size_t c = m_next.fetch_add(1);
+    if (c >= m_chunks) return;
     unsigned char untouched = kUntouched;
-    if (!states_[c].compare_exchange_strong(untouched, kZeroing)) continue;  // the filler's
+    if (!m_states[c].compare_exchange_strong(untouched, kZeroing)) continue;  // the filler's
     const std::size_t from = c * kTouchChunk;
-    std::memset(bytes_ + from, 0, std::min(kTouchChunk, size_ - from));
-    states_[c].store(kReady, std::memory_order_release);
+    std::memset(m_pBytes + from, 0, std::min(kTouchChunk, m_size - from));
+    m_states[c].store(kReady, std::memory_order_release);
   }
 }
 
 void FirstTouchAhead::Reach(std::size_t end) noexcept {
   const std::size_t last =
-      std::min(chunks_, (std::min(end, size_) + kTouchChunk - 1) / kTouchChunk);
-  for (; reached_ < last; ++reached_) {
-    std::atomic<unsigned char>& state = states_[reached_];
+      std::min(m_chunks, (std::min(end, m_size) + kTouchChunk - 1) / kTouchChunk);
+  for (; m_reached < last; ++m_reached) {
+    std::atomic<unsigned char>& state = m_states[m_reached];
     unsigned char untouched = kUntouched;
     // A chunk the pool has not taken yet is the filler's to touch; one it is zeroing, it waits for.
     if (state.compare_exchange_strong(untouched, kReady, std::memory_order_acquire)) continue;
@@ -225,9 +225,9 @@ void FirstTouchInParallel(void* data, std::size_t size, ThreadPool& pool) {
 }
 
 void TaskGroup::Wait() {
-  if (pool_.workers_.empty()) return;
-  std::unique_lock<std::mutex> lock(pool_.mutex_);
-  done_.wait(lock, [this] { return unfinished_ == 0; });
+  if (m_pool.m_workers.empty()) return;
+  std::unique_lock<std::mutex> lock(m_pool.m_mutex);
+  m_done.wait(lock, [this] { return m_nUnfinished == 0; });
 }
 
 }  // namespace plotmeter

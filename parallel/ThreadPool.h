@@ -42,7 +42,7 @@ class ThreadPool {
 
   // How many tasks run at the same time: the number of workers, or 1 when tasks run on the
   // caller. A task's worker index lies in 0 .. Threads() - 1.
-  int Threads() const { return workers_.empty() ? 1 : static_cast<int>(workers_.size()); }
+  int Threads() const { return m_workers.empty() ? 1 : static_cast<int>(m_workers.size()); }
 
  private:
   friend class TaskGroup;
@@ -52,11 +52,11 @@ class ThreadPool {
   };
   void Work(int index);
 
-  std::mutex mutex_;
-  std::condition_variable wake_;  // a task was queued, or the pool is ending
-  std::deque<Task> queue_;
-  bool ending_ = false;
-  std::vector<std::thread> workers_;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;  // a task was queued, or the pool is ending
+  std::deque<Task> m_queue;
+  bool m_bEnding = false;
+  std::vector<std::thread> m_workers;
 };
 
 // The whole CPUs a control group's quota of `quota` microseconds per `period` allows, rounded
@@ -71,7 +71,7 @@ int CpusOfCpuMax(const std::string& text);
 // thread that made the group. Tasks must not throw, nor wait for tasks of the same pool.
 class TaskGroup {
  public:
-  explicit TaskGroup(ThreadPool& pool) : pool_(pool) {}
+  explicit TaskGroup(ThreadPool& pool) : m_pool(pool) {}
   ~TaskGroup() { Wait(); }
   TaskGroup(const TaskGroup&) = delete;
   TaskGroup& operator=(const TaskGroup&) = delete;
@@ -86,9 +86,9 @@ class TaskGroup {
 
  private:
   friend class ThreadPool;
-  ThreadPool& pool_;
-  int unfinished_ = 0;            // guarded by pool_.mutex_
-  std::condition_variable done_;  // a task of this group finished
+  ThreadPool& m_pool;
+  int m_nUnfinished = 0;           // guarded by m_pool.m_mutex
+  std::condition_variable m_done;  // a task of this group finished
 };
 
 // Calls fn(begin, end, worker) for consecutive ranges that together cover [0, count), each of
@@ -130,13 +130,13 @@ class FirstTouchAhead {
  private:
   void Work() noexcept;
 
-  unsigned char* bytes_;
-  std::size_t size_;
-  std::size_t chunks_ = 0;  // 0: nothing is done ahead
-  std::unique_ptr<std::atomic<unsigned char>[]> states_;
-  std::atomic<std::size_t> next_{0};  // the next chunk for the pool to take
-  std::size_t reached_ = 0;           // chunks below this are the filler's to write
-  TaskGroup group_;
+  unsigned char* m_pBytes;
+  std::size_t m_size;
+  std::size_t m_chunks = 0;  // 0: nothing is done ahead
+  std::unique_ptr<std::atomic<unsigned char>[]> m_states;
+  std::atomic<std::size_t> m_next{0};  // the next chunk for the pool to take
+  std::size_t m_reached = 0;           // chunks below this are the filler's to write
+  TaskGroup m_group;
 };
 
 // Writes zeros over bytes [0, size) of `data` in ranges on the pool's threads, when the pool

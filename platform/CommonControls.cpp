@@ -249,11 +249,6 @@ int CProgressCtrl::GetPos() const {
   return p ? p->Position() : 0;
 }
 
-int CProgressCtrl::PaintCount() const {
-  const auto* p = Progress(this);
-  return p ? p->PaintCount() : 0;
-}
-
 void CSpinButtonCtrl::SetRange32(int nLower, int nUpper) {
   if (auto* u = UpDown(this)) u->SetRangeValues(nLower, nUpper);
 }

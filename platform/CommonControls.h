@@ -3,7 +3,7 @@
 // objects; and the exchange routines that bind a radio group or a control object to a dialog.
 #pragma once
 
-#include "Wnd.h"
+#include "Dialog.h"
 
 namespace plotmeter {
 
@@ -36,8 +36,6 @@ class CProgressCtrl : public CWnd {
   // Returns the previous position.
   int SetPos(int nPos);
   int GetPos() const;
-  // How many times the bar has been painted since its window was created.
-  int PaintCount() const;
 };
 
 // The object of an up-down control of a dialog, bound with DDX_Control. The Up arrow moves

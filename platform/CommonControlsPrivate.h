@@ -47,7 +47,6 @@ class ProgressControl : public QProgressBar {
   // Returns the previous position.
   int SetPosition(int nPos);
   int Position() const { return m_nPos; }
-  int PaintCount() const { return m_nPaints; }
 
   // Often enough for the eye, rarely enough that painting stays cheap beside the work.
   static constexpr qint64 kMinPaintIntervalMs = 20;

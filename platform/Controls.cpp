@@ -28,16 +28,8 @@ void EditControl::focusOutEvent(QFocusEvent* e) {
   QWidget* taker = QApplication::focusWidget();
   const unsigned boxes = MessageBoxSerial();
   m_pDialog->DispatchControlNotify(m_nID, EN_KILLFOCUS);
-  if (e->reason() == Qt::MouseFocusReason && MessageBoxSerial() != boxes) {
-    if (auto* button = dynamic_cast<ButtonControl*>(taker)) {
-      button->DropNextPress();
-      // The press that moved the focus is being delivered now; a later one is a new click.
-      QPointer<ButtonControl> guard(button);
-      QTimer::singleShot(0, button, [guard] {
-        if (guard) guard->KeepNextPress();
-      });
-    }
-  }
+  if (e->reason() == Qt::MouseFocusReason && MessageBoxSerial() != boxes)
+    if (auto* button = dynamic_cast<ButtonControl*>(taker)) button->DropPressNow();
 }
 
 GroupBoxControl::GroupBoxControl(const QString& title, QWidget* parent)
@@ -70,6 +62,12 @@ ButtonControl::ButtonControl(CDialog* dialog, int id, const QString& text, QWidg
     : QPushButton(text, parent) {
   connect(this, &QPushButton::clicked, this,
           [dialog, id] { dialog->DispatchControlNotify(id, BN_CLICKED); });
+}
+
+void ButtonControl::DropPressNow() {
+  m_bDropPress = true;
+  // The press that moved the focus is being delivered now; once it has been, presses count.
+  QTimer::singleShot(0, this, [this] { m_bDropPress = false; });
 }
 
 void ButtonControl::mousePressEvent(QMouseEvent* e) {

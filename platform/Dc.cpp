@@ -210,7 +210,6 @@ bool CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
     else
       StretchFirstPixel(*pixels, xSrc, ySrc, nSrcWidth, nSrcHeight, out, stride, nWidth, nHeight);
     s.stretchKey = key;
-    ++s.stretchesComputed;
   }
 
   // Copy the stretched block onto the surface, clipped to it.

@@ -56,7 +56,6 @@ class CScreenSurface {
   };
   StretchKey stretchKey;
   QImage stretched;
-  int stretchesComputed = 0;  // how many times a stretch had to be computed, not reused
 };
 
 class CPen {

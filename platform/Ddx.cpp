@@ -1,8 +1,8 @@
 // The field exchange: UpdateData runs the dialog's DoDataExchange over a CDataExchange, whose
 // DDX_Text calls move texts and numbers between controls and members.
 #include "AxisExchange.h"
+#include "Dialog.h"
 #include "NumberText.h"
-#include "Wnd.h"
 
 namespace plotmeter {
 

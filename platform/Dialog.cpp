@@ -1,5 +1,7 @@
 // CDialog: building the window from its template, modal and modeless running, ending and
 // destroying it, and the routing of commands.
+#include "Dialog.h"
+
 #include <algorithm>
 
 #include <QApplication>

@@ -1,7 +1,6 @@
 // Event routing of a dialog window: keys, the frame's close, pointer, size and paint events go to
 // the dialog object's handlers, with the event being handled kept for Default().
 #include <algorithm>
-#include <cmath>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,11 +25,7 @@ namespace plotmeter::detail {
 namespace {
 QPointer<QWidget> g_mouseWindow;
 
-// The client pixel under a pointer position: positions fall between whole client pixels on a
-// screen of a fractional pixel ratio, and the pixel is the one the position lies in.
-CPoint ClientPoint(const QPointF& p) {
-  return CPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
-}
+CPoint ClientPoint(const QPointF& p) { return ClientPixelAt(p.x(), p.y()); }
 }  // namespace
 
 QWidget* MouseWindow() { return g_mouseWindow.data(); }

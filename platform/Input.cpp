@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
+#include <cmath>
 
 #include "PointerEcho.h"
 #include "Wnd.h"
@@ -24,6 +25,10 @@ void SendMouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButton butt
 }
 
 }  // namespace
+
+CPoint ClientPixelAt(double x, double y) {
+  return CPoint(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+}
 
 short GetKeyState(int nVirtKey) {
   Qt::KeyboardModifier modifier;

@@ -27,6 +27,12 @@ constexpr UINT MK_CONTROL = 0x0008;
 // OnKeyDown's nFlags: the key was already down (an auto-repeat).
 constexpr UINT KF_REPEAT = 0x4000;
 
+// The client pixel a pointer position lies in: the toolkit gives positions in client pixels,
+// fractional on a screen whose pixel ratio is not whole, and client pixel p takes the positions
+// from p up to p + 1 (the device pixels CScreenSurface maps to it). Every pointer event and
+// everything that follows the pointer (the magnifier) takes its pixel from here.
+CPoint ClientPixelAt(double x, double y);
+
 // The state of a key as of the key message being handled: negative (the high bit set) while it
 // is down. Only VK_SHIFT, VK_CONTROL and VK_MENU are known here; every other key reads 0.
 short GetKeyState(int nVirtKey);

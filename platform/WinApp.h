@@ -50,7 +50,8 @@ int ShowMessageBox(QWidget* owner, const std::string& text, const std::string& c
 // that remember it, so that the focus set meanwhile takes effect everywhere. A window that a
 // dialog or a modal box holds back gives the keyboard on to that window.
 void ReactivateAfterModal(QWidget* owner, QWidget* previouslyActive);
-// How many message boxes have been opened so far.
+// How many message boxes have been opened so far: a kill-focus handler that raised one drops the
+// click that took the focus (EditControl, WndPrivate.h).
 unsigned MessageBoxSerial();
 
 // --- The work area of the primary screen (the desktop less task bars and docks), in screen

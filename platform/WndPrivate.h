@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <optional>
 
-#include "Wnd.h"
+#include "Dialog.h"
 
 namespace plotmeter::detail {
 
@@ -84,9 +84,19 @@ class DialogWindow : public QDialog {
   QSize m_placedSize;             // the size PlaceFrame gave the client area
 };
 
-// A single-line edit that tells its dialog of every loss of the keyboard focus (EN_KILLFOCUS)
-// once its own focus handling is done. Focus lent to a popup menu does not count: the edit keeps
-// the keyboard.
+// A single-line edit that tells its dialog when it loses the keyboard focus (EN_KILLFOCUS), once
+// its own focus handling is done. Dialogs check what was typed there (the main window's axis
+// edits run the field exchange, which may raise the notice of a refused number), so the rule is
+// that of a user leaving the edit:
+// - Focus lent to a popup (a menu) tells nothing: the edit keeps the keyboard and gets the focus
+//   back when the popup closes.
+// - The first loss after the focus came back with the activation of a window that one of our
+//   dialogs holds back tells nothing: a window manager may activate such a window when a box over
+//   it closes, though the user cannot, and the focus leaves again at once.
+// - Every other loss tells the dialog. When the dialog's handler raised a message box and a mouse
+//   press on a push button took the focus, that press is dropped (ButtonControl::DropPressNow):
+//   the box took the pointer away in the middle of the click, so a refused axis value does not
+//   also open a picture or end the program. The next press is a click again.
 class EditControl : public QLineEdit {
  public:
   EditControl(CDialog* dialog, int id, QWidget* parent)
@@ -99,21 +109,17 @@ class EditControl : public QLineEdit {
  private:
   CDialog* m_pDialog;
   int m_nID;
-  // The focus came back with an activation of a window that one of our dialogs holds back: a
-  // window manager may activate it (when a box over it closes), though the user cannot, and the
-  // focus leaves again at once; its leaving notifies nothing.
-  bool m_bHeldBackFocus = false;
+  bool m_bHeldBackFocus = false;  // the focus came back with a held-back window's activation
 };
 
-// A push button that sends BN_CLICKED to its dialog. A press that took the focus from an edit
-// whose kill-focus handler raised a message box is dropped, as the box took the pointer away
-// from the button in the middle of the click.
+// A push button that sends BN_CLICKED to its dialog.
 class ButtonControl : public QPushButton {
  public:
   ButtonControl(CDialog* dialog, int id, const QString& text, QWidget* parent);
 
-  void DropNextPress() { m_bDropPress = true; }
-  void KeepNextPress() { m_bDropPress = false; }
+  // Drops the press being delivered now, which took the focus from an edit whose kill-focus
+  // handler raised a message box (see EditControl); a later press is a new click.
+  void DropPressNow();
 
  protected:
   void mousePressEvent(QMouseEvent* e) override;

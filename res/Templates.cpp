@@ -61,13 +61,14 @@ const DialogTemplate& AboutDialog() {
       55,
       WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
       0,
-      "About Plotmeter",
+      std::string("About ") + kProductName,
       "MS Sans Serif",
       8,
       nullptr,
       {
           {ControlKind::Icon, -1, "", 11, 17, 20, 20, kChild | SS_ICON, &MainIcon, ""},
-          Text(-1, "Plotmeter Version " PLOTMETER_VERSION, 40, 10, 119, 8, SS_NOPREFIX),
+          Text(-1, (std::string(kProductName) + " Version " + kVersion).c_str(), 40, 10, 119, 8,
+               SS_NOPREFIX),
           DefButton(IDOK, "OK", 178, 7, 50, 14, WS_GROUP),
       }};
   return tpl;
@@ -83,7 +84,7 @@ const DialogTemplate& MainDialog() {
       WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME |
           DS_SETFONT | DS_ABSALIGN,
       WS_EX_APPWINDOW,
-      "Plotmeter",
+      kProductName,
       "MS Sans Serif",
       8,
       &MainMenu(),
@@ -262,7 +263,7 @@ const DialogTemplate* FindDialog(int id) {
 
 bool LoadString(int id, std::string& text) {
   static const StringTable table{
-      {IDS_ABOUTBOX, "&About Plotmeter..."},
+      {IDS_ABOUTBOX, std::string("&About ") + kProductName + "..."},
   };
   auto it = table.find(id);
   if (it == table.end()) {

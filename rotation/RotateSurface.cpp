@@ -53,9 +53,4 @@ RotateResult RotateSurfaceChecked(const PixelSurface& src, double dRadians, COLO
   return result;
 }
 
-PixelSurface RotateSurface(const PixelSurface& src, double dRadians, COLORREF crFill,
-                           IRotationProgress& progress) {
-  return RotateSurfaceChecked(src, dRadians, crFill, progress).surface;
-}
-
 }  // namespace plotmeter

@@ -1,6 +1,6 @@
 // Turning a picture about its bottom-left corner, with no interpolation: the rotation core of
-// the rotate command. Standard library only; the binding to the platform's pictures, progress
-// bar and wait cursor wraps RotateSurface.
+// the rotate command (the main window's document turns its picture with it). Standard library
+// only.
 #pragma once
 
 #include "PixelSurface.h"
@@ -39,9 +39,5 @@ RotateResult RotateSurfaceChecked(const PixelSurface& src, double dRadians, COLO
                                   IRotationProgress& progress,
                                   RotationKernel kernel = RotationKernel::Auto,
                                   ThreadPool& pool = ThreadPool::Shared());
-
-// As RotateSurfaceChecked, giving the null surface on any failure.
-PixelSurface RotateSurface(const PixelSurface& src, double dRadians, COLORREF crFill,
-                           IRotationProgress& progress);
 
 }  // namespace plotmeter

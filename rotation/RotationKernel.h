@@ -1,4 +1,4 @@
-// The geometry and pixel loop behind RotateSurface, for its callers that manage the target
+// The geometry and pixel loop behind RotateSurfaceChecked, for its callers that manage the target
 // themselves (benchmarks, tests). Standard library only.
 //
 // Frames: the source's logical (x, y), y up, is its pixel (x, H - 1 - y); the target's logical

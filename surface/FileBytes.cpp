@@ -3,38 +3,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
-#include <mutex>
 #include <new>
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#ifdef PLOTMETER_FAULT_INJECTION
+#ifdef PLOTMETER_FAULT_INJECTION  // the library's test variant only
 #include "SurfaceTestHooks.h"
 #endif
 
 namespace plotmeter {
-
-#ifdef PLOTMETER_FAULT_INJECTION
-namespace {
-std::mutex g_readHookMutex;
-std::function<void()> g_readHook;
-
-void RunReadHook() {
-  std::function<void()> hook;
-  {
-    const std::lock_guard<std::mutex> lock(g_readHookMutex);
-    hook = g_readHook;
-  }
-  if (hook) hook();
-}
-}  // namespace
-
-void test::SetFileReadHook(std::function<void()> hook) {
-  const std::lock_guard<std::mutex> lock(g_readHookMutex);
-  g_readHook = std::move(hook);
-}
-#endif
 
 FileReader::FileReader(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
   if (fd_ < 0) {
@@ -85,7 +63,7 @@ PictureError FileReader::ReadAtShared(std::uint64_t offset, std::uint8_t* out, s
     offset += static_cast<std::uint64_t>(got);
   }
 #ifdef PLOTMETER_FAULT_INJECTION
-  RunReadHook();
+  test::AfterFileRead();
 #endif
   return PictureError::None;
 }

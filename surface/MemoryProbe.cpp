@@ -10,9 +10,7 @@
 #include <fcntl.h>
 #endif
 
-#ifdef PLOTMETER_FAULT_INJECTION
-#include <atomic>
-
+#ifdef PLOTMETER_FAULT_INJECTION  // the library's test variant only
 #include "SurfaceTestHooks.h"
 #endif
 
@@ -86,17 +84,6 @@ std::optional<std::uint64_t> SystemAvailableBytes() {
 #endif
 }
 
-#ifdef PLOTMETER_FAULT_INJECTION
-// kMax stands for an empty figure.
-std::atomic<bool> g_figuresSet{false};
-std::atomic<std::uint64_t> g_physical{kMax};
-std::atomic<std::uint64_t> g_available{kMax};
-
-std::optional<std::uint64_t> Unpack(std::uint64_t v) {
-  return v == kMax ? std::nullopt : std::optional<std::uint64_t>(v);
-}
-#endif
-
 }  // namespace
 
 std::optional<std::uint64_t> ParseAvailableMemory(std::string_view meminfo) noexcept {
@@ -115,7 +102,7 @@ std::uint64_t MemoryMargin(std::optional<std::uint64_t> physical) noexcept {
 
 MemoryFigures ReadMemoryFigures() noexcept {
 #ifdef PLOTMETER_FAULT_INJECTION
-  if (g_figuresSet.load()) return {Unpack(g_physical.load()), Unpack(g_available.load())};
+  if (const std::optional<MemoryFigures> figures = test::FiguresSet()) return *figures;
 #endif
   return {SystemPhysicalBytes(), SystemAvailableBytes()};
 }
@@ -130,15 +117,5 @@ bool FitsInMemory(std::uint64_t bytes) noexcept {
   const std::uint64_t margin = MemoryMargin(figures.physical);
   return *figures.available >= margin && bytes <= *figures.available - margin;
 }
-
-#ifdef PLOTMETER_FAULT_INJECTION
-void test::SetMemoryFigures(const MemoryFigures& figures) {
-  g_physical.store(figures.physical.value_or(kMax));
-  g_available.store(figures.available.value_or(kMax));
-  g_figuresSet.store(true);
-}
-
-void test::ClearMemoryFigures() { g_figuresSet.store(false); }
-#endif
 
 }  // namespace plotmeter

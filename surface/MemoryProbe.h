@@ -35,7 +35,7 @@ bool FitsInMemory(std::uint64_t bytes) noexcept;
 
 // The figures as they are now. Physical memory from the system's page count; available
 // memory, on Linux only, is MemAvailable plus SwapFree from /proc/meminfo (see
-// ParseAvailableMemory): some 20 microseconds. In builds with the test hooks, figures set by
+// ParseAvailableMemory): some 20 microseconds. In the library's test variant, figures set by
 // test::SetMemoryFigures stand in for the system's.
 MemoryFigures ReadMemoryFigures() noexcept;
 

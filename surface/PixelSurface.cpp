@@ -23,9 +23,7 @@
 #define PLOTMETER_HAVE_MMAP 1
 #endif
 
-#ifdef PLOTMETER_FAULT_INJECTION
-#include <atomic>
-
+#ifdef PLOTMETER_FAULT_INJECTION  // the library's test variant only
 #include "SurfaceTestHooks.h"
 #endif
 
@@ -83,20 +81,6 @@ std::optional<std::size_t> SurfaceBytes(std::int64_t width, std::int64_t height)
   return static_cast<std::size_t>(pixels) * sizeof(COLORREF);
 }
 
-#ifdef PLOTMETER_FAULT_INJECTION
-std::atomic<int> g_calls{0};
-std::atomic<int> g_failAt{-1};  // the call number to refuse; -1: none
-std::atomic<bool> g_faultInjected{false};
-
-// Counts the call; true when it is the one to refuse.
-bool InjectFault() {
-  const int call = g_calls.fetch_add(1);
-  if (call != g_failAt.load()) return false;
-  g_faultInjected.store(true);
-  return true;
-}
-#endif
-
 }  // namespace
 
 void detail::ReleasePixels::operator()(COLORREF* p) const noexcept {
@@ -117,7 +101,7 @@ bool PixelSurface::CanAllocate(std::int64_t width, std::int64_t height) noexcept
 PixelSurface PixelSurface::Allocate(std::int64_t width, std::int64_t height) noexcept {
   PixelSurface surface;
 #ifdef PLOTMETER_FAULT_INJECTION
-  if (InjectFault()) return surface;
+  if (test::RefuseThisAllocation()) return surface;
 #endif
   const std::optional<std::size_t> bytes = SurfaceBytes(width, height);
   if (!bytes || !FitsInMemory(*bytes)) return surface;
@@ -141,22 +125,5 @@ PixelSurface PixelSurface::Allocate(std::int64_t width, std::int64_t height) noe
   surface.height_ = static_cast<int>(height);
   return surface;
 }
-
-#ifdef PLOTMETER_FAULT_INJECTION
-void test::FailAllocationAfter(int n) {
-  g_failAt.store(n < 0 ? -1 : g_calls.load() + n);
-  g_faultInjected.store(false);
-}
-
-int test::AllocationCount() { return g_calls.load(); }
-
-bool test::AllocationFaultInjected() { return g_faultInjected.load(); }
-
-void test::ClearAllocationFaults() {
-  g_failAt.store(-1);
-  g_calls.store(0);
-  g_faultInjected.store(false);
-}
-#endif
 
 }  // namespace plotmeter

@@ -2,7 +2,7 @@
 // window; it changes nothing.
 #pragma once
 
-#include "Wnd.h"
+#include "Dialog.h"
 
 namespace plotmeter {
 

@@ -282,8 +282,12 @@ std::optional<PageChoice> CDigitizerDlg::CWindowQuestions::ChoosePage(int pageCo
 void CDigitizerDlg::OpenGraphFile(const std::string& path) {
   OpenGraph(path, LoadQuestions());
   // Told after the restart, so that the prompts behind the box already ask for the origin.
+  TellLoadFailure(this, kCaptionOpenGraph);
+}
+
+void CDigitizerDlg::TellLoadFailure(CWnd* pOwner, const char* caption) {
   if (IsLoadFailure(GetLastLoadError()))
-    MessageBox(CannotOpenMessage(m_strFileName, GetLastLoadError()), kCaptionOpenGraph, MB_OK);
+    pOwner->MessageBox(CannotOpenMessage(m_strFileName, GetLastLoadError()), caption, MB_OK);
 }
 
 void CDigitizerDlg::OnDropFiles(const std::vector<std::string>& paths) {
@@ -291,7 +295,7 @@ void CDigitizerDlg::OnDropFiles(const std::vector<std::string>& paths) {
 }
 
 void CDigitizerDlg::OnGraphRotate() {
-  if (!m_strFileName.empty())
+  if (HasGraphFile())
     m_dlgRotate.DoModal();
   else
     MessageBox(kTextNoGraphLoaded, kCaptionNoGraphLoaded, MB_OK);

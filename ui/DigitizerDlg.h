@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Calibration.h"
+#include "Dialog.h"
 #include "GraphDlg.h"
 #include "GraphDocument.h"
 #include "MagnifierDlg.h"
@@ -17,7 +18,6 @@
 #include "PointsDlg.h"
 #include "PointsModel.h"
 #include "RotateDlg.h"
-#include "Wnd.h"
 
 namespace plotmeter {
 
@@ -63,6 +63,13 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // when it gives no picture, a box owned by this window, captioned kCaptionOpenGraph, then says
   // which file and why, with the calibration already back at step 1.
   void OpenGraphFile(const std::string& path);
+  // After an open or a restore whose file gave no picture: a box owned by pOwner, captioned
+  // `caption`, says which file and why (CannotOpenMessage). Nothing after a picture or the
+  // user's own No.
+  void TellLoadFailure(CWnd* pOwner, const char* caption);
+  // Whether a picture file has been opened, whether or not it loaded: until then the graph
+  // window draws nothing and the Rotate command does not open its dialog.
+  bool HasGraphFile() const { return !m_strFileName.empty(); }
   // Files dropped onto this window or the graph window: the first is opened (OpenGraphFile).
   void OnDropFiles(const std::vector<std::string>& paths) override;
   // Command 32771: the rotate dialog, once a picture has been opened.

@@ -23,7 +23,7 @@ CCalibration* CGraphDlg::GetOwner() { return Owner(); }
 
 bool CGraphDlg::HasGraphFile() {
   const CDigitizerDlg* owner = Owner();
-  return owner && !owner->m_strFileName.empty();
+  return owner && owner->HasGraphFile();
 }
 
 void CGraphDlg::DrawGraph(CDC* pDC, CDigitizerDlg* pOwner) {
@@ -117,9 +117,9 @@ void CGraphDlg::OnLButtonDown(UINT nFlags, CPoint point) {
       Default();
       return;
     }
-    const bool freezes = owner->m_strMessage1 == kTextSetPoint;
+    const bool freezes = owner->IsLive();
     CGraphCore::OnLButtonDown(point.x, point.y);
-    if (freezes && owner->m_nStep == 4 && owner->m_strMessage1 == kTextReleasePoint)
+    if (freezes && owner->m_nStep == 4 && owner->m_measuring == Measuring::Frozen)
       owner->AddPoint(point.x, point.y);
     Default();
     return;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Dc.h"
+#include "Dialog.h"
 #include "GraphCore.h"
-#include "Wnd.h"
 
 namespace plotmeter {
 

@@ -8,6 +8,7 @@
 
 #include "Dc.h"
 #include "GraphDlg.h"
+#include "Input.h"
 #include "MenuBar.h"
 #include "Resources.h"
 
@@ -70,8 +71,9 @@ class CMagnifierDlg::Watch : public QObject {
       case QEvent::MouseButtonDblClick:
       case QEvent::MouseButtonRelease:
       case QEvent::Enter: {
-        const QPoint p = static_cast<QSinglePointEvent*>(e)->position().toPoint();
-        m_dlg.OnGraphPointer(p.x(), p.y(), true);
+        const QPointF at = static_cast<QSinglePointEvent*>(e)->position();
+        const CPoint p = ClientPixelAt(at.x(), at.y());
+        m_dlg.OnGraphPointer(p.x, p.y, true);
         break;
       }
       case QEvent::Leave:

@@ -9,8 +9,8 @@
 
 #include <QPointer>
 
+#include "Dialog.h"
 #include "MagnifiedGrid.h"
-#include "Wnd.h"
 
 namespace plotmeter {
 

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "CommonControls.h"
+#include "Dialog.h"
 #include "LoadQuestions.h"
-#include "Wnd.h"
 
 namespace plotmeter {
 

@@ -9,7 +9,7 @@
 #include <QTableView>
 #include <vector>
 
-#include "Wnd.h"
+#include "Dialog.h"
 
 namespace plotmeter {
 

@@ -1,9 +1,8 @@
 #include "RotateDlg.h"
 
 #include "DigitizerDlg.h"
-#include "LoadFailure.h"
+#include "ProgressBarReceiver.h"
 #include "Resources.h"
-#include "RotationBinding.h"
 
 namespace plotmeter {
 
@@ -88,9 +87,7 @@ void CRotateDlg::OnRestoreGraph() {
   CDigitizerDlg* pMain = MainWindow();
   if (!pMain || !pMain->ConfirmDiscardPoints(this)) return;
   pMain->RestoreGraph(pMain->LoadQuestions());
-  if (IsLoadFailure(pMain->GetLastLoadError()))
-    MessageBox(CannotOpenMessage(pMain->m_strFileName, pMain->GetLastLoadError()),
-               kCaptionRestoreGraph, MB_OK);
+  pMain->TellLoadFailure(this, kCaptionRestoreGraph);
 }
 
 }  // namespace plotmeter

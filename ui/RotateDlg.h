@@ -8,7 +8,7 @@
 #include <string>
 
 #include "CommonControls.h"
-#include "Wnd.h"
+#include "Dialog.h"
 
 namespace plotmeter {
 

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -20,7 +21,7 @@
 #include <random>
 
 #include "DigitizerDlg.h"
-#include "RotationBinding.h"
+#include "ProgressBarReceiver.h"
 #include "figures.h"
 #include "memory.h"
 #include "offscreen_app.h"
@@ -32,6 +33,19 @@ namespace {
 constexpr int kPicW = 8660, kPicH = 5774;
 constexpr double kRadians = 30 * 0.017453292519943295;
 constexpr COLORREF kWhite = 0xFFFFFF;
+
+// Counts the paint events of one widget.
+class PaintCounter final : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
 
 // A receiver that takes the calls and shows nothing.
 struct NoProgress final : IRotationProgress {
@@ -112,6 +126,7 @@ void BM_RotateBitmap(benchmark::State& state) {
     state.SkipWithError("the rotate dialog's bar is missing");
     return;
   }
+  PaintCounter painted(bar.GetSafeHwnd());
   p.RotateAsTheButtonDoes();
   std::size_t pixels = 0;
   int paints = 0;
@@ -119,9 +134,9 @@ void BM_RotateBitmap(benchmark::State& state) {
     state.PauseTiming();
     p.PutSourceBack();
     state.ResumeTiming();
-    const int before = bar.PaintCount();
+    const int before = painted.count;
     const RotateStatus status = p.RotateAsTheButtonDoes();
-    paints = bar.PaintCount() - before;
+    paints = painted.count - before;
     if (status != RotateStatus::Ok) {
       state.SkipWithError("the target was refused");
       break;

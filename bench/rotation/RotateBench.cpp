@@ -7,8 +7,8 @@
 //   BM_RotatePlainLoop, BM_RotateStraightLoop  the portable kernel, and the loop written
 //                 pixel by pixel, row after row, without tiles: for comparison
 //   BM_RotateLoopAllCores  the pixel loop into a touched target on the program's pool
-//   BM_RotateCall/threads:N  the whole RotateSurface call (allocation, first touch, loop) on a
-//                 pool of N threads; BM_RotateCallAllCores on the program's pool
+//   BM_RotateCall/threads:N  the whole RotateSurfaceChecked call (allocation, first touch,
+//                 loop) on a pool of N threads; BM_RotateCallAllCores on the program's pool
 //   BM_OpenCvWarpAffine  warpAffine of the same turn, nearest neighbour, white border, OpenCV's
 //                 own threads; BM_OpenCvWarpAffineOneThread on one thread
 //   BM_RotateFresh20000  a 20000 x 20000 picture turned 30 degrees in a fresh process (the

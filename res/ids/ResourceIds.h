@@ -4,6 +4,11 @@
 
 namespace plotmeter::res {
 
+// The product's name, as its texts write it. The program's file carries it too
+// (app/CMakeLists.txt), so that the application's name (AfxGetAppName), the caption of its
+// notices, is the same.
+inline constexpr const char* kProductName = "Plotmeter";
+
 // Resource ids.
 constexpr int IDD_ABOUTBOX = 100;
 constexpr int IDS_ABOUTBOX = 101;

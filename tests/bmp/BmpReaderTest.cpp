@@ -4,10 +4,7 @@
 
 #include "BmpWriter.h"
 #include "SharedData.h"
-
-#ifdef PLOTMETER_FAULT_INJECTION
 #include "SurfaceTestHooks.h"
-#endif
 
 #include <gtest/gtest.h>
 
@@ -824,7 +821,6 @@ TEST_F(BmpFile, ReadsRowsInChunksAsTheDecoderDoes) {
   EXPECT_FALSE(LoadBmpFile(Write("big.bmp", files[0])).IsNull());
 }
 
-#ifdef PLOTMETER_FAULT_INJECTION
 // Chunks of rows are read and decoded at the same time; the refusal is still the one a reader
 // going row by row meets first. The file is halved right after its header is read; a bad
 // palette index lies before the first row that cannot be read or after it.
@@ -857,7 +853,6 @@ TEST_F(BmpFile, RefusesAtTheFirstFaultInTheFilesOrder) {
     EXPECT_EQ(image.error, c.error) << image.reason;
   }
 }
-#endif
 
 TEST_F(BmpFile, ReadsTheCorpusAsTheDecoderDoes) {
   PLOTMETER_REQUIRE_FOLDER(PLOTMETER_BMPSUITE_DIR);

@@ -438,17 +438,49 @@ TEST(CalibrationSteps, AxisEditLosingTheFocus) {
   EXPECT_EQ(m.Shown(res::IDC_X_VALUE), "200.00");
 }
 
-TEST(CalibrationSteps, KillFocusBeforeAnyMeasurementMeasuresTheInitialPoint) {
+// Line 1 shows the sub-state; what its control holds does not decide it.
+TEST(CalibrationSteps, TheMeasuringSubStateDoesNotFollowTheTextOfLine1) {
+  for (const State state : {State::k4Live, State::k4Frozen}) {
+    SCOPED_TRACE(Line1(state));
+    Machine m;
+    Reach(m, state);
+    m.cal.m_fields.SetText(res::IDC_MESSAGE1, "Click to set point ");
+    m.cal.UpdateData(true);  // reads the static back, as every exchange from the screen does
+    m.MoveInside(300, 400);
+    EXPECT_EQ(m.Shown(res::IDC_CURRENT_X), state == State::k4Live ? "300" : "250");
+    m.Click(300, 400);
+    EXPECT_EQ(m.Shown(res::IDC_MESSAGE1),
+              Line1(state == State::k4Live ? State::k4Frozen : State::k4Live));
+  }
+}
+
+// Before the pointer has measured a point in step 4 there is nothing to measure again: the
+// Current and value read-outs keep "-", also after a point measured on an earlier pass. The
+// exchanges and their notices are those of a measuring step.
+TEST(CalibrationSteps, AxisEditsBeforeAnyMeasurementLeaveTheReadOutsUnset) {
   Machine m;
-  Reach(m, State::k3);
-  m.Click(100, 50);
-  EXPECT_EQ(m.cal.m_ptCurrent, (Point{0, 0}));
-  m.cal.OnKillFocusAxisValue();
-  // (0, 0) in stored form: client x 0, shown y 0, i.e. client y 600 with the origin at y 300.
-  EXPECT_EQ(m.Shown(res::IDC_CURRENT_X), "0");
-  EXPECT_EQ(m.Shown(res::IDC_CURRENT_Y), "0");
-  EXPECT_EQ(m.Shown(res::IDC_X_VALUE), "-33.33");
-  EXPECT_EQ(m.Shown(res::IDC_Y_VALUE), "-120.00");
+  Reach(m, State::k4Live);
+  m.graph.OnRButtonDown();
+  m.Click(100, 50);  // step 4 again, the point of the first pass no longer shown
+  const std::vector<std::string> unset(4, kTextUnset);
+  const auto measuredReadOuts = [&] {
+    const std::vector<std::string> all = m.ReadOuts();
+    return std::vector<std::string>(all.begin() + 6, all.end());
+  };
+  m.TypeAndLeave(res::IDC_XMAX, "200");
+  EXPECT_EQ(measuredReadOuts(), unset);
+  m.TypeAndLeave(res::IDC_YMIN, "1");
+  EXPECT_TRUE(m.cal.SetLogarithmicAxis(false, true));
+  EXPECT_EQ(measuredReadOuts(), unset);
+  m.TypeAndLeave(res::IDC_XMAX, "12abc");
+  EXPECT_EQ(m.cal.m_fields.m_notices.size(), 2u) << "once for each exchange";
+  EXPECT_EQ(m.Shown(res::IDC_XMAX), "200");
+  EXPECT_EQ(measuredReadOuts(), unset);
+
+  m.MoveInside(250, 175);
+  EXPECT_EQ(measuredReadOuts(), (std::vector<std::string>{"250", "425", "100.00", "10"}));
+  m.TypeAndLeave(res::IDC_XMAX, "400");
+  EXPECT_EQ(measuredReadOuts(), (std::vector<std::string>{"250", "425", "200.00", "10"}));
 }
 
 TEST(CalibrationSteps, RefusedAxisTextNotifiesOnceBeforeMeasuringTwiceWhileMeasuring) {

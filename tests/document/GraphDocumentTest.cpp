@@ -334,7 +334,7 @@ TEST(LoadFailure, EveryRefusalHasItsSentenceUnderTheQuotedPath) {
   for (const auto& c : cases)
     EXPECT_EQ(CannotOpenMessage("/charts/a b.png", c.error),
               std::string("Cannot open \"/charts/a b.png\".\n") + c.sentence);
-  EXPECT_STREQ(LoadFailureSentence(PictureError::None), "");
+  EXPECT_EQ(LoadFailureSentence(PictureError::None), "");
 }
 
 TEST(PictureFileLoader, ReadsBitmapFilesAndTellsWhyOthersGiveNoPicture) {

@@ -83,7 +83,14 @@ void Model::KillFocus(int edit) {
   (void)edit;
   if (m_exchange) return;
   ExchangeIn();
-  if (step == 4) Measure(m_current.x, 2 * m_origin.y - m_current.y);
+  if (step != 4) return;
+  if (m_measured) {
+    Measure(m_current.x, 2 * m_origin.y - m_current.y);
+  } else {
+    // No point yet: the read-outs stay "-", the second exchange runs all the same.
+    ExchangeIn();
+    ExchangeOut();
+  }
 }
 
 bool Model::ExchangeIn() {
@@ -110,6 +117,7 @@ void Model::ExchangeOut() {
 void Model::Measure(int x, int y) {
   ExchangeIn();
   m_current = {x, 2 * m_origin.y - y};
+  m_measured = true;
   readOuts[6] = Int(m_current.x);
   readOuts[7] = Int(m_current.y);
   const int dx = m_current.x - m_origin.x, dy = m_current.y - m_origin.y;
@@ -131,6 +139,7 @@ void Model::PositionFields(bool show) {
     }
   } else if (step >= 1 && step <= 3) {
     for (int i = 2 * (step - 1); i < 10; ++i) readOuts[i] = "-";
+    m_measured = false;
   }
   ExchangeOut();
 }

@@ -99,6 +99,7 @@ class Model {
   int m_modalDepth = 0;  // modal windows open
   bool m_mainActive = true;
   Pt m_origin, m_xmax, m_ymax, m_current;
+  bool m_measured = false;  // the Current and value read-outs show m_current
   double m_angle = 0.0, m_xLength = 0.0, m_yLength = 0.0;
 };
 

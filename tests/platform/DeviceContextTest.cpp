@@ -1,5 +1,5 @@
 // Device contexts on a window's screen surface: lines, the stretch with its kept copy, repaints;
-// the pictures they stretch.
+// the pictures they stretch; the client pixel under the pointer.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -7,8 +7,9 @@
 #include <memory>
 
 #include "Dc.h"
+#include "Dialog.h"
 #include "GuiTest.h"
-#include "Wnd.h"
+#include "Input.h"
 
 namespace plotmeter {
 namespace {
@@ -80,7 +81,9 @@ class DcTest : public ::testing::Test {
     canvas.Invalidate();
     canvas.UpdateWindow();
   }
-  int Stretches() const { return canvas.GetScreenSurface()->stretchesComputed; }
+  // Identifies the kept stretched copy as it stands: a stretch computed anew writes it (and so
+  // gives it a new key), a reused one only reads it.
+  qint64 Stretched() const { return canvas.GetScreenSurface()->stretched.cacheKey(); }
 
   Canvas canvas;
 };
@@ -144,23 +147,25 @@ TEST_F(DcTest, TheStretchedCopyIsKeptUntilThePictureOrTheSizeChanges) {
   auto second = std::make_unique<Picture>(400, 300, 0xFF00FF);
   canvas.picture = &first.bmp;
   Repaint();
-  const int base = Stretches();
+  const qint64 kept = Stretched();
   Repaint();
-  EXPECT_EQ(Stretches(), base) << "same picture, same size: the kept copy";
+  EXPECT_EQ(Stretched(), kept) << "same picture, same size: the kept copy";
   EXPECT_EQ(Pixel(100, 100), 0x00FFFFu);
   canvas.picture = &second->bmp;
   Repaint();
-  EXPECT_EQ(Stretches(), base + 1);
+  const qint64 ofSecond = Stretched();
+  EXPECT_NE(ofSecond, kept);
   EXPECT_EQ(Pixel(100, 100), 0xFF00FFu);
   canvas.GetSafeHwnd()->resize(220, 150);
   Repaint();
-  EXPECT_EQ(Stretches(), base + 2);
+  const qint64 resized = Stretched();
+  EXPECT_NE(resized, ofSecond);
   // A new picture where the old one was freed must not be taken for it.
   second.reset();
   second = std::make_unique<Picture>(400, 300, 0x000080);
   canvas.picture = &second->bmp;
   Repaint();
-  EXPECT_EQ(Stretches(), base + 3);
+  EXPECT_NE(Stretched(), resized);
   EXPECT_EQ(Pixel(100, 100), 0x000080u);
 }
 
@@ -173,6 +178,25 @@ TEST_F(DcTest, NothingIsStretchedOntoATooSmallClientArea) {
   Repaint();
   for (int y = 0; y < 25; ++y)
     for (int x = 0; x < 20; ++x) ASSERT_NE(Pixel(x, y), 0x123456u);
+}
+
+// At a fractional ratio the toolkit reports a pointer on device pixel d at d / ratio client
+// pixels; its client pixel is the one whose device pixels hold d, so that a click and the
+// magnifier's outline name the pixel the pointer is on.
+TEST(PointerPixel, IsTheClientPixelWhoseDevicePixelsHoldThePointer) {
+  for (const double ratio : {1.0, 1.25, 1.5}) {
+    CScreenSurface surface;
+    surface.ratio = ratio;
+    for (int d = 0; d < 40; ++d) {
+      SCOPED_TRACE("ratio " + std::to_string(ratio) + ", device pixel " + std::to_string(d));
+      const CPoint p = ClientPixelAt(d / ratio, (d + 7) / ratio);
+      EXPECT_LE(surface.ToDevice(p.x), d);
+      EXPECT_GT(surface.ToDevice(p.x + 1), d);
+      EXPECT_LE(surface.ToDevice(p.y), d + 7);
+      EXPECT_GT(surface.ToDevice(p.y + 1), d + 7);
+    }
+  }
+  EXPECT_EQ(ClientPixelAt(-0.25, -1.0), (CPoint{-1, -1})) << "left of and above the client area";
 }
 
 TEST(Bitmap, TellsTheSizeAndDepthOfThePictureItNames) {

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "Dialog.h"
 #include "GuiTest.h"
-#include "Wnd.h"
 
 namespace plotmeter {
 namespace {

@@ -8,8 +8,8 @@
 #include <QMessageBox>
 #include <QTest>
 
+#include "Dialog.h"
 #include "GuiTest.h"
-#include "Wnd.h"
 
 namespace plotmeter {
 namespace {

@@ -26,9 +26,9 @@
 #include "DigitizerDlg.h"
 #include "GuiTest.h"
 #include "PictureFile.h"
+#include "ProgressBarReceiver.h"
 #include "Resources.h"
 #include "RotateDlg.h"
-#include "RotationBinding.h"
 
 namespace plotmeter {
 namespace {
@@ -48,7 +48,7 @@ struct QuietProgress final : IRotationProgress {
 
 PixelSurface CoreRotation(const PixelSurface& src, double dRadians) {
   QuietProgress quiet;
-  return RotateSurface(src, dRadians, kWhite, quiet);
+  return RotateSurfaceChecked(src, dRadians, kWhite, quiet).surface;
 }
 
 // The same size and the same pixels.

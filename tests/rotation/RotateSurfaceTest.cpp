@@ -232,7 +232,6 @@ TEST(RotateSurface, RefusesWhatItCannotTurn) {
     EXPECT_EQ(result.status, c.status);
     EXPECT_TRUE(result.surface.IsNull());
     EXPECT_TRUE(progress.calls.empty());
-    EXPECT_TRUE(RotateSurface(c.src ? *c.src : null_surface, c.radians, kFill, progress).IsNull());
   }
 }
 

@@ -100,8 +100,10 @@ TEST_F(PictureFormatsTest, OtherFormatsOpenShowCalibrateRotateAndRestore) {
       Press(rotate, res::IDC_CLOCKWISE);
       Press(rotate, res::IDC_ROTATE);
       QuietProgress quiet;
-      EXPECT_TRUE(SamePixels(dlg.GetPicture(), RotateSurface(expected, -(30 * kRadiansPerDegree),
-                                                             CGraphDocument::kRotateFill, quiet)));
+      EXPECT_TRUE(
+          SamePixels(dlg.GetPicture(), RotateSurfaceChecked(expected, -(30 * kRadiansPerDegree),
+                                                            CGraphDocument::kRotateFill, quiet)
+                                           .surface));
       EXPECT_EQ(dlg.m_nStep, 1);
       Click(100, 300);
       Press(rotate, res::IDC_RESTORE_GRAPH);

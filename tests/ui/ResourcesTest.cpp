@@ -1,37 +1,73 @@
-// The program's resources: the templates' tab order and defaults, the string table, icon 128 in
-// both sizes, its .ico file and the desktop theme's icons made from it.
+// The program's resources: the main window's template at work (its keyboard walk and default
+// button), the lookups of templates and strings, icon 128 in both sizes, its .ico file and the
+// desktop theme's icons made from it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QMenuBar>
 #include <QRegularExpression>
+#include <QTest>
 #include <algorithm>
 #include <map>
 
+#include "Dialog.h"
+#include "GuiTest.h"
 #include "IconArt.h"
 #include "Resources.h"
 
 namespace plotmeter::res {
 namespace {
 
-TEST(Resources, TheMainWindowTemplatesTabStopsAndDefaultButton) {
-  std::vector<int> tabStops;
-  int defaults = 0;
-  for (const ControlTemplate& c : MainDialog().controls) {
-    if (c.style & WS_TABSTOP) tabStops.push_back(c.id);
-    if (c.kind == ControlKind::DefPushButton) {
-      ++defaults;
-      EXPECT_EQ(c.id, IDC_OPEN_GRAPH);
-    }
+// The main window's template made into a window, with handlers that only record the commands.
+class MainWindowOfTheTemplate : public CDialog {
+ public:
+  MainWindowOfTheTemplate() : CDialog(MainDialog()) {}
+  bool OnCommand(int nID, int nCode, bool) override {
+    if (nCode != EN_KILLFOCUS) commands.push_back(nID);
+    return true;
   }
-  EXPECT_EQ(tabStops, (std::vector<int>{1000, 1004, 1002, 1005, 1003, 1001}));
-  EXPECT_EQ(defaults, 1);
-  EXPECT_EQ(MainDialog().controls.size(), 36u);
-  EXPECT_EQ(MainDialog().menu, &MainMenu());
+  // The id of the control with the keyboard focus; 0 for none.
+  int FocusedControl() const {
+    for (const ControlTemplate& c : Template().controls)
+      if (CWnd* control = GetDlgItem(c.id);
+          control && control->GetSafeHwnd() == QApplication::focusWidget())
+        return c.id;
+    return 0;
+  }
+  std::vector<int> commands;
+};
+
+TEST(Resources, TabWalksTheMainWindowAndEnterOpensAGraph) {
+  MainWindowOfTheTemplate dlg;
+  ASSERT_TRUE(dlg.Create(nullptr));
+  QWidget* w = dlg.GetSafeHwnd();
+  EXPECT_TRUE(w->isVisible()) << "the template shows its window";
+  ASSERT_TRUE(test::Activate(w));
+  EXPECT_NE(w->findChild<QMenuBar*>(), nullptr) << "the main menu";
+  // Open Graph, then the X values, the Y values, Exit, and round again.
+  std::vector<int> walked = {dlg.FocusedControl()};
+  for (int i = 0; i < 6; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    walked.push_back(dlg.FocusedControl());
+  }
+  EXPECT_EQ(walked, (std::vector<int>{IDC_OPEN_GRAPH, IDC_XMIN, IDC_XMAX, IDC_YMIN, IDC_YMAX,
+                                      IDC_EXIT, IDC_OPEN_GRAPH}));
+  // Enter in an edit presses the default button.
+  dlg.GetDlgItem(IDC_YMAX)->SetFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(dlg.commands, std::vector<int>{IDC_OPEN_GRAPH});
+  dlg.DestroyWindow();
+}
+
+TEST(Resources, DialogsAndStringsAreFoundByTheirIds) {
+  EXPECT_EQ(FindDialog(IDD_DIGITIZER_DIALOG), &MainDialog());
   EXPECT_EQ(FindDialog(130), &GraphDialog());
   EXPECT_EQ(FindDialog(132), &RotateDialog());
   EXPECT_EQ(FindDialog(133), &MagnifierDialog());
+  EXPECT_EQ(FindDialog(4242), nullptr);
   std::string text;
   EXPECT_TRUE(LoadString(IDS_ABOUTBOX, text));
   EXPECT_EQ(text, "&About Plotmeter...");

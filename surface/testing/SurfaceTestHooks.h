@@ -1,8 +1,8 @@
 // Test hooks of the pixel surface's allocator: refuse one chosen PixelSurface::Allocate call
 // as if its memory were refused, make the memory figures whatever a test needs, and act while
-// a picture file is read. Compiled in only where PLOTMETER_FAULT_INJECTION is defined (builds
-// with tests); release builds have neither the hooks nor their cost. The state is process-wide and
-// safe to use from any thread.
+// a picture file is read. They exist only in plotmeter_surface_testing, the variant of the
+// library that the test executables link (surface/CMakeLists.txt); the program links the
+// library without them. The state is process-wide and safe to use from any thread.
 //
 // A fault sweep over a scenario:
 //   test::ScopedSurfaceHooks hooks;
@@ -21,9 +21,8 @@
 // new (std::nothrow) and each has its own fallback or refusal.
 #pragma once
 
-#ifdef PLOTMETER_FAULT_INJECTION
-
 #include <functional>
+#include <optional>
 
 #include "MemoryProbe.h"
 
@@ -68,6 +67,11 @@ class ScopedSurfaceHooks {
   }
 };
 
-}  // namespace plotmeter::test
+// Where the library's test variant asks the hooks, one call each: Allocate (counts the call;
+// true when it is the one to refuse), ReadMemoryFigures (the figures set, if any) and every
+// successful read of a picture file.
+bool RefuseThisAllocation() noexcept;
+std::optional<MemoryFigures> FiguresSet() noexcept;
+void AfterFileRead();
 
-#endif
+}  // namespace plotmeter::test
