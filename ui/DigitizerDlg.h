@@ -170,7 +170,6 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // --- CGraphDocument
   void InvalidateGraph() override { m_dlgGraph.InvalidateRect(nullptr, true); }
   void OnNewPicture() override { m_points.Clear(); }
-
 };
 
 }  // namespace plotmeter

@@ -115,6 +115,7 @@ TEST(PictureFile, EveryReaderAsksBeforeTakingALargePicture) {
       {"tiff/im-lzw.tif", false},
       {"orientation/orient-6.jpg", true},
       {"orientation/orient-6.png", true},
+      {"pdf/pillow-chart.pdf", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -139,9 +140,10 @@ TEST(PictureFile, EveryReaderAsksBeforeTakingALargePicture) {
       EXPECT_EQ(picture.IsNull(), !agree);
       EXPECT_EQ(picture.error, agree ? PictureError::None : PictureError::Cancelled)
           << picture.reason;
-      if (agree)
+      if (agree) {
         EXPECT_EQ(testing::FirstDifference(testing::FromSurface(unasked.pixels), picture.pixels),
                   "");
+      }
     }
   }
 }
