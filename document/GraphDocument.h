@@ -86,8 +86,8 @@ class CGraphDocument {
   const PixelSurface& GetPicture() const { return m_picture; }
   int GetPictureBitsPerPixel() const { return m_nBitsPerPixel; }
   PictureHandle GetPictureHandle() const { return m_hPicture; }
-  // The handle from the last load, rotation or restore (m_hGraphBitmap): the current picture's,
-  // or kNoPicture after a load that failed (the picture shown is then an older one, or none).
+  // The handle from the last load, paste, rotation or restore: the current picture's, or
+  // kNoPicture after an open that failed (the picture shown is then an older one, or none).
   PictureHandle GetGraphBitmap() const { return m_bLastLoadFailed ? kNoPicture : m_hPicture; }
 
   // What the last load (open, paste or restore) came to: PictureError::None, or why it gave no
