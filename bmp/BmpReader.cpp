@@ -678,10 +678,12 @@ BmpImage Refused(Refusal why) {
   return image;
 }
 
-// Allocates the picture and decodes into it: uncompressed rows with decodeRows(tables,
-// pixels, &why), an RLE stream from L.bits.
+// Allocates the picture, once `questions` agree to its size, and decodes into it: uncompressed
+// rows with decodeRows(tables, pixels, &why), an RLE stream from L.bits.
 template <class DecodeRows>
-BmpImage DecodePixels(const Layout& layout, DecodeRows&& decodeRows) {
+BmpImage DecodePixels(const Layout& layout, ILoadQuestions& questions, DecodeRows&& decodeRows) {
+  if (auto refused = RefuseBeforeAllocating(layout.width, layout.height, questions))
+    return std::move(*refused);
   PixelSurface pixels = PixelSurface::Allocate(layout.width, layout.height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(layout.width, layout.height);
   Refusal why;
@@ -701,21 +703,23 @@ BmpImage DecodePixels(const Layout& layout, DecodeRows&& decodeRows) {
 
 }  // namespace
 
-BmpImage DecodeBmp(const std::uint8_t* data, std::size_t size) {
+BmpImage DecodeBmp(const std::uint8_t* data, std::size_t size, ILoadQuestions& questions) {
   if (data == nullptr) size = 0;
   Layout layout;
   Refusal why;
   if (!ReadLayout(data, size, &layout, &why)) return Refused(std::move(why));
   layout.bits = data + layout.bitsOffset;
-  return DecodePixels(layout, [&](const ChannelTables* tables, PixelSurface& out, Refusal* why) {
-    return ForEachChunk(
-        layout,
-        [&](int y0, int rows, int, FirstRefusal& refusals) {
-          DecodeChunk(layout, tables, layout.bits + layout.stride * static_cast<std::uint64_t>(y0),
-                      y0, rows, out, refusals);
-        },
-        why);
-  });
+  return DecodePixels(
+      layout, questions, [&](const ChannelTables* tables, PixelSurface& out, Refusal* why) {
+        return ForEachChunk(
+            layout,
+            [&](int y0, int rows, int, FirstRefusal& refusals) {
+              DecodeChunk(layout, tables,
+                          layout.bits + layout.stride * static_cast<std::uint64_t>(y0), y0, rows,
+                          out, refusals);
+            },
+            why);
+      });
 }
 
 namespace {
@@ -759,7 +763,7 @@ bool ReadRows(FileReader& file, const Layout& L, const ChannelTables* tables, Pi
 }
 
 // The picture of an open file, decoded as DecodeBmp decodes the same bytes.
-BmpImage ReadBmp(FileReader& file) {
+BmpImage ReadBmp(FileReader& file, ILoadQuestions& questions) {
   std::uint8_t head[kHeadBytes];
   if (!file.ReadAt(0, head, std::min(file.size(), kHeadBytes)))
     return Refused({file.error(), file.reason()});
@@ -774,22 +778,23 @@ BmpImage ReadBmp(FileReader& file) {
     if (!file.ReadAt(layout.bitsOffset, stream.get(), layout.bitsSize))
       return Refused({file.error(), file.reason()});
     layout.bits = stream.get();
-    return DecodePixels(layout,
+    return DecodePixels(layout, questions,
                         [](const ChannelTables*, PixelSurface&, Refusal*) { return false; });
   }
-  return DecodePixels(layout, [&](const ChannelTables* tables, PixelSurface& out, Refusal* why) {
-    return ReadRows(file, layout, tables, out, why);
-  });
+  return DecodePixels(layout, questions,
+                      [&](const ChannelTables* tables, PixelSurface& out, Refusal* why) {
+                        return ReadRows(file, layout, tables, out, why);
+                      });
 }
 
 }  // namespace
 
-BmpImage LoadBmpFile(const std::string& path) {
+BmpImage LoadBmpFile(const std::string& path, ILoadQuestions& questions) {
   // Rows are read, not mapped: a mapped file that another program shortens while it is decoded
   // would kill the process with SIGBUS.
   FileReader file(path);
   if (file.error() != PictureError::None) return Refused({file.error(), file.reason()});
-  BmpImage image = ReadBmp(file);
+  BmpImage image = ReadBmp(file, questions);
   if (!image.IsNull() && !file.Unchanged()) return Refused({file.error(), file.reason()});
   return image;
 }

@@ -17,8 +17,9 @@
 // a file that ends inside its headers, palette, pixels or RLE stream (or shrinks or changes while
 // read) is Truncated; contradictions (bad masks, palette indices the palette does not define, RLE
 // runs or moves outside the picture, bad offsets) are Damaged; sides over the limit or memory that
-// is refused are TooLarge; a file that cannot be opened is Missing. Nothing is allocated before
-// the header has been checked against the size of the file.
+// is refused are TooLarge; a file that cannot be opened is Missing; a picture the user declines
+// (RefuseBeforeAllocating asks `questions` once the sides are known) is Cancelled. Nothing is
+// allocated before the header has been checked against the size of the file.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,7 @@
 #include <string>
 
 #include "DecodedPicture.h"
+#include "LoadQuestions.h"
 
 namespace plotmeter {
 
@@ -43,12 +45,13 @@ using BmpImage = DecodedPicture;
 // the colour of palette entry 0, as a bitmap that starts out zeroed shows them. An RLE stream
 // that runs out of data before its end-of-bitmap marker is taken as truncated and refused,
 // unless it has already reached the last pixel of the picture.
-BmpImage DecodeBmp(const std::uint8_t* data, std::size_t size);
+BmpImage DecodeBmp(const std::uint8_t* data, std::size_t size,
+                   ILoadQuestions& questions = DeclineLoadQuestions());
 
 // Reads the file at path and decodes it as DecodeBmp does: the headers first, then the rows
 // streamed through a buffer of about 1 MiB (an RLE stream is read whole), so that loading needs
 // little more memory than the picture. A file that FileReader refuses, or that changes while it
 // is read, is refused with FileReader's refusal.
-BmpImage LoadBmpFile(const std::string& path);
+BmpImage LoadBmpFile(const std::string& path, ILoadQuestions& questions = DeclineLoadQuestions());
 
 }  // namespace plotmeter

@@ -1,5 +1,6 @@
 #include "GraphDocument.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "PictureFile.h"
@@ -41,6 +42,13 @@ std::optional<PageChoice> PageChoiceOf(const DecodedPicture& picture) {
   return PageChoice{picture.page, picture.dotsPerInch};
 }
 
+// A copy of `pixels`, or the null surface when the memory refuses it.
+PixelSurface CopyOf(const PixelSurface& pixels) {
+  PixelSurface copy = PixelSurface::Allocate(pixels.Width(), pixels.Height());
+  if (!copy.IsNull()) std::copy_n(pixels.Data(), pixels.PixelCount(), copy.Data());
+  return copy;
+}
+
 }  // namespace
 
 IPictureLoader& PictureFileLoader() {
@@ -56,7 +64,6 @@ CGraphDocument::~CGraphDocument() = default;
 DecodedPicture CGraphDocument::Load(const std::string& path, ILoadQuestions& questions) {
   DecodedPicture picture = m_loader.Load(path, questions);
   m_lastLoadError = picture.error;
-  m_strLastLoadReason = picture.reason;
   return picture;
 }
 
@@ -67,26 +74,43 @@ void CGraphDocument::Replace(PixelSurface&& pixels, int bitsPerPixel) {
   m_hPicture = none ? kNoPicture : NewPictureHandle();
 }
 
-void CGraphDocument::OpenGraph(const std::string& path, ILoadQuestions& questions) {
-  DecodedPicture picture = Load(path, questions);
-  if (picture.error == PictureError::Cancelled) return;
-  m_strFileName = path;
-  m_pageChoice = PageChoiceOf(picture);
-  if (picture.IsNull()) {
-    m_hGraphBitmap = kNoPicture;
-  } else {
-    Replace(std::move(picture.pixels), picture.bitsPerPixel);
-    m_hGraphBitmap = m_hPicture;
-  }
+void CGraphDocument::StartOver() {
   InvalidateGraph();
   OnNewPicture();
   m_calibration.ResetAxisValues();
   m_calibration.Restart();
 }
 
+void CGraphDocument::OpenGraph(const std::string& path, ILoadQuestions& questions) {
+  DecodedPicture picture = Load(path, questions);
+  if (picture.error == PictureError::Cancelled) return;
+  m_strFileName = path;
+  m_pageChoice = PageChoiceOf(picture);
+  m_pasted = PixelSurface();
+  m_bLastLoadFailed = picture.IsNull();
+  if (!m_bLastLoadFailed) Replace(std::move(picture.pixels), picture.bitsPerPixel);
+  StartOver();
+}
+
+void CGraphDocument::PasteGraph(DecodedPicture picture) {
+  m_lastLoadError = picture.error;
+  if (picture.IsNull()) return;
+  PixelSurface kept = CopyOf(picture.pixels);
+  if (kept.IsNull()) {
+    m_lastLoadError = PictureError::TooLarge;
+    return;
+  }
+  m_strFileName.clear();
+  m_pasted = std::move(kept);
+  m_nPastedBitsPerPixel = picture.bitsPerPixel;
+  m_bLastLoadFailed = false;
+  Replace(std::move(picture.pixels), picture.bitsPerPixel);
+  StartOver();
+}
+
 void CGraphDocument::InstallGraphBitmap(PixelSurface&& pixels, int bitsPerPixel) {
   Replace(std::move(pixels), bitsPerPixel);
-  m_hGraphBitmap = m_hPicture;
+  m_bLastLoadFailed = false;
   InvalidateGraph();
   OnNewPicture();
   m_calibration.Restart();
@@ -94,7 +118,7 @@ void CGraphDocument::InstallGraphBitmap(PixelSurface&& pixels, int bitsPerPixel)
 
 RotateStatus CGraphDocument::RotateGraph(double dRadians, RotateDirection direction,
                                          IRotationProgress& progress) {
-  if (m_hGraphBitmap == kNoPicture) return RotateStatus::NullSource;
+  if (GetGraphBitmap() == kNoPicture) return RotateStatus::NullSource;
   const double angle = direction == RotateDirection::Clockwise ? -dRadians : dRadians;
   RotateResult result = RotateSurfaceChecked(m_picture, angle, kRotateFill, progress);
   // A rotation that fails keeps the picture and the calibration, rather than leaving none.
@@ -104,11 +128,17 @@ RotateStatus CGraphDocument::RotateGraph(double dRadians, RotateDirection direct
 }
 
 void CGraphDocument::RestoreGraph(ILoadQuestions& questions) {
-  CSamePageQuestions samePage(questions, m_pageChoice);
-  DecodedPicture picture = Load(m_strFileName, samePage);
-  if (picture.IsNull()) return;
-  m_pageChoice = PageChoiceOf(picture);
-  InstallGraphBitmap(std::move(picture.pixels), picture.bitsPerPixel);
+  DecodedPicture picture;
+  if (m_strFileName.empty()) {
+    if (m_pasted.IsNull()) return;  // nothing chosen yet
+    picture = AcceptPicture(CopyOf(m_pasted), m_nPastedBitsPerPixel);
+    m_lastLoadError = picture.IsNull() ? PictureError::TooLarge : PictureError::None;
+  } else {
+    CSamePageQuestions samePage(questions, m_pageChoice);
+    picture = Load(m_strFileName, samePage);
+    if (!picture.IsNull()) m_pageChoice = PageChoiceOf(picture);
+  }
+  if (!picture.IsNull()) InstallGraphBitmap(std::move(picture.pixels), picture.bitsPerPixel);
 }
 
 }  // namespace plotmeter

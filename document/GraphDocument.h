@@ -1,8 +1,8 @@
 // The main window's document: the current picture, the path of its file, and the commands that
-// change the picture (open, install, rotate, restore), each in the order of its steps, which
-// decides what changes, what stays on a failure and when the calibration restarts.
+// change the picture (open, paste, install, rotate, restore), each in the order of its steps,
+// which decides what changes, what stays on a failure and when the calibration restarts.
 // CDigitizerDlg derives from CGraphDocument as it derives from CCalibration. Pictures come from
-// files through an IPictureLoader. Standard library only.
+// files through an IPictureLoader, or from the clipboard already decoded. Standard library only.
 #pragma once
 
 #include <optional>
@@ -43,13 +43,20 @@ class CGraphDocument {
   CGraphDocument(const CGraphDocument&) = delete;
   CGraphDocument& operator=(const CGraphDocument&) = delete;
 
-  // A path confirmed in the Open dialog: it becomes m_strFileName and is loaded. A picture that
+  // A path confirmed in the Open dialog: it becomes GetFileName() and is loaded. A picture that
   // loads becomes the current one, with a new handle in GetGraphBitmap(); one that does not
   // leaves the current picture (or none) in place and GetGraphBitmap() kNoPicture. Either way
   // the graph window then repaints, the axis values go back to 0, 100, 0, 100 and the
   // calibration restarts at step 1. A load the user cancels (a No to one of `questions`) changes
   // nothing but GetLastLoadError().
   void OpenGraph(const std::string& path, ILoadQuestions& questions = DeclineLoadQuestions());
+
+  // A picture with no file behind it (pasted from the clipboard) becomes the current one as an
+  // opened file's does (repaint, axis values reset, calibration at step 1), and GetFileName()
+  // becomes empty. The document keeps a copy of its pixels, which RestoreGraph brings back: a
+  // pasted picture takes twice its memory. A refusal (no pixels), or a copy the memory refuses,
+  // changes nothing but GetLastLoadError().
+  void PasteGraph(DecodedPicture picture);
 
   // Makes `pixels` (of the given bits per pixel) the current picture under a new handle, or,
   // when null, leaves no picture; the previous one is gone. Then the graph window repaints and
@@ -62,50 +69,57 @@ class CGraphDocument {
   // picture cannot be made, nothing changes (no restart either) and the status says why.
   RotateStatus RotateGraph(double dRadians, RotateDirection direction, IRotationProgress& progress);
 
-  // Loads m_strFileName again and installs the file's picture (see InstallGraphBitmap). When
-  // the file no longer loads, nothing changes (picture, handle, calibration), only
-  // GetLastLoadError() tells why: the picture on show stays usable rather than being dropped.
-  // A document file is drawn at the page and resolution of the last picture loaded from it,
-  // without asking `questions`, while it still has that page.
+  // Loads GetFileName() again, or copies the pasted picture again, and installs that picture
+  // (see InstallGraphBitmap). When it cannot be had, nothing changes (picture, handle,
+  // calibration), only GetLastLoadError() tells why: the picture on show stays usable rather
+  // than being dropped. A document file is drawn at the page and resolution of the last picture
+  // loaded from it, without asking `questions`, while it still has that page.
   void RestoreGraph(ILoadQuestions& questions = DeclineLoadQuestions());
+
+  // Whether a picture has been chosen: a file opened (whether or not it loaded) or a picture
+  // pasted. Until then the graph window shows nothing and the calibration waits.
+  bool HasGraph() const { return !m_strFileName.empty() || !m_pasted.IsNull(); }
+  // The path of the last picture file chosen; empty before the first and after a paste.
+  const std::string& GetFileName() const { return m_strFileName; }
 
   // The current picture (m_bmpGraph): the null surface when there is none.
   const PixelSurface& GetPicture() const { return m_picture; }
   int GetPictureBitsPerPixel() const { return m_nBitsPerPixel; }
   PictureHandle GetPictureHandle() const { return m_hPicture; }
-  // The handle from the last load, rotation or restore (m_hGraphBitmap): the current picture's,
-  // or kNoPicture after a load that failed (the picture shown is then an older one, or none).
-  PictureHandle GetGraphBitmap() const { return m_hGraphBitmap; }
+  // The handle from the last load, paste, rotation or restore: the current picture's, or
+  // kNoPicture after an open that failed (the picture shown is then an older one, or none).
+  PictureHandle GetGraphBitmap() const { return m_bLastLoadFailed ? kNoPicture : m_hPicture; }
 
-  // What the last load (open or restore) came to: PictureError::None, or why the file gave no
-  // picture, with a one-line reason.
+  // What the last load (open, paste or restore) came to: PictureError::None, or why it gave no
+  // picture.
   PictureError GetLastLoadError() const { return m_lastLoadError; }
-  const std::string& GetLastLoadReason() const { return m_strLastLoadReason; }
-
-  std::string m_strFileName;  // path of the last picture chosen; empty: no picture opened
 
  protected:
   // Repaints the graph window's whole client area, background erased.
   virtual void InvalidateGraph() = 0;
-  // A picture comes in its place (a confirmed open, whether or not the file loads, a rotation
-  // or a restore), just before the calibration restarts.
+  // A picture comes in its place (a confirmed open, whether or not the file loads, a paste, a
+  // rotation or a restore), just before the calibration restarts.
   virtual void OnNewPicture() {}
 
  private:
   DecodedPicture Load(const std::string& path, ILoadQuestions& questions);
   void Replace(PixelSurface&& pixels, int bitsPerPixel);
+  // The repaint and restart of a picture chosen anew (opened or pasted).
+  void StartOver();
 
   CCalibration& m_calibration;
   IPictureLoader& m_loader;
+  std::string m_strFileName;
   PixelSurface m_picture;
   int m_nBitsPerPixel = 0;
   PictureHandle m_hPicture = kNoPicture;
-  PictureHandle m_hGraphBitmap = kNoPicture;
+  bool m_bLastLoadFailed = false;  // the last open gave no picture: m_hPicture is an older one's
   // The page and resolution of the picture last loaded from m_strFileName, when it is a
   // document's page.
   std::optional<PageChoice> m_pageChoice;
+  PixelSurface m_pasted;  // the pasted picture as it came, while it has no file
+  int m_nPastedBitsPerPixel = 0;
   PictureError m_lastLoadError = PictureError::None;
-  std::string m_strLastLoadReason;
 };
 
 }  // namespace plotmeter

@@ -80,7 +80,7 @@ bool HasGifSignature(const std::uint8_t* data, std::size_t size) {
          (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0);
 }
 
-DecodedPicture DecodeGif(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels) {
+DecodedPicture DecodeGif(const std::uint8_t* data, std::size_t size, ILoadQuestions& questions) {
   if (!HasGifSignature(data, size))
     return RefusePicture(PictureError::NotAPicture, "not a GIF file");
   GifSource source = {data, size, 0, false};
@@ -126,11 +126,6 @@ DecodedPicture DecodeGif(const std::uint8_t* data, std::size_t size, std::uint64
     width = std::int64_t{frame.Left} + frame.Width;
     height = std::int64_t{frame.Top} + frame.Height;
   }
-  if (width > PixelSurface::kMaxSide || height > PixelSurface::kMaxSide ||
-      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > maxPixels)
-    return RefusePicture(PictureError::TooLarge, "picture of " + std::to_string(width) + " x " +
-                                                     std::to_string(height) +
-                                                     " pixels, above the limit");
 
   // The colour table, the transparent entry white, and white beyond the table's end for the
   // check below.
@@ -141,6 +136,7 @@ DecodedPicture DecodeGif(const std::uint8_t* data, std::size_t size, std::uint64
     palette[i] = i == transparent ? kWhite : MakeColor(c.Red, c.Green, c.Blue);
   }
 
+  if (auto refused = RefuseBeforeAllocating(width, height, questions)) return std::move(*refused);
   PixelSurface pixels = PixelSurface::Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
   std::fill(pixels.Data(), pixels.Data() + pixels.PixelCount(), kWhite);
@@ -165,10 +161,10 @@ DecodedPicture DecodeGif(const std::uint8_t* data, std::size_t size, std::uint64
   return AcceptPicture(std::move(pixels), colours->BitsPerPixel);
 }
 
-DecodedPicture LoadGifFile(const std::string& path) {
+DecodedPicture LoadGifFile(const std::string& path, ILoadQuestions& questions) {
   const FileBytes file = ReadFileBytes(path);
   if (!file.data) return RefusePicture(file.error, file.reason);
-  return DecodeGif(file.data.get(), file.size);
+  return DecodeGif(file.data.get(), file.size, questions);
 }
 
 }  // namespace plotmeter

@@ -9,18 +9,18 @@
 //
 // A file is refused, with a null picture, its kind and a reason: NotAPicture without the GIF
 // signature; Truncated when it ends before the first frame's last row (and its data's
-// terminator); TooLarge when the picture exceeds PixelSurface::kMaxSide a side or maxPixels
-// (checked before it is allocated), or memory is short; Damaged for the rest (no frame, no
-// colour table, a frame reaching outside 16-bit coordinates, corrupt LZW data, a pixel beyond
-// its colour table).
+// terminator); TooLarge when memory is short for the picture; Cancelled when the user declines
+// its size (both decided by RefuseBeforeAllocating before it is allocated); Damaged for the rest
+// (no frame, no colour table, a frame reaching outside 16-bit coordinates, corrupt LZW data, a
+// pixel beyond its colour table).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "DecodedPicture.h"
+#include "LoadQuestions.h"
 
 namespace plotmeter {
 
@@ -28,11 +28,12 @@ namespace plotmeter {
 bool HasGifSignature(const std::uint8_t* data, std::size_t size);
 
 // Decodes the first frame of the file held in data[0, size). bitsPerPixel is the depth of the
-// frame's colour table, 1 to 8. A picture of more than maxPixels pixels is refused as TooLarge.
+// frame's colour table, 1 to 8.
 DecodedPicture DecodeGif(const std::uint8_t* data, std::size_t size,
-                         std::uint64_t maxPixels = std::numeric_limits<std::uint64_t>::max());
+                         ILoadQuestions& questions = DeclineLoadQuestions());
 
 // Reads the file at path once (see ReadFileBytes) and decodes it as DecodeGif does.
-DecodedPicture LoadGifFile(const std::string& path);
+DecodedPicture LoadGifFile(const std::string& path,
+                           ILoadQuestions& questions = DeclineLoadQuestions());
 
 }  // namespace plotmeter

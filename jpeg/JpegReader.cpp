@@ -283,28 +283,20 @@ DecodedPicture Finish(PixelSurface pixels, bool cmyk, int bitsPerPixel, const st
   return AcceptPicture(std::move(pixels), bitsPerPixel);
 }
 
-DecodedPicture RefuseIfOverLimit(std::uint64_t width, std::uint64_t height,
-                                 std::uint64_t maxPixels) {
-  if (width > PixelSurface::kMaxSide || height > PixelSurface::kMaxSide ||
-      width * height > maxPixels)
-    return RefusePicture(PictureError::TooLarge, "picture of " + std::to_string(width) + " x " +
-                                                     std::to_string(height) +
-                                                     " pixels, above the limit");
-  return {};
-}
-
-// The whole decode through the libjpeg API, into `pixels` when it has the picture's sides.
+// The whole decode through the libjpeg API, into `pixels` when it has the picture's sides (the
+// user has agreed to them then); otherwise `questions` are asked before the picture is allocated.
 DecodedPicture DecodeThroughLibjpeg(const std::uint8_t* data, std::size_t size,
-                                    std::uint64_t maxPixels, PixelSurface pixels) {
+                                    ILoadQuestions& questions, PixelSurface pixels) {
   LibjpegDecoder decoder(data, size);
   LibjpegSession* s = decoder.session();
   if (!LibjpegReadHeader(&decoder)) return RefuseFrom(s->message);
   const std::uint64_t width = s->cinfo.image_width, height = s->cinfo.image_height;
-  DecodedPicture over = RefuseIfOverLimit(width, height, maxPixels);
-  if (over.error != PictureError::None) return over;
   if (pixels.IsNull() || std::uint64_t(pixels.Width()) != width ||
       std::uint64_t(pixels.Height()) != height) {
     pixels = PixelSurface();
+    if (auto refused = RefuseBeforeAllocating(static_cast<std::int64_t>(width),
+                                              static_cast<std::int64_t>(height), questions))
+      return std::move(*refused);
     pixels =
         PixelSurface::Allocate(static_cast<std::int64_t>(width), static_cast<std::int64_t>(height));
     if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
@@ -323,7 +315,7 @@ bool HasJpegSignature(const std::uint8_t* data, std::size_t size) {
   return data != nullptr && size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
 }
 
-DecodedPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels) {
+DecodedPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, ILoadQuestions& questions) {
   if (!HasJpegSignature(data, size))
     return RefusePicture(PictureError::NotAPicture, "not a JPEG file");
   const TurboJpeg tj(tjInitDecompress());
@@ -337,11 +329,10 @@ DecodedPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint6
     if (EndsBeforeFirstScan(data, size))
       return RefusePicture(PictureError::Truncated, "the file ends inside its header");
     if (!headerRead && std::strstr(tjGetErrorStr2(tj.get()), "Could not determine subsampling"))
-      return DecodeThroughLibjpeg(data, size, maxPixels, PixelSurface());
+      return DecodeThroughLibjpeg(data, size, questions, PixelSurface());
     return RefuseFrom(headerRead ? "no picture in the stream" : tjGetErrorStr2(tj.get()));
   }
-  DecodedPicture over = RefuseIfOverLimit(width, height, maxPixels);
-  if (over.error != PictureError::None) return over;
+  if (auto refused = RefuseBeforeAllocating(width, height, questions)) return std::move(*refused);
 
   PixelSurface pixels = PixelSurface::Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
@@ -352,16 +343,16 @@ DecodedPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint6
   if (tjDecompress2(tj.get(), data, length, reinterpret_cast<unsigned char*>(pixels.Data()), width,
                     width * 4, height, format, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
     if (tjGetErrorCode(tj.get()) == TJERR_WARNING)
-      return DecodeThroughLibjpeg(data, size, maxPixels, std::move(pixels));
+      return DecodeThroughLibjpeg(data, size, questions, std::move(pixels));
     return RefuseFrom(tjGetErrorStr2(tj.get()));
   }
   return Finish(std::move(pixels), cmyk, colorspace == TJCS_GRAY ? 8 : cmyk ? 32 : 24, data, size);
 }
 
-DecodedPicture LoadJpegFile(const std::string& path) {
+DecodedPicture LoadJpegFile(const std::string& path, ILoadQuestions& questions) {
   const FileBytes file = ReadFileBytes(path);
   if (!file.data) return RefusePicture(file.error, file.reason);
-  return DecodeJpeg(file.data.get(), file.size);
+  return DecodeJpeg(file.data.get(), file.size, questions);
 }
 
 }  // namespace plotmeter

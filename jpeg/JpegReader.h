@@ -18,18 +18,18 @@
 // before that marker in a progressive file. Refused are: NotAPicture without a start-of-image
 // marker and for the variants libjpeg-turbo does not decode (lossless, 12-bit); Truncated when
 // the data ends before the last row (a progressive or multi-scan file, read whole before its
-// first row, without its end-of-image marker); TooLarge when the picture exceeds
-// PixelSurface::kMaxSide a side or maxPixels (checked before the picture is allocated), or memory
-// is short; Damaged for the rest (corrupt entropy data, markers out of place or out of range, a
-// progressive file of more than 500 scans).
+// first row, without its end-of-image marker); TooLarge when memory is short for the picture;
+// Cancelled when the user declines its size (both decided by RefuseBeforeAllocating before the
+// picture is allocated); Damaged for the rest (corrupt entropy data, markers out of place or out of
+// range, a progressive file of more than 500 scans).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "DecodedPicture.h"
+#include "LoadQuestions.h"
 
 namespace plotmeter {
 
@@ -37,12 +37,12 @@ namespace plotmeter {
 bool HasJpegSignature(const std::uint8_t* data, std::size_t size);
 
 // Decodes the whole file held in data[0, size). bitsPerPixel is the file's own: 8 for grey, 24
-// for YCbCr and RGB, 32 for CMYK and YCCK. A picture of more than maxPixels pixels is refused
-// as TooLarge.
+// for YCbCr and RGB, 32 for CMYK and YCCK.
 DecodedPicture DecodeJpeg(const std::uint8_t* data, std::size_t size,
-                          std::uint64_t maxPixels = std::numeric_limits<std::uint64_t>::max());
+                          ILoadQuestions& questions = DeclineLoadQuestions());
 
 // Reads the file at path once (see ReadFileBytes) and decodes it as DecodeJpeg does.
-DecodedPicture LoadJpegFile(const std::string& path);
+DecodedPicture LoadJpegFile(const std::string& path,
+                            ILoadQuestions& questions = DeclineLoadQuestions());
 
 }  // namespace plotmeter

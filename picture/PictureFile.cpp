@@ -23,11 +23,11 @@ DecodedPicture LoadPictureFile(const std::string& path, ILoadQuestions& question
     if (file.error() != PictureError::None || !file.ReadAt(0, magic, got))
       return RefusePicture(file.error(), file.reason());
   }
-  if (got >= 2 && magic[0] == 'B' && magic[1] == 'M') return LoadBmpFile(path);
-  if (HasPngSignature(magic, got)) return LoadPngFile(path);
-  if (HasJpegSignature(magic, got)) return LoadJpegFile(path);
-  if (HasGifSignature(magic, got)) return LoadGifFile(path);
-  if (HasTiffSignature(magic, got)) return LoadTiffFile(path);
+  if (got >= 2 && magic[0] == 'B' && magic[1] == 'M') return LoadBmpFile(path, questions);
+  if (HasPngSignature(magic, got)) return LoadPngFile(path, questions);
+  if (HasJpegSignature(magic, got)) return LoadJpegFile(path, questions);
+  if (HasGifSignature(magic, got)) return LoadGifFile(path, questions);
+  if (HasTiffSignature(magic, got)) return LoadTiffFile(path, questions);
   if (HasPdfSignature(magic, got)) return LoadPdfFile(path, questions);
   return RefusePicture(PictureError::NotAPicture, "not a picture format Plotmeter reads");
 }

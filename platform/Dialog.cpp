@@ -180,10 +180,24 @@ namespace {
 // The desktop's keys for a standard command. Desktops with the Windows keyboard scheme have no
 // key to quit a program: Ctrl+Q there too.
 QList<QKeySequence> KeysOf(StandardShortcut shortcut) {
-  QList<QKeySequence> keys =
-      QKeySequence::keyBindings(shortcut == StandardShortcut::Open   ? QKeySequence::Open
-                                : shortcut == StandardShortcut::Save ? QKeySequence::Save
-                                                                     : QKeySequence::Quit);
+  QKeySequence::StandardKey key = QKeySequence::UnknownKey;
+  switch (shortcut) {
+    case StandardShortcut::None:
+      return {};
+    case StandardShortcut::Open:
+      key = QKeySequence::Open;
+      break;
+    case StandardShortcut::Save:
+      key = QKeySequence::Save;
+      break;
+    case StandardShortcut::Quit:
+      key = QKeySequence::Quit;
+      break;
+    case StandardShortcut::Paste:
+      key = QKeySequence::Paste;
+      break;
+  }
+  QList<QKeySequence> keys = QKeySequence::keyBindings(key);
   if (keys.isEmpty() && shortcut == StandardShortcut::Quit) keys.append(Qt::CTRL | Qt::Key_Q);
   return keys;
 }
@@ -238,6 +252,15 @@ void SizeWindow(const DialogTemplate& tpl, const BaseUnits& units, detail::Dialo
 }
 
 }  // namespace
+
+void CDialog::AddCommandKey(StandardShortcut key, int nID) {
+  QWidget* window = GetSafeHwnd();
+  if (!window) return;
+  auto* action = new QAction(window);
+  action->setShortcuts(KeysOf(key));
+  window->addAction(action);
+  QObject::connect(action, &QAction::triggered, window, [this, nID] { OnCommand(nID, 0, false); });
+}
 
 bool CDialog::CreateWindowFromTemplate(QWidget* ownerWindow, bool modal) {
   if (IsWindow()) return false;

@@ -77,6 +77,10 @@ class CDialog : public CWnd {
   // the front. Call before DoModal.
   void BlockOwnerOnly() { m_bBlockOwnerOnly = true; }
 
+  // The desktop's standard `key` sends command nID to OnCommand while this window is active, as
+  // a menu item's key does in a window with a menu bar. Call once the window exists.
+  void AddCommandKey(StandardShortcut key, int nID);
+
  private:
   friend class detail::DialogWindow;
   friend class detail::EditControl;

@@ -41,9 +41,10 @@ struct ControlTemplate {
 // command while the item's window is active.
 enum class StandardShortcut {
   None,
-  Open,  // Ctrl+O
-  Save,  // Ctrl+S
-  Quit,  // Ctrl+Q
+  Open,   // Ctrl+O
+  Save,   // Ctrl+S
+  Quit,   // Ctrl+Q
+  Paste,  // Ctrl+V
 };
 
 struct MenuItemTemplate {

@@ -62,7 +62,11 @@ bool SendPointerMove(CWnd* pWnd, CPoint point) {
   SendMouse(w, QEvent::MouseMove, local, Qt::NoButton, QGuiApplication::mouseButtons());
   // The handler may have run a modal box, or ended the window.
   if (!w || !CanMoveSystemPointer()) return false;
-  auto* echo = w->findChild<detail::PointerEcho*>(QString(), Qt::FindDirectChildrenOnly);
+  // PointerEcho has no meta-object of its own, which findChild would need to tell it from the
+  // window's other children (its actions).
+  detail::PointerEcho* echo = nullptr;
+  for (QObject* child : w->children())
+    if ((echo = dynamic_cast<detail::PointerEcho*>(child))) break;
   if (!echo) echo = new detail::PointerEcho(w);
   const QPoint global = w->mapToGlobal(local);
   echo->Expect(global);

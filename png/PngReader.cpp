@@ -197,7 +197,7 @@ bool HasPngSignature(const std::uint8_t* data, std::size_t size) {
          std::memcmp(data, kSignature, sizeof kSignature) == 0;
 }
 
-DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels) {
+DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, ILoadQuestions& questions) {
   if (!HasPngSignature(data, size))
     return RefusePicture(PictureError::NotAPicture, "not a PNG file");
   // The sides are checked here, before libpng allocates anything for them.
@@ -212,9 +212,6 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, std::uint64
     return RefusePicture(
         PictureError::TooLarge,
         "picture larger than " + std::to_string(PixelSurface::kMaxSide) + " pixels a side");
-  if (width * height > maxPixels)
-    return RefusePicture(PictureError::TooLarge,
-                         "picture of more than " + std::to_string(maxPixels) + " pixels");
 
   PngSource source = {data, size, 0, false, {}};
   const PngReadStruct reader(&source);
@@ -242,6 +239,8 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, std::uint64
 
   PngHeader header = {};
   if (!ReadHeader(png, info, &header)) return RefuseFrom(source);
+  if (auto refused = RefuseBeforeAllocating(header.width, header.height, questions))
+    return std::move(*refused);
   PixelSurface pixels = PixelSurface::Allocate(header.width, header.height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(header.width, header.height);
   bool read;
@@ -257,10 +256,10 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, std::uint64
   return AcceptPicture(std::move(pixels), header.bitsPerPixel);
 }
 
-DecodedPicture LoadPngFile(const std::string& path) {
+DecodedPicture LoadPngFile(const std::string& path, ILoadQuestions& questions) {
   const FileBytes file = ReadFileBytes(path);
   if (!file.data) return RefusePicture(file.error, file.reason);
-  return DecodePng(file.data.get(), file.size);
+  return DecodePng(file.data.get(), file.size, questions);
 }
 
 }  // namespace plotmeter

@@ -16,18 +16,19 @@
 //
 // A file is refused, with a null picture, its kind and a reason: NotAPicture without the PNG
 // signature; Truncated when it ends before its IEND chunk; TooLarge when a side in the header
-// exceeds PixelSurface::kMaxSide or the picture maxPixels (checked before anything is
-// allocated), or memory is short; Damaged for whatever else libpng finds wrong, a CRC error in
+// exceeds PixelSurface::kMaxSide (checked before anything is allocated) or memory is short;
+// Cancelled when the user declines its size (RefuseBeforeAllocating, before the picture is
+// allocated); Damaged for whatever else libpng finds wrong, a CRC error in
 // any chunk (ancillary ones included), what libpng calls a benign error (image data beyond the
 // picture, a bad tRNS) and a palette index beyond the palette.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "DecodedPicture.h"
+#include "LoadQuestions.h"
 
 namespace plotmeter {
 
@@ -35,12 +36,12 @@ namespace plotmeter {
 bool HasPngSignature(const std::uint8_t* data, std::size_t size);
 
 // Decodes the whole file held in data[0, size). bitsPerPixel is the file's own: bit depth times
-// channels (1 for grey and palette, 2 for grey + alpha, 3 for RGB, 4 for RGBA), 1 to 64. A
-// picture of more than maxPixels pixels is refused as TooLarge.
+// channels (1 for grey and palette, 2 for grey + alpha, 3 for RGB, 4 for RGBA), 1 to 64.
 DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size,
-                         std::uint64_t maxPixels = std::numeric_limits<std::uint64_t>::max());
+                         ILoadQuestions& questions = DeclineLoadQuestions());
 
 // Reads the file at path once (see ReadFileBytes) and decodes it as DecodePng does.
-DecodedPicture LoadPngFile(const std::string& path);
+DecodedPicture LoadPngFile(const std::string& path,
+                           ILoadQuestions& questions = DeclineLoadQuestions());
 
 }  // namespace plotmeter

@@ -38,6 +38,7 @@ const MenuTemplate& MainMenu() {
       {
           {"&File",
            {{"Open &Graph", IDC_OPEN_GRAPH, StandardShortcut::Open},
+            {"P&aste Graph", ID_FILE_PASTE_GRAPH, StandardShortcut::Paste},
             {"Save &Points...", ID_FILE_SAVE_POINTS, StandardShortcut::Save},
             {"", 0},
             {"E&xit", IDC_EXIT, StandardShortcut::Quit}}},

@@ -6,9 +6,12 @@
 
 namespace plotmeter {
 
-std::uint64_t ILoadQuestions::LargePictureBytes() const {
-  const std::optional<std::uint64_t> physical = ReadMemoryFigures().physical;
+std::uint64_t LargePictureBytesFor(std::optional<std::uint64_t> physical) {
   return physical ? *physical / 4 : std::numeric_limits<std::uint64_t>::max();
+}
+
+std::uint64_t ILoadQuestions::LargePictureBytes() const {
+  return LargePictureBytesFor(ReadMemoryFigures().physical);
 }
 
 namespace {

@@ -32,8 +32,8 @@ class ILoadQuestions {
  public:
   virtual ~ILoadQuestions() = default;
 
-  // Pictures whose pixels take more than this many bytes need AgreeToLargePicture: a quarter of
-  // the physical memory (ReadMemoryFigures), or no limit where the system does not tell.
+  // Pictures whose pixels take more than this many bytes need AgreeToLargePicture:
+  // LargePictureBytesFor the physical memory (ReadMemoryFigures).
   virtual std::uint64_t LargePictureBytes() const;
 
   // Whether to go on with a picture larger than LargePictureBytes(); false cancels the load.
@@ -43,6 +43,10 @@ class ILoadQuestions {
   // cancels the load.
   virtual std::optional<PageChoice> ChoosePage(int pageCount) = 0;
 };
+
+// The size above which a picture needs the user's agreement on a machine of `physical` bytes: a
+// quarter of it, or no limit where the system does not tell.
+std::uint64_t LargePictureBytesFor(std::optional<std::uint64_t> physical);
 
 // Fixed answers for loads with nobody to ask: no to a large picture, the first page at the
 // default resolution.

@@ -98,7 +98,7 @@ bool HasTiffSignature(const std::uint8_t* data, std::size_t size) {
   return false;
 }
 
-DecodedPicture DecodeTiff(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels) {
+DecodedPicture DecodeTiff(const std::uint8_t* data, std::size_t size, ILoadQuestions& questions) {
   if (!HasTiffSignature(data, size))
     return RefusePicture(PictureError::NotAPicture, "not a TIFF file");
   TiffSource source = {data, size, 0, false, {}};
@@ -106,10 +106,11 @@ DecodedPicture DecodeTiff(const std::uint8_t* data, std::size_t size, std::uint6
   if (!options) return RefusePicture(PictureError::TooLarge, "not enough memory for libtiff");
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnError, &source);
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, &source);
-  // libtiff's own buffers (strips, tiles, tag arrays) are held to what a picture of maxPixels
-  // could need, and never above 1 GiB.
-  const std::uint64_t limit = std::clamp<std::uint64_t>(
-      maxPixels > UINT64_MAX / 8 ? UINT64_MAX : maxPixels * 8, 64 * kMiB, kGiB);
+  // libtiff's own buffers (strips, tiles, tag arrays) are held to what a picture that needs no
+  // question could need (twice its pixels, for samples of 16 bits), and never above 1 GiB.
+  const std::uint64_t large = questions.LargePictureBytes();
+  const std::uint64_t limit =
+      std::clamp<std::uint64_t>(large > UINT64_MAX / 2 ? UINT64_MAX : large * 2, 64 * kMiB, kGiB);
   TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(limit));
   // "m": no memory mapping; the data is in memory already and read through ReadProc.
   const std::unique_ptr<TIFF, CloseTiff> tif(
@@ -125,15 +126,11 @@ DecodedPicture DecodeTiff(const std::uint8_t* data, std::size_t size, std::uint6
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
   if (width == 0 || height == 0)
     return RefusePicture(PictureError::Damaged, "damaged TIFF: the first page is empty");
-  if (width > PixelSurface::kMaxSide || height > PixelSurface::kMaxSide ||
-      std::uint64_t{width} * height > maxPixels)
-    return RefusePicture(PictureError::TooLarge, "picture of " + std::to_string(width) + " x " +
-                                                     std::to_string(height) +
-                                                     " pixels, above the limit");
   char why[1024] = {};
   if (!TIFFRGBAImageOK(tif.get(), why))
     return RefusePicture(PictureError::NotAPicture, std::string("libtiff: ") + why);
 
+  if (auto refused = RefuseBeforeAllocating(width, height, questions)) return std::move(*refused);
   PixelSurface pixels = PixelSurface::Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
   // libtiff mirrors by the Orientation tag but never turns; the page is read as stored and
@@ -151,10 +148,10 @@ DecodedPicture DecodeTiff(const std::uint8_t* data, std::size_t size, std::uint6
   return AcceptPicture(std::move(pixels), bitsPerSample * samplesPerPixel);
 }
 
-DecodedPicture LoadTiffFile(const std::string& path) {
+DecodedPicture LoadTiffFile(const std::string& path, ILoadQuestions& questions) {
   const FileBytes file = ReadFileBytes(path);
   if (!file.data) return RefusePicture(file.error, file.reason);
-  return DecodeTiff(file.data.get(), file.size);
+  return DecodeTiff(file.data.get(), file.size, questions);
 }
 
 }  // namespace plotmeter

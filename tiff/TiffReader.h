@@ -11,17 +11,17 @@
 //
 // A file is refused, with a null picture, its kind and a reason: NotAPicture without a TIFF
 // header and for pages libtiff's RGBA interface does not read; Truncated when the file ends
-// before the page's data does; TooLarge when the page exceeds PixelSurface::kMaxSide a side or
-// maxPixels (checked before the picture is allocated), or memory is short; Damaged for whatever
-// else libtiff finds wrong.
+// before the page's data does; TooLarge when memory is short for the page; Cancelled when the
+// user declines its size (both decided by RefuseBeforeAllocating before the picture is
+// allocated); Damaged for whatever else libtiff finds wrong.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "DecodedPicture.h"
+#include "LoadQuestions.h"
 
 namespace plotmeter {
 
@@ -29,12 +29,12 @@ namespace plotmeter {
 bool HasTiffSignature(const std::uint8_t* data, std::size_t size);
 
 // Decodes the first page of the file held in data[0, size). bitsPerPixel is the file's own:
-// bits per sample times samples per pixel. A picture of more than maxPixels pixels is refused
-// as TooLarge.
+// bits per sample times samples per pixel.
 DecodedPicture DecodeTiff(const std::uint8_t* data, std::size_t size,
-                          std::uint64_t maxPixels = std::numeric_limits<std::uint64_t>::max());
+                          ILoadQuestions& questions = DeclineLoadQuestions());
 
 // Reads the file at path once (see ReadFileBytes) and decodes it as DecodeTiff does.
-DecodedPicture LoadTiffFile(const std::string& path);
+DecodedPicture LoadTiffFile(const std::string& path,
+                            ILoadQuestions& questions = DeclineLoadQuestions());
 
 }  // namespace plotmeter

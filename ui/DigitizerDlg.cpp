@@ -6,9 +6,11 @@
 #include <QTableView>
 
 #include "AboutDlg.h"
+#include "ClipboardPicture.h"
 #include "DataExchange.h"
 #include "FileDialog.h"
 #include "LoadFailure.h"
+#include "MemoryProbe.h"
 #include "MenuBar.h"
 #include "PointsText.h"
 #include "Resources.h"
@@ -34,6 +36,16 @@ class DialogFieldExchange : public IDataExchange {
 
 CRect PlaceGraphWindow(const CRect& mainWindow, const CRect& workArea) {
   return CRect(mainWindow.right, mainWindow.top, workArea.right, mainWindow.top + workArea.bottom);
+}
+
+std::uint64_t CLoadQuestionBoxes::LargePictureBytes() const { return m_main.LargePictureBytes(); }
+
+bool CLoadQuestionBoxes::AgreeToLargePicture(const PictureSize& size) {
+  return m_owner.MessageBox(LargePictureQuestion(m_path, size), m_caption, MB_YESNO) == IDYES;
+}
+
+std::optional<PageChoice> CLoadQuestionBoxes::ChoosePage(int pageCount) {
+  return m_main.m_dlgPage.ChoosePage(pageCount);
 }
 
 std::string DiscardPointsQuestion(std::size_t count) {
@@ -140,6 +152,9 @@ bool CDigitizerDlg::OnCommand(int nID, int nCode, bool bFromControl) {
     case res::ID_GRAPH_LOG_X:
     case res::ID_GRAPH_LOG_Y:
       OnGraphLogAxis(nID == res::ID_GRAPH_LOG_X);
+      return true;
+    case res::ID_FILE_PASTE_GRAPH:
+      OnPasteGraph();
       return true;
     case res::ID_FILE_SAVE_POINTS:
       OnSavePoints();
@@ -257,6 +272,10 @@ int CDigitizerDlg::MagnifierWidth() const {
   return kMagnifierViewSize;
 }
 
+std::uint64_t CDigitizerDlg::LargePictureBytes() const {
+  return LargePictureBytesFor(ReadMemoryFigures().physical);
+}
+
 bool CDigitizerDlg::ConfirmDiscardPoints(CWnd* pOwner) {
   if (m_points.List().UnexportedCount() == 0) return true;
   CWnd* owner = pOwner ? pOwner : this;
@@ -266,7 +285,7 @@ bool CDigitizerDlg::ConfirmDiscardPoints(CWnd* pOwner) {
 
 void CDigitizerDlg::OnOpenGraph() {
   if (!ConfirmDiscardPoints()) return;
-  CFileDialog dlg(true, ".bmp", m_strFileName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+  CFileDialog dlg(true, ".bmp", GetFileName(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                   "Bitmap Files (*.bmp)|*.bmp|"
                   "Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff *.pdf)|"
                   "*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.pdf|"
@@ -275,19 +294,30 @@ void CDigitizerDlg::OnOpenGraph() {
   OpenGraphFile(dlg.GetPathName());
 }
 
-std::optional<PageChoice> CDigitizerDlg::CWindowQuestions::ChoosePage(int pageCount) {
-  return m_dlg.m_dlgPage.ChoosePage(pageCount);
-}
-
 void CDigitizerDlg::OpenGraphFile(const std::string& path) {
-  OpenGraph(path, LoadQuestions());
+  CLoadQuestionBoxes questions(*this, *this, path, kCaptionOpenGraph);
+  OpenGraph(path, questions);
   // Told after the restart, so that the prompts behind the box already ask for the origin.
   TellLoadFailure(this, kCaptionOpenGraph);
 }
 
 void CDigitizerDlg::TellLoadFailure(CWnd* pOwner, const char* caption) {
   if (IsLoadFailure(GetLastLoadError()))
-    pOwner->MessageBox(CannotOpenMessage(m_strFileName, GetLastLoadError()), caption, MB_OK);
+    pOwner->MessageBox(CannotOpenMessage(GetFileName(), GetLastLoadError()), caption, MB_OK);
+}
+
+void CDigitizerDlg::OnPasteGraph(CWnd* pOwner) {
+  CWnd& owner = pOwner ? *pOwner : *this;
+  if (!HoldsPicture(QApplication::clipboard()->mimeData())) {
+    owner.MessageBox(CannotPasteMessage(PictureError::NotAPicture), kCaptionPasteGraph, MB_OK);
+    return;
+  }
+  if (!ConfirmDiscardPoints(&owner)) return;
+  CLoadQuestionBoxes questions(*this, owner, "", kCaptionPasteGraph);
+  // Read again: the clipboard may have changed while the question was open.
+  PasteGraph(PictureFromMimeData(QApplication::clipboard()->mimeData(), questions));
+  if (IsLoadFailure(GetLastLoadError()))
+    owner.MessageBox(CannotPasteMessage(GetLastLoadError()), kCaptionPasteGraph, MB_OK);
 }
 
 void CDigitizerDlg::OnDropFiles(const std::vector<std::string>& paths) {
@@ -295,7 +325,7 @@ void CDigitizerDlg::OnDropFiles(const std::vector<std::string>& paths) {
 }
 
 void CDigitizerDlg::OnGraphRotate() {
-  if (HasGraphFile())
+  if (HasGraph())
     m_dlgRotate.DoModal();
   else
     MessageBox(kTextNoGraphLoaded, kCaptionNoGraphLoaded, MB_OK);

@@ -5,6 +5,8 @@
 // members and the controls only through the field exchange.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "Dialog.h"
 #include "GraphDlg.h"
 #include "GraphDocument.h"
+#include "LoadQuestions.h"
 #include "MagnifierDlg.h"
 #include "PageDlg.h"
 #include "PointList.h"
@@ -29,12 +32,35 @@ CRect PlaceGraphWindow(const CRect& mainWindow, const CRect& workArea);
 
 // The caption of the box that says a file chosen to open gave no picture.
 inline constexpr const char* kCaptionOpenGraph = "Open Graph";
+// The caption of the box that says the clipboard gave no picture.
+inline constexpr const char* kCaptionPasteGraph = "Paste Graph";
 // The caption of the box that says the points file could not be written.
 inline constexpr const char* kCaptionSavePoints = "Save Points";
 
 // The question before a new picture or the end of the program would drop points not yet
 // copied or saved: "Discard 12 points?" ("Discard 1 point?").
 std::string DiscardPointsQuestion(std::size_t count);
+
+class CDigitizerDlg;
+
+// What a load the user asked for asks the user: a picture larger than the main window's
+// LargePictureBytes() is taken only after a Yes to LargePictureQuestion about `path` (empty: the
+// clipboard), in a box owned by `owner` and captioned with the command's name; the page of a
+// document in the main window's page dialog.
+class CLoadQuestionBoxes final : public ILoadQuestions {
+ public:
+  CLoadQuestionBoxes(CDigitizerDlg& main, CWnd& owner, std::string path, std::string caption)
+      : m_main(main), m_owner(owner), m_path(std::move(path)), m_caption(std::move(caption)) {}
+  std::uint64_t LargePictureBytes() const override;
+  bool AgreeToLargePicture(const PictureSize& size) override;
+  std::optional<PageChoice> ChoosePage(int pageCount) override;
+
+ private:
+  CDigitizerDlg& m_main;
+  CWnd& m_owner;
+  std::string m_path;
+  std::string m_caption;
+};
 
 class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument {
  public:
@@ -59,17 +85,21 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // Command 1000: the Open dialog, offering bitmaps, every picture Plotmeter reads and every
   // file; a confirmed name is opened (see OpenGraphFile).
   void OnOpenGraph();
-  // Opens `path` as a name confirmed in the Open dialog (see OpenGraph), asking LoadQuestions();
-  // when it gives no picture, a box owned by this window, captioned kCaptionOpenGraph, then says
-  // which file and why, with the calibration already back at step 1.
+  // Opens `path` as a name confirmed in the Open dialog (see OpenGraph), asking first about a
+  // large picture (CLoadQuestionBoxes, captioned kCaptionOpenGraph; No changes nothing); when it
+  // gives no picture, a box owned by this window, captioned kCaptionOpenGraph, then says which
+  // file and why, with the calibration already back at step 1.
   void OpenGraphFile(const std::string& path);
   // After an open or a restore whose file gave no picture: a box owned by pOwner, captioned
   // `caption`, says which file and why (CannotOpenMessage). Nothing after a picture or the
   // user's own No.
   void TellLoadFailure(CWnd* pOwner, const char* caption);
-  // Whether a picture file has been opened, whether or not it loaded: until then the graph
-  // window draws nothing and the Rotate command does not open its dialog.
-  bool HasGraphFile() const { return !m_strFileName.empty(); }
+  // Command 32777 (File > Paste Graph, Ctrl+V, in either window): the picture on the clipboard
+  // becomes the current one as an opened file's does (PasteGraph), after the question whether
+  // points not yet copied or saved may go and, for a large picture, whether to take it; boxes
+  // owned by pOwner (this window when null) and captioned kCaptionPasteGraph. When the clipboard
+  // gives no picture, a box says so and nothing changes.
+  void OnPasteGraph(CWnd* pOwner = nullptr);
   // Files dropped onto this window or the graph window: the first is opened (OpenGraphFile).
   void OnDropFiles(const std::vector<std::string>& paths) override;
   // Command 32771: the rotate dialog, once a picture has been opened.
@@ -119,10 +149,9 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // Yes and No, owned by pOwner (this window when null). True when there are none or the answer
   // is Yes.
   bool ConfirmDiscardPoints(CWnd* pOwner = nullptr);
-
-  // What a load asks the user, in boxes and dialogs owned by this window: the page of a
-  // document in m_dlgPage; no picture above LargePictureBytes() yet.
-  ILoadQuestions& LoadQuestions() { return m_questions; }
+  // The memory above which a picture opens only after a Yes (CLoadQuestionBoxes): the rule of
+  // ILoadQuestions::LargePictureBytes.
+  virtual std::uint64_t LargePictureBytes() const;
 
   CRotateDlg m_dlgRotate;    // run by the Rotate command; keeps its angle and direction
   CPageDlg m_dlgPage{this};  // asked which page of a document to open; keeps its resolution
@@ -141,18 +170,6 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // --- CGraphDocument
   void InvalidateGraph() override { m_dlgGraph.InvalidateRect(nullptr, true); }
   void OnNewPicture() override { m_points.Clear(); }
-
- private:
-  class CWindowQuestions final : public ILoadQuestions {
-   public:
-    explicit CWindowQuestions(CDigitizerDlg& dlg) : m_dlg(dlg) {}
-    bool AgreeToLargePicture(const PictureSize&) override { return false; }
-    std::optional<PageChoice> ChoosePage(int pageCount) override;
-
-   private:
-    CDigitizerDlg& m_dlg;
-  };
-  CWindowQuestions m_questions{*this};
 };
 
 }  // namespace plotmeter

@@ -23,7 +23,21 @@ CCalibration* CGraphDlg::GetOwner() { return Owner(); }
 
 bool CGraphDlg::HasGraphFile() {
   const CDigitizerDlg* owner = Owner();
-  return owner && owner->HasGraphFile();
+  return owner && owner->HasGraph();
+}
+
+bool CGraphDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  AddCommandKey(StandardShortcut::Paste, res::ID_FILE_PASTE_GRAPH);
+  return true;
+}
+
+bool CGraphDlg::OnCommand(int nID, int nCode, bool bFromControl) {
+  CDigitizerDlg* owner = Owner();
+  if (nID != res::ID_FILE_PASTE_GRAPH || !owner)
+    return CDialog::OnCommand(nID, nCode, bFromControl);
+  owner->OnPasteGraph(this);
+  return true;
 }
 
 void CGraphDlg::DrawGraph(CDC* pDC, CDigitizerDlg* pOwner) {

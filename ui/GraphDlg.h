@@ -41,6 +41,11 @@ class CGraphDlg : public CDialog, public CGraphCore {
   // The crosses of every row, while the points window shows.
   void DrawPointMarkers();
 
+  // Ctrl+V (the desktop's Paste key) here is the main window's Paste Graph, its boxes owned by
+  // this window.
+  bool OnInitDialog() override;
+  bool OnCommand(int nID, int nCode, bool bFromControl) override;
+
   // Enter and Esc (IDOK, IDCANCEL) do nothing: the window has no other way to be shown again.
   void OnOK() override {}
   void OnCancel() override {}

@@ -86,7 +86,8 @@ void CRotateDlg::OnRotatePicture() {
 void CRotateDlg::OnRestoreGraph() {
   CDigitizerDlg* pMain = MainWindow();
   if (!pMain || !pMain->ConfirmDiscardPoints(this)) return;
-  pMain->RestoreGraph(pMain->LoadQuestions());
+  CLoadQuestionBoxes questions(*pMain, *this, pMain->GetFileName(), kCaptionRestoreGraph);
+  pMain->RestoreGraph(questions);
   pMain->TellLoadFailure(this, kCaptionRestoreGraph);
 }
 

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "DecodedPicture.h"
+#include "LoadQuestions.h"
 #include "memory.h"
 #include "rate.h"
 
@@ -43,16 +44,17 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-// Loads the file at path with Load once an iteration; a picture of `pixels` pixels. Also
+// Loads the file at path with Load once an iteration, answering its questions as a load with
+// nobody to ask does (DeclineLoadQuestions); a picture of `pixels` pixels. Also
 // reports the peak of resident memory during the loads, less what was resident before, as a
 // ratio to the picture's own 4 bytes a pixel ("peak/raw"), where the system lets the peak be
 // reset.
-template <DecodedPicture (*Load)(const std::string&)>
+template <DecodedPicture (*Load)(const std::string&, ILoadQuestions&)>
 void LoadEachIteration(benchmark::State& state, const std::string& path, std::size_t pixels) {
   const bool peakReset = ResetPeak();
   const double before = StatusKiB("VmRSS");
   for (auto _ : state) {
-    DecodedPicture picture = Load(path);
+    DecodedPicture picture = Load(path, DeclineLoadQuestions());
     if (picture.IsNull()) {
       state.SkipWithError(("the bench file did not load: " + picture.reason).c_str());
       return;

@@ -173,7 +173,9 @@ void TurboJpegReusedBuffer(benchmark::State& state, const std::string& path) {
   PLOTMETER_RATIO_FASTEST("BM_" #Load "/real_time", "ms", "BM_OpenCv" #Kind "/real_time", \
                           "BM_Vips" #Kind "/real_time", "BM_Pillow" #Kind "/manual_time")
 
-DecodedPicture LoadProgressiveJpegFile(const std::string& path) { return LoadJpegFile(path); }
+DecodedPicture LoadProgressiveJpegFile(const std::string& path, ILoadQuestions& questions) {
+  return LoadJpegFile(path, questions);
+}
 
 PLOTMETER_READERS(Png, LoadPngFile, Png);
 PLOTMETER_READERS(Jpeg, LoadJpegFile, Jpeg);
@@ -273,7 +275,7 @@ class BenchPage final : public ILoadQuestions {
   std::optional<PageChoice> ChoosePage(int) override { return PageChoice{1, kPdfDotsPerInch}; }
 };
 
-DecodedPicture LoadPdfPage(const std::string& path) {
+DecodedPicture LoadPdfPage(const std::string& path, ILoadQuestions&) {
   BenchPage page;
   return LoadPdfFile(path, page);
 }

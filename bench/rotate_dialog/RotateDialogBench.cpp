@@ -70,7 +70,7 @@ struct Program {
     source = PixelSurface::Allocate(kPicW, kPicH);
     std::mt19937 rng(11);
     for (std::size_t i = 0; i < source.PixelCount(); ++i) source.Data()[i] = rng() & 0xFFFFFF;
-    main.m_strFileName = "chart.bmp";
+    main.OpenGraph("chart.bmp");  // no such file: a name, and the picture installed next
     PutSourceBack();
     main.m_dlgRotate.Create(&main);
     main.m_dlgRotate.ShowWindow(SW_SHOW);

@@ -4,13 +4,10 @@
 #include <cstdint>
 
 #include "CheckPicture.h"
+#include "FuzzQuestions.h"
 #include "PngReader.h"
 
 namespace {
-
-// A few bytes of PNG may rightly unpack to gigabytes; above 16 Mpixel (64 MB of picture) an
-// input would only measure memory against -rss_limit_mb, not find faults.
-constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 24;
 
 bool IsPngDepth(int bitsPerPixel) {
   switch (bitsPerPixel) {
@@ -32,6 +29,7 @@ bool IsPngDepth(int bitsPerPixel) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  plotmeter::fuzz::CheckPicture(plotmeter::DecodePng(data, size, kMaxPixels), IsPngDepth);
+  plotmeter::fuzz::CheckPicture(plotmeter::DecodePng(data, size, plotmeter::fuzz::Questions()),
+                                IsPngDepth);
   return 0;
 }

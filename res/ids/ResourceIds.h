@@ -48,6 +48,7 @@ constexpr int ID_GRAPH_POINTS = 32773;      // menu "&Points", checked while the
 constexpr int ID_GRAPH_LOG_X = 32774;       // menu "Logarithmic &X Axis", checked while it is
 constexpr int ID_GRAPH_LOG_Y = 32775;       // menu "Logarithmic &Y Axis", checked while it is
 constexpr int ID_FILE_SAVE_POINTS = 32776;  // menu "Save &Points...": the points list as CSV
+constexpr int ID_FILE_PASTE_GRAPH = 32777;  // menu "P&aste Graph": the clipboard's picture
 constexpr unsigned IDM_ABOUTBOX = 0x0010;   // the About item of the system menu
 
 // Controls of the rotate dialog (its Exit button is IDOK).

@@ -3,6 +3,8 @@
 #include "BmpReader.h"
 
 #include "BmpWriter.h"
+#include "FakeQuestions.h"
+#include "MemoryProbe.h"
 #include "SharedData.h"
 #include "SurfaceTestHooks.h"
 
@@ -733,7 +735,9 @@ TEST(BmpDecode, LargePictureLoads) {
   s.bits.assign(std::size_t{2500} * kSide, 0);
   s.bits.front() = 0x80;  // first stored row is the bottom one: pixel (0, kSide - 1)
   s.bits.back() = 0x01;   // last pixel of the top row: (kSide - 1, 0)
-  const BmpImage image = Decode(MakeBmp(s));
+  testing::FakeQuestions agree(0, true);  // whatever share of this machine's memory it takes
+  const Bytes file = MakeBmp(s);
+  const BmpImage image = DecodeBmp(file.data(), file.size(), agree);
   if (image.error == PictureError::TooLarge) GTEST_SKIP() << image.reason;
   ASSERT_FALSE(image.IsNull()) << image.reason;
   EXPECT_EQ(image.pixels.Width(), kSide);
@@ -742,6 +746,27 @@ TEST(BmpDecode, LargePictureLoads) {
   EXPECT_EQ(image.pixels.GetPixel(kSide - 1, 0), 0xFFFFFFu);
   EXPECT_EQ(image.pixels.GetPixel(0, 0), 0u);
   EXPECT_EQ(image.pixels.GetPixel(kSide - 1, kSide - 1), 0u);
+}
+
+// 1,080 bytes that rightly declare 1 GiB of pixels: an RLE8 bitmap of 16384 x 16384 whose
+// stream is its end-of-bitmap marker alone. The question comes before the picture is taken, and
+// the fuzzers' cap (a No above 64 MiB) stops it there.
+TEST(BmpDecode, ASmallFileDeclaringAHugePictureIsAskedAboutFirst) {
+  Spec s;
+  s.width = s.height = 16384;
+  s.compression = 1;
+  s.palette.assign(256, 0x00FFFFFF);
+  s.bits = {0, 1};
+  const Bytes file = MakeBmp(s);
+  ASSERT_EQ(file.size(), 1080u);
+  testing::FakeQuestions questions(64 * kMiB);
+  const BmpImage image = DecodeBmp(file.data(), file.size(), questions);
+  EXPECT_EQ(image.error, PictureError::Cancelled) << image.reason;
+  EXPECT_TRUE(image.IsNull());
+  ASSERT_EQ(questions.asked.size(), 1u);
+  EXPECT_EQ(questions.asked[0].width, 16384);
+  EXPECT_EQ(questions.asked[0].height, 16384);
+  EXPECT_EQ(questions.asked[0].bytes, kGiB);
 }
 
 Bytes ReadBytes(const fs::path& path) {

@@ -21,7 +21,7 @@ class FakeGraph : public CGraphCore {
       : owner_(owner), document_(document) {}
 
   CCalibration* GetOwner() override { return owner_; }
-  bool HasGraphFile() override { return document_ && !document_->m_strFileName.empty(); }
+  bool HasGraphFile() override { return document_ && document_->HasGraph(); }
   void DrawMarker(int x, int y, int nStyle) override {
     log.push_back("marker " + std::to_string(nStyle) + " " + std::to_string(x) + "," +
                   std::to_string(y));

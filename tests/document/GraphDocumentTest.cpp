@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "BmpWriter.h"
+#include "FakeQuestions.h"
+#include "MemoryProbe.h"
 #include "ResourceIds.h"
 #include "TextFieldExchange.h"
 
@@ -37,7 +39,8 @@ bool SamePixels(const PixelSurface& a, const PixelSurface& b) {
   return true;
 }
 
-// Files by path: a picture tagged by its entry, or a refusal for a path it does not know.
+// Files by path: a picture tagged by its entry, or a refusal for a path it does not know. Asks
+// the questions about the picture's sides as a reader does.
 class FakeLoader final : public IPictureLoader {
  public:
   DecodedPicture Load(const std::string& path, ILoadQuestions& questions) override {
@@ -58,6 +61,7 @@ class FakeLoader final : public IPictureLoader {
       picture.page = choice->page;
       picture.dotsPerInch = choice->dotsPerInch;
     }
+    if (auto refused = RefuseBeforeAllocating(4, 3, questions)) return std::move(*refused);
     picture.pixels = Picture(4, 3, it->second);
     picture.bitsPerPixel = 8;
     return picture;
@@ -124,7 +128,7 @@ TEST_F(GraphDocumentTest, OpeningLoadsThenRepaintsThenResetsTheAxesAndRestarts) 
   CalibrateHalfway();
   doc.OpenGraph("/a.bmp");
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"load /a.bmp", "repaint at step 3, X max 250"}));
-  EXPECT_EQ(doc.m_strFileName, "/a.bmp");
+  EXPECT_EQ(doc.GetFileName(), "/a.bmp");
   EXPECT_TRUE(SamePixels(doc.GetPicture(), Picture(4, 3, 1)));
   EXPECT_EQ(doc.GetPictureBitsPerPixel(), 8);
   EXPECT_NE(doc.GetGraphBitmap(), kNoPicture);
@@ -145,12 +149,11 @@ TEST_F(GraphDocumentTest, AFailedOpenReplacesThePathKeepsThePictureAndStillResta
     doc.OpenGraph("/missing.bmp");
     EXPECT_EQ(TakeLog(),
               (std::vector<std::string>{"load /missing.bmp", "repaint at step 3, X max 250"}));
-    EXPECT_EQ(doc.m_strFileName, "/missing.bmp");
+    EXPECT_EQ(doc.GetFileName(), "/missing.bmp");
     EXPECT_EQ(doc.GetGraphBitmap(), kNoPicture);
     EXPECT_EQ(doc.GetPictureHandle(), shown) << "the previous picture stays on show";
     EXPECT_EQ(doc.GetPicture().IsNull(), first);
     EXPECT_EQ(doc.GetLastLoadError(), PictureError::Missing);
-    EXPECT_EQ(doc.GetLastLoadReason(), "cannot open the file");
     EXPECT_EQ(cal.m_dXMax, 100.0);
     EXPECT_EQ(cal.m_nStep, 1);
   }
@@ -167,7 +170,7 @@ TEST_F(GraphDocumentTest, InstallingReplacesThePictureKeepsAxesAndFileAndRestart
   EXPECT_NE(doc.GetGraphBitmap(), opened);
   EXPECT_EQ(doc.GetGraphBitmap(), doc.GetPictureHandle());
   EXPECT_EQ(cal.m_dXMax, 250.0) << "the typed axis values stay";
-  EXPECT_EQ(doc.m_strFileName, "/a.bmp");
+  EXPECT_EQ(doc.GetFileName(), "/a.bmp");
   EXPECT_EQ(cal.m_nStep, 1);
 
   CalibrateHalfway();
@@ -176,7 +179,7 @@ TEST_F(GraphDocumentTest, InstallingReplacesThePictureKeepsAxesAndFileAndRestart
   EXPECT_EQ(doc.GetGraphBitmap(), kNoPicture);
   EXPECT_EQ(doc.GetPictureHandle(), kNoPicture);
   EXPECT_EQ(cal.m_nStep, 1);
-  EXPECT_EQ(doc.m_strFileName, "/a.bmp");
+  EXPECT_EQ(doc.GetFileName(), "/a.bmp");
 }
 
 TEST_F(GraphDocumentTest, RotatingTurnsTheCurrentPictureAndInstallsIt) {
@@ -253,7 +256,7 @@ TEST_F(GraphDocumentTest, RestoringReloadsTheFileAndInstallsWhatItGives) {
   EXPECT_EQ(doc.GetGraphBitmap(), kept) << "a restore that fails keeps the picture on show";
   EXPECT_EQ(doc.GetPictureHandle(), kept);
   EXPECT_EQ(doc.GetLastLoadError(), PictureError::Missing);
-  EXPECT_EQ(doc.m_strFileName, "/a.bmp");
+  EXPECT_EQ(doc.GetFileName(), "/a.bmp");
   EXPECT_EQ(cal.m_nStep, 3);
   EXPECT_EQ(doc.RotateGraph(1.0, RotateDirection::Clockwise, progress), RotateStatus::Ok)
       << "and it still turns";
@@ -298,6 +301,77 @@ TEST_F(GraphDocumentTest, RestoringADocumentDrawsTheSamePageWithoutAsking) {
   EXPECT_EQ(second.asked, 2);
 }
 
+TEST_F(GraphDocumentTest, ANoToALoadsQuestionChangesNothing) {
+  doc.OpenGraph("/a.bmp");
+  CountingProgress progress;
+  doc.RotateGraph(1.0, RotateDirection::Clockwise, progress);
+  CalibrateHalfway();
+  const PictureHandle shown = doc.GetGraphBitmap();
+  testing::FakeQuestions no(4 * 3 * 4 - 1);  // every picture of the loader is "large"
+  doc.OpenGraph("/b.bmp", no);
+  doc.RestoreGraph(no);
+  EXPECT_EQ(no.asked.size(), 2u);
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"load /b.bmp", "load /a.bmp"})) << "no repaint";
+  EXPECT_EQ(doc.GetLastLoadError(), PictureError::Cancelled);
+  EXPECT_EQ(doc.GetFileName(), "/a.bmp");
+  EXPECT_EQ(doc.GetGraphBitmap(), shown);
+  EXPECT_EQ(doc.GetPictureHandle(), shown);
+  EXPECT_EQ(cal.m_nStep, 3);
+  EXPECT_EQ(cal.m_dXMax, 250.0);
+  EXPECT_EQ(cal.m_fields.Text(res::IDC_XMAX), "250");
+
+  testing::FakeQuestions yes(0, true);
+  doc.OpenGraph("/b.bmp", yes);
+  EXPECT_EQ(yes.asked.size(), 1u);
+  EXPECT_TRUE(SamePixels(doc.GetPicture(), Picture(4, 3, 2)));
+  EXPECT_EQ(cal.m_nStep, 1);
+}
+
+TEST_F(GraphDocumentTest, APastedPictureOpensWithoutAFileAndRestoresAsPasted) {
+  doc.OpenGraph("/a.bmp");
+  CalibrateHalfway();
+  doc.PasteGraph(AcceptPicture(Picture(5, 2, 7), 32));
+  EXPECT_EQ(TakeLog(), std::vector<std::string>{"repaint at step 3, X max 250"});
+  EXPECT_TRUE(SamePixels(doc.GetPicture(), Picture(5, 2, 7)));
+  EXPECT_EQ(doc.GetPictureBitsPerPixel(), 32);
+  EXPECT_EQ(doc.GetFileName(), "") << "no file behind it";
+  EXPECT_TRUE(doc.HasGraph());
+  EXPECT_NE(doc.GetGraphBitmap(), kNoPicture);
+  EXPECT_EQ(doc.GetLastLoadError(), PictureError::None);
+  EXPECT_EQ(cal.m_dXMax, 100.0) << "as if opened";
+  EXPECT_EQ(cal.m_nStep, 1);
+
+  CountingProgress progress;
+  ASSERT_EQ(doc.RotateGraph(1.0, RotateDirection::Clockwise, progress), RotateStatus::Ok);
+  CalibrateHalfway();
+  doc.RestoreGraph();
+  EXPECT_TRUE(TakeLog() == std::vector<std::string>{"repaint at step 3, X max 250"})
+      << "no file is read";
+  EXPECT_TRUE(SamePixels(doc.GetPicture(), Picture(5, 2, 7)));
+  EXPECT_EQ(doc.GetPictureBitsPerPixel(), 32);
+  EXPECT_EQ(cal.m_dXMax, 250.0) << "a restore keeps the typed axis values";
+  EXPECT_EQ(cal.m_nStep, 1);
+
+  // A paste that gives no picture changes nothing.
+  CalibrateHalfway();
+  const PictureHandle shown = doc.GetGraphBitmap();
+  doc.PasteGraph(RefusePicture(PictureError::NotAPicture, "no picture on the clipboard"));
+  EXPECT_TRUE(TakeLog().empty());
+  EXPECT_EQ(doc.GetLastLoadError(), PictureError::NotAPicture);
+  EXPECT_EQ(doc.GetGraphBitmap(), shown);
+  EXPECT_EQ(cal.m_nStep, 3);
+  EXPECT_EQ(cal.m_dXMax, 250.0);
+
+  // Once a file is chosen again, Restore reads the file.
+  doc.OpenGraph("/missing.bmp");
+  EXPECT_EQ(doc.GetGraphBitmap(), kNoPicture);
+  EXPECT_TRUE(SamePixels(doc.GetPicture(), Picture(5, 2, 7))) << "still on show";
+  TakeLog();
+  doc.RestoreGraph();
+  EXPECT_EQ(TakeLog(), std::vector<std::string>{"load /missing.bmp"});
+  EXPECT_EQ(doc.GetLastLoadError(), PictureError::Missing);
+}
+
 TEST_F(GraphDocumentTest, AHandleIsNeverGivenOutTwice) {
   // Pictures of one size, freed and made again and again, tend to reuse their memory; their
   // handles must still differ, so a stale handle never names a newer picture.
@@ -335,6 +409,48 @@ TEST(LoadFailure, EveryRefusalHasItsSentenceUnderTheQuotedPath) {
     EXPECT_EQ(CannotOpenMessage("/charts/a b.png", c.error),
               std::string("Cannot open \"/charts/a b.png\".\n") + c.sentence);
   EXPECT_EQ(LoadFailureSentence(PictureError::None), "");
+  EXPECT_EQ(CannotOpenMessage("", PictureError::TooLarge),
+            "The picture is too large for the memory available.")
+      << "the pasted picture has no path to name";
+}
+
+TEST(LoadFailure, APasteThatGivesNoPictureSaysWhy) {
+  const struct {
+    PictureError error;
+    const char* message;
+  } cases[] = {
+      {PictureError::NotAPicture, "The clipboard holds no picture."},
+      {PictureError::Damaged, "The picture on the clipboard is damaged."},
+      {PictureError::Truncated, "The picture on the clipboard is damaged."},
+      {PictureError::TooLarge,
+       "The picture on the clipboard is too large for the memory available."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CannotPasteMessage(c.error), c.message);
+}
+
+TEST(LoadFailure, TheLargePictureQuestionNamesTheSourceTheSidesAndTheMemory) {
+  const std::uint64_t huge = std::uint64_t{65535} * 70000 * 4;
+  EXPECT_EQ(LargePictureQuestion("/scans/a b.png", {65535, 70000, huge}),
+            "\"/scans/a b.png\" holds a 65535 x 70000 picture, which takes 17.1 GiB of memory. "
+            "Open it?");
+  EXPECT_EQ(LargePictureQuestion("", {16384, 16384, std::uint64_t{1} << 30}),
+            "The clipboard holds a 16384 x 16384 picture, which takes 1.0 GiB of memory. "
+            "Paste it?");
+  const struct {
+    std::uint64_t bytes;
+    const char* text;
+  } amounts[] = {
+      {0, "0 bytes"},
+      {1023, "1023 bytes"},
+      {1024, "1.0 KiB"},
+      {1536, "1.5 KiB"},
+      {1024 * 1024 - 52, "1023.9 KiB"},
+      {1024 * 1024 - 51, "1.0 MiB"},  // 1023.95 KiB would print as 1024.0 KiB
+      {64 * kMiB, "64.0 MiB"},
+      {huge, "17.1 GiB"},
+      {~std::uint64_t{0}, "16.0 EiB"},
+  };
+  for (const auto& a : amounts) EXPECT_EQ(MemoryText(a.bytes), a.text) << a.bytes;
 }
 
 TEST(PictureFileLoader, ReadsBitmapFilesAndTellsWhyOthersGiveNoPicture) {

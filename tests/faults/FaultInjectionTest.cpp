@@ -65,7 +65,7 @@ class FaultInjectionTest : public UiTest {
     s.pixels = Checksum(dlg.GetPicture());
     s.handle = dlg.GetPictureHandle();
     s.graphBitmap = dlg.GetGraphBitmap();
-    s.fileName = dlg.m_strFileName;
+    s.fileName = dlg.GetFileName();
     s.step = dlg.m_nStep;
     s.readOuts = ReadOuts();
     s.prompts = Prompts();

@@ -21,9 +21,7 @@ using testing::Picture;
 
 const std::string kData = std::string(PLOTMETER_TEST_DATA_DIR) + "/";
 
-DecodedPicture Decode(const Bytes& b, std::uint64_t maxPixels = ~std::uint64_t{0}) {
-  return DecodeGif(b.data(), b.size(), maxPixels);
-}
+DecodedPicture Decode(const Bytes& b) { return DecodeGif(b.data(), b.size()); }
 
 Picture White(int width, int height) {
   Picture p;
@@ -202,13 +200,11 @@ TEST(GifReader, RefusesDamagedFilesWithTheirKind) {
          b.lzw = {0x02, 0x07, 0x00, 0x00};
        },  // code 7, then 0
        PictureError::Damaged},
-      {"a screen above the caller's limit", [](Built& b) { b.width = b.height = 2000; },
-       PictureError::TooLarge},
   };
   for (const Case& c : cases) {
     Built built;
     c.change(built);
-    const DecodedPicture picture = Decode(Build(built), 1000 * 1000);
+    const DecodedPicture picture = Decode(Build(built));
     EXPECT_TRUE(picture.IsNull()) << c.name;
     EXPECT_EQ(picture.error, c.error) << c.name << ": " << picture.reason;
     EXPECT_FALSE(picture.reason.empty()) << c.name;

@@ -306,13 +306,5 @@ TEST(JpegReader, RefusesDamagedFilesWithTheirKind) {
   }
 }
 
-TEST(JpegReader, RefusesPicturesAboveTheCallersLimit) {
-  const Bytes bytes = SoundJpeg(false);
-  EXPECT_FALSE(DecodeJpeg(bytes.data(), bytes.size(), 37 * 23).IsNull());
-  const DecodedPicture picture = DecodeJpeg(bytes.data(), bytes.size(), 37 * 23 - 1);
-  EXPECT_TRUE(picture.IsNull());
-  EXPECT_EQ(picture.error, PictureError::TooLarge);
-}
-
 }  // namespace
 }  // namespace plotmeter

@@ -288,7 +288,7 @@ class Session {
         if (e.kind == Kind::Rotate) {
           model->Rotate(e.text, e.b);
         } else {
-          const File* f = FileOf(dlg.m_strFileName);
+          const File* f = FileOf(dlg.GetFileName());
           model->Restore(f ? f->w : 0, f ? f->h : 0, f ? f->failure : "");
         }
         break;
@@ -371,7 +371,7 @@ class Session {
       if (main->focusWidget() == Edit(i)) focus = i;
     check("focus", focus, m.focus);
     check("resize notice due", dlg.m_dlgGraph.m_bResized, m.resized);
-    check("file", dlg.m_strFileName, m.file);
+    check("file", dlg.GetFileName(), m.file);
     check("handle", dlg.GetGraphBitmap() != kNoPicture, m.hasHandle);
     check(
         "picture",

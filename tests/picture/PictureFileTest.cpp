@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeQuestions.h"
 #include "TestPicture.h"
 
 namespace plotmeter {
@@ -95,6 +96,58 @@ TEST(PictureFile, RefusesWhatIsNoFileAsMissing) {
   }
 }
 
+// Every reader asks about a picture above the large-picture threshold once it knows the stored
+// sides (RefuseBeforeAllocating); a No cancels the load, a Yes gives the picture as if unasked.
+TEST(PictureFile, EveryReaderAsksBeforeTakingALargePicture) {
+  const testing::TempFolder folder;
+  const struct Case {
+    const char* file;
+    bool turned;  // stored turned by a quarter: the question names the stored sides
+  } cases[] = {
+      {"bmp/writers/im-rgb9.bmp", false},
+      {"bmp/writers/im-colours11-rle.bmp", false},
+      {"png/im-palette.png", false},
+      {"png/im-interlaced.png", false},
+      {"jpeg/im-grey.jpg", false},
+      {"jpeg/cjpeg-sample-1x4.jpg", false},
+      {"jpeg/cjpeg-progressive-1x4.jpg", false},
+      {"gif/im-chart.gif", false},
+      {"tiff/im-lzw.tif", false},
+      {"orientation/orient-6.jpg", true},
+      {"orientation/orient-6.png", true},
+      {"pdf/pillow-chart.pdf", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = kData + "/" + c.file;
+    const DecodedPicture unasked = LoadPictureFile(path);
+    ASSERT_FALSE(unasked.IsNull()) << unasked.reason;
+    const int w = c.turned ? unasked.pixels.Height() : unasked.pixels.Width();
+    const int h = c.turned ? unasked.pixels.Width() : unasked.pixels.Height();
+    const std::uint64_t bytes = std::uint64_t{4} * w * h;
+
+    testing::FakeQuestions at(bytes);
+    EXPECT_FALSE(LoadPictureFile(path, at).IsNull());
+    EXPECT_TRUE(at.asked.empty()) << "a picture of just the threshold is not asked about";
+
+    for (bool agree : {false, true}) {
+      testing::FakeQuestions over(bytes - 1, agree);
+      const DecodedPicture picture = LoadPictureFile(path, over);
+      ASSERT_EQ(over.asked.size(), 1u);
+      EXPECT_EQ(over.asked[0].width, w);
+      EXPECT_EQ(over.asked[0].height, h);
+      EXPECT_EQ(over.asked[0].bytes, bytes);
+      EXPECT_EQ(picture.IsNull(), !agree);
+      EXPECT_EQ(picture.error, agree ? PictureError::None : PictureError::Cancelled)
+          << picture.reason;
+      if (agree) {
+        EXPECT_EQ(testing::FirstDifference(testing::FromSurface(unasked.pixels), picture.pixels),
+                  "");
+      }
+    }
+  }
+}
+
 // --- the largest pictures -------------------------------------------------------------------
 
 constexpr int kSide = 20000;
@@ -154,7 +207,9 @@ TEST(PictureFile, LoadsPngAndJpegOf20000By20000Pixels) {
   WriteLargeJpeg(folder / "large.jpg");
   for (const char* name : {"large.png", "large.jpg"}) {
     SCOPED_TRACE(name);
-    const DecodedPicture picture = LoadPictureFile((folder / name).string());
+    // Agreed to, whatever share of this machine's memory it takes.
+    testing::FakeQuestions agree(0, true);
+    const DecodedPicture picture = LoadPictureFile((folder / name).string(), agree);
     ASSERT_FALSE(picture.IsNull()) << picture.reason;
     ASSERT_EQ(picture.pixels.Width(), kSide);
     ASSERT_EQ(picture.pixels.Height(), kSide);

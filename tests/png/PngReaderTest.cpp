@@ -468,13 +468,5 @@ TEST(PngReader, RefusesPaletteIndicesBeyondThePalette) {
   EXPECT_EQ(picture.error, PictureError::Damaged) << picture.reason;
 }
 
-TEST(PngReader, RefusesPicturesAboveTheCallersLimit) {
-  const Bytes bytes = SoundPng();
-  EXPECT_FALSE(DecodePng(bytes.data(), bytes.size(), 16 * 12).IsNull());
-  const DecodedPicture picture = DecodePng(bytes.data(), bytes.size(), 16 * 12 - 1);
-  EXPECT_TRUE(picture.IsNull());
-  EXPECT_EQ(picture.error, PictureError::TooLarge);
-}
-
 }  // namespace
 }  // namespace plotmeter

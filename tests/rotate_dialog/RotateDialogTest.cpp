@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,13 +74,22 @@ PixelSurface Copy(const PixelSurface& s) {
   return out;
 }
 
+// The main window with a large-picture threshold the test may choose.
+class MainWindow final : public CDigitizerDlg {
+ public:
+  std::uint64_t LargePictureBytes() const override {
+    return largePictureBytes ? *largePictureBytes : CDigitizerDlg::LargePictureBytes();
+  }
+  std::optional<std::uint64_t> largePictureBytes;
+};
+
 class RotateDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     path = dir.filePath("chart.bmp");
     ASSERT_TRUE(test::WriteBmp24(path.toStdString(), 9, 6, Distinct));
-    main = std::make_unique<CDigitizerDlg>();
+    main = std::make_unique<MainWindow>();
     app.m_pMainWnd = main.get();
     ASSERT_TRUE(main->Create(nullptr));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main->GetSafeHwnd()));
@@ -149,7 +161,7 @@ class RotateDialogTest : public ::testing::Test {
   CWinApp app;
   QTemporaryDir dir;
   QString path;
-  std::unique_ptr<CDigitizerDlg> main;
+  std::unique_ptr<MainWindow> main;
 };
 
 TEST_F(RotateDialogTest, WithNoPictureOpenedTheMenuCommandRefuses) {
@@ -309,6 +321,49 @@ TEST_F(RotateDialogTest, RotationsCompoundAndRestoreGraphBringsBackTheFile) {
   EXPECT_EQ(main->m_nStep, 1);
 }
 
+TEST_F(RotateDialogTest, ARestoreOfALargePictureAsksFirstAndANoKeepsEverything) {
+  Open(path);
+  main->largePictureBytes = 9 * 6 * 4 - 1;
+  const PixelSurface turned = CoreRotation(FilePixels(), -(90 * kRadiansPerDegree));
+  test::ModalAnswerer answers;
+  answers.answerNo = true;
+  ASSERT_TRUE(RunDialog([&](CRotateDlg&) {
+    RotateBy("90", 0);
+    ClickGraph();
+    Click(res::IDC_RESTORE_GRAPH);
+    EXPECT_TRUE(SamePixels(Current(), turned)) << "No: the rotated picture stays";
+    EXPECT_EQ(main->m_nStep, 2) << "and so does the calibration";
+    answers.answerNo = false;
+    Click(res::IDC_RESTORE_GRAPH);
+    EXPECT_TRUE(SamePixels(Current(), FilePixels())) << "Yes: the file's picture";
+    EXPECT_EQ(main->m_nStep, 1);
+  }));
+  const std::string question = "Restore Graph|\"" + path.toStdString() +
+                               "\" holds a 9 x 6 picture, which takes 216 bytes of memory. "
+                               "Open it?";
+  EXPECT_EQ(answers.Messages(), (std::vector<std::string>{question, question}));
+  EXPECT_EQ(answers.Seen()[0].owner, "Rotate Graph") << "owned by the dialog";
+}
+
+TEST_F(RotateDialogTest, RestoreGraphBringsBackThePictureAsPasted) {
+  QImage image(3, 2, QImage::Format_RGB32);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) image.setPixel(x, y, qRgb(40 * x, 90 * y, 200));
+  QApplication::clipboard()->setImage(image);
+  main->OnPasteGraph();
+  QApplication::clipboard()->clear();  // the restore reads the kept pixels, not the clipboard
+  PixelSurface pasted = Copy(main->GetPicture());
+  ASSERT_EQ(pasted.GetPixel(2, 1), MakeColor(80, 90, 200));
+  ASSERT_TRUE(RunDialog([&](CRotateDlg&) {
+    RotateBy("30", 1);
+    EXPECT_FALSE(SamePixels(Current(), pasted));
+    Click(res::IDC_RESTORE_GRAPH);
+  }));
+  EXPECT_TRUE(SamePixels(Current(), pasted));
+  EXPECT_EQ(main->GetFileName(), "");
+  EXPECT_EQ(main->m_nStep, 1);
+}
+
 TEST_F(RotateDialogTest, EnterInTheAngleBoxPressesExitAndEscapeKeepsTheLastValues) {
   Open(path);
   PictureHandle before = main->GetGraphBitmap();
@@ -421,7 +476,7 @@ TEST_F(RotateDialogTest, TheProgressBarTakesEveryRowInOrderAndMovesOnScreen) {
   for (std::size_t i = 0; i < tall.PixelCount(); ++i)
     tall.Data()[i] = static_cast<COLORREF>(i * 2654435761u) & 0xFFFFFF;
   const PixelSurface expected = CoreRotation(tall, 10 * 0.017453292519943295);
-  main->m_strFileName = path.toStdString();
+  main->OpenGraph(path.toStdString());
   main->InstallGraphBitmap(Copy(tall), 32);
   const int rows = expected.Height();
 
@@ -515,7 +570,7 @@ TEST_F(RotateDialogTest, ARotatedPictureTooLargeForMemoryKeepsThePictureAndTheCa
   PixelSurface line = PixelSurface::Allocate(PixelSurface::kMaxSide, 1);
   ASSERT_FALSE(line.IsNull());
   std::fill(line.Data(), line.Data() + line.PixelCount(), 0x123456);
-  main->m_strFileName = path.toStdString();
+  main->OpenGraph(path.toStdString());
   main->InstallGraphBitmap(std::move(line), 32);
   PictureHandle before = main->GetGraphBitmap();
   ClickGraph();
@@ -541,7 +596,7 @@ TEST_F(RotateDialogTest, TheMainWindowIsHeldBackWhileTheGraphWindowStaysUsable) 
   ASSERT_TRUE(RunDialog([&](CRotateDlg& dlg) {
     for (CWnd* window : {static_cast<CWnd*>(main.get()), static_cast<CWnd*>(&main->m_dlgGraph)})
       EXPECT_FALSE(test::SendFileDrop(window->GetSafeHwnd(), {other})) << "drops open nothing";
-    EXPECT_EQ(main->m_strFileName, path.toStdString());
+    EXPECT_EQ(main->GetFileName(), path.toStdString());
     QWidget* open = main->GetDlgItem(res::IDC_OPEN_GRAPH)->GetSafeHwnd();
     QTest::mouseClick(open, Qt::LeftButton, {}, open->rect().center());
     QTest::keyClick(main->GetSafeHwnd(), Qt::Key_Return);
@@ -604,7 +659,7 @@ TEST(RotateDialogInTheProgram, RotatesUnderTheModalMainWindow) {
   QTimer::singleShot(0, [&] {
     auto* main = dynamic_cast<CDigitizerDlg*>(AfxGetMainWnd());
     ASSERT_NE(main, nullptr);
-    main->m_strFileName = path.toStdString();
+    main->OpenGraph(path.toStdString());
     main->m_dlgRotate.m_dAngle = 90;
     main->RestoreGraph();
     const PixelSurface expected = CoreRotation(main->GetPicture(), -(90 * 0.017453292519943295));
@@ -646,8 +701,7 @@ TEST(RotateDialogInTheProgram, EveryNoticeReturnsToTheDialog) {
   QTimer::singleShot(0, [&] {
     auto* main = dynamic_cast<CDigitizerDlg*>(AfxGetMainWnd());
     ASSERT_NE(main, nullptr);
-    main->m_strFileName = path.toStdString();
-    main->RestoreGraph();
+    main->OpenGraph(path.toStdString());
     QTimer::singleShot(0, [&, main] {
       CRotateDlg& dlg = main->m_dlgRotate;
       ASSERT_TRUE(dlg.IsWindow());

@@ -17,9 +17,7 @@ using testing::Picture;
 
 const std::string kData = std::string(PLOTMETER_TEST_DATA_DIR) + "/";
 
-DecodedPicture Decode(const Bytes& b, std::uint64_t maxPixels = ~std::uint64_t{0}) {
-  return DecodeTiff(b.data(), b.size(), maxPixels);
-}
+DecodedPicture Decode(const Bytes& b) { return DecodeTiff(b.data(), b.size()); }
 
 TEST(TiffReader, ReadsTheFilesOfEverydayToolsExactly) {
   const Picture chart = testing::ReadPnm(kData + "sources/chart.ppm");
@@ -72,9 +70,8 @@ TEST(TiffReader, RefusesEveryCutShortFileAsTruncated) {
   }
 }
 
-TEST(TiffReader, RefusesDamagedAndOversizedFiles) {
+TEST(TiffReader, RefusesDamagedFiles) {
   const Bytes good = testing::ReadBytes(kData + "tiff/im-rgb.tif");
-  EXPECT_EQ(Decode(good, 64 * 48 - 1).error, PictureError::TooLarge);
   Bytes other = good;
   other[2] = 41;  // no TIFF version
   EXPECT_EQ(Decode(other).error, PictureError::NotAPicture);

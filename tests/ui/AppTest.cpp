@@ -81,7 +81,7 @@ TEST(Startup, InitInstanceRunsTheMainWindowUntilItClosesEveryWay) {
       QWidget* w = dlg->GetSafeHwnd();
       ASSERT_NE(w, nullptr);
       sawWindows = w->isVisible() && dlg->m_dlgGraph.IsWindowVisible() &&
-                   dlg->m_strFileName.empty() && QApplication::activeModalWidget() == w;
+                   dlg->GetFileName().empty() && QApplication::activeModalWidget() == w;
       if (way == 0)
         qobject_cast<QPushButton*>(dlg->GetDlgItem(res::IDC_EXIT)->GetSafeHwnd())->click();
       if (way == 1) QTest::keyClick(w, Qt::Key_Escape);
@@ -137,9 +137,9 @@ TEST(Startup, UnderTheModalMainWindowBothWindowsTakeDroppedFiles) {
     auto* dlg = dynamic_cast<CDigitizerDlg*>(AfxGetMainWnd());
     ASSERT_NE(dlg, nullptr);
     EXPECT_TRUE(SendFileDrop(dlg->GetSafeHwnd(), {a}));
-    opened.push_back(dlg->m_strFileName);
+    opened.push_back(dlg->GetFileName());
     EXPECT_TRUE(SendFileDrop(dlg->m_dlgGraph.GetSafeHwnd(), {b}));
-    opened.push_back(dlg->m_strFileName);
+    opened.push_back(dlg->GetFileName());
     dlg->EndDialog(IDOK);
   });
   EXPECT_FALSE(app.InitInstance());

@@ -48,7 +48,7 @@ TEST_F(MainWindowTest, EnterOpensTheOpenDialogAndCancellingChangesNothing) {
     EXPECT_EQ(answers.Seen()[0].kind, "file");
     Activate(main);
   }
-  EXPECT_EQ(dlg.m_strFileName, "");
+  EXPECT_EQ(dlg.GetFileName(), "");
   EXPECT_EQ(dlg.m_nStep, 0);
 }
 
@@ -56,7 +56,7 @@ TEST_F(MainWindowTest, OpeningAPictureShowsItAndRestartsTheCalibration) {
   const auto seen = Open(picture);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].kind, "file");
-  EXPECT_EQ(dlg.m_strFileName, QDir::toNativeSeparators(picture).toStdString());
+  EXPECT_EQ(dlg.GetFileName(), QDir::toNativeSeparators(picture).toStdString());
   ASSERT_NE(dlg.GetGraphBitmap(), kNoPicture);
   EXPECT_EQ(dlg.GetPictureHandle(), dlg.GetGraphBitmap());
   EXPECT_EQ(dlg.m_nStep, 1);
@@ -107,7 +107,7 @@ TEST_F(MainWindowTest, EachOpenTakesTheNameGivenWhateverTheLastOneWas) {
   for (const QString& path : {a, b, c}) {
     SCOPED_TRACE(path.toStdString());
     EXPECT_EQ(Open(path).size(), 1u);
-    EXPECT_EQ(dlg.m_strFileName, path.toStdString());
+    EXPECT_EQ(dlg.GetFileName(), path.toStdString());
   }
   EXPECT_EQ(dlg.GetPicture().Width(), 6);
 }
@@ -167,7 +167,7 @@ TEST_F(MainWindowTest, AFileThatDoesNotLoadIsReportedOnceTheCalibrationHasRestar
     EXPECT_EQ(box.icon, QMessageBox::NoIcon);
     EXPECT_EQ(stepBehind, 1) << "the box comes after the restart";
     EXPECT_EQ(promptsBehind, (std::vector<std::string>{"Click on origin.", ""}));
-    EXPECT_EQ(dlg.m_strFileName, native);
+    EXPECT_EQ(dlg.GetFileName(), native);
     EXPECT_EQ(dlg.GetGraphBitmap(), kNoPicture);
     EXPECT_EQ(dlg.GetPictureHandle(), shown) << "the previous picture stays";
     EXPECT_EQ(Pixel(300, 200), kPictureColour) << "and stays on show";
@@ -178,7 +178,7 @@ TEST_F(MainWindowTest, AFileThatDoesNotLoadIsReportedOnceTheCalibrationHasRestar
 
 TEST_F(MainWindowTest, AFailedFirstLoadLeavesAnEmptyWindowThatStillCalibrates) {
   ASSERT_EQ(Open(dir.filePath("missing")).size(), 2u) << "the Open dialog and the message";
-  EXPECT_EQ(dlg.m_strFileName, QDir::toNativeSeparators(dir.filePath("missing.bmp")).toStdString());
+  EXPECT_EQ(dlg.GetFileName(), QDir::toNativeSeparators(dir.filePath("missing.bmp")).toStdString());
   EXPECT_TRUE(dlg.GetPicture().IsNull());
   EXPECT_EQ(dlg.m_nStep, 1);
   const COLORREF background = Pixel(300, 200);
@@ -204,13 +204,13 @@ TEST_F(MainWindowTest, InstallingAPictureKeepsTheAxisValuesAndTheFileName) {
   EXPECT_EQ(dlg.GetPictureHandle(), dlg.GetGraphBitmap());
   EXPECT_EQ(Pixel(300, 200), kOtherColour);
   EXPECT_EQ(Text(res::IDC_XMIN), "5");
-  EXPECT_EQ(dlg.m_strFileName, QDir::toNativeSeparators(picture).toStdString());
+  EXPECT_EQ(dlg.GetFileName(), QDir::toNativeSeparators(picture).toStdString());
   EXPECT_EQ(dlg.m_nStep, 1);
 
   dlg.InstallGraphBitmap(PixelSurface(), 24);
   EXPECT_TRUE(dlg.GetPicture().IsNull());
   EXPECT_EQ(dlg.GetGraphBitmap(), kNoPicture);
-  EXPECT_EQ(dlg.m_strFileName, QDir::toNativeSeparators(picture).toStdString());
+  EXPECT_EQ(dlg.GetFileName(), QDir::toNativeSeparators(picture).toStdString());
   EXPECT_NE(Pixel(300, 200), kOtherColour) << "no picture left to show";
   EXPECT_EQ(dlg.m_nStep, 1);
 }
@@ -309,15 +309,16 @@ TEST_F(MainWindowTest, ExitEndsTheWindowWhenTheFieldsAreGood) {
 }
 
 // The standard keys work wherever the focus is in the main window; they are the main window's
-// own, not the graph window's.
+// own, not the graph window's (but for Ctrl+V: see PasteGraphTest).
 TEST_F(MainWindowTest, CtrlOOpensAndCtrlQExitsAsTheirMenuItemsShow) {
   std::vector<std::pair<QString, QString>> items;
   for (QAction* item : main->findChild<QMenuBar*>()->actions().front()->menu()->actions())
     if (!item->isSeparator())
       items.emplace_back(item->text(), item->shortcut().toString(QKeySequence::NativeText));
-  EXPECT_EQ(items,
-            (std::vector<std::pair<QString, QString>>{
-                {"Open &Graph", "Ctrl+O"}, {"Save &Points...", "Ctrl+S"}, {"E&xit", "Ctrl+Q"}}));
+  EXPECT_EQ(items, (std::vector<std::pair<QString, QString>>{{"Open &Graph", "Ctrl+O"},
+                                                             {"P&aste Graph", "Ctrl+V"},
+                                                             {"Save &Points...", "Ctrl+S"},
+                                                             {"E&xit", "Ctrl+Q"}}));
   for (QWidget* target :
        {static_cast<QWidget*>(Button(res::IDC_EXIT)), static_cast<QWidget*>(Edit(res::IDC_XMIN))}) {
     target->setFocus();
@@ -350,7 +351,7 @@ TEST_F(MainWindowTest, RotateWithoutAPictureSaysSo) {
 TEST_F(MainWindowTest, ADroppedFileOpensOnEitherWindowAsTheOpenDialogWouldOpenIt) {
   const QString other = WritePicture("other.bmp", 30, 20, kOtherColour);
   ASSERT_TRUE(SendFileDrop(main, {other, picture})) << "the first file of the drop opens";
-  EXPECT_EQ(dlg.m_strFileName, QDir::toNativeSeparators(other).toStdString());
+  EXPECT_EQ(dlg.GetFileName(), QDir::toNativeSeparators(other).toStdString());
   EXPECT_EQ(Pixel(300, 200), kOtherColour);
   EXPECT_EQ(dlg.m_nStep, 1);
 
@@ -358,7 +359,7 @@ TEST_F(MainWindowTest, ADroppedFileOpensOnEitherWindowAsTheOpenDialogWouldOpenIt
   Edit(res::IDC_XMAX)->setText("7");
   dlg.UpdateData(true);
   ASSERT_TRUE(SendFileDrop(graph, {picture}));
-  EXPECT_EQ(dlg.m_strFileName, QDir::toNativeSeparators(picture).toStdString());
+  EXPECT_EQ(dlg.GetFileName(), QDir::toNativeSeparators(picture).toStdString());
   EXPECT_EQ(Pixel(300, 200), kPictureColour);
   EXPECT_EQ(Text(res::IDC_XMAX), "100");
   EXPECT_EQ(dlg.m_nStep, 1);
@@ -395,7 +396,7 @@ TEST_F(MainWindowTest, DropsWithoutALocalFileAndDropsDuringAModalBoxAreRefused) 
   QCoreApplication::processEvents();
   ASSERT_EQ(answers.Messages().size(), 1u);
   EXPECT_FALSE(taken);
-  EXPECT_EQ(dlg.m_strFileName, QDir::toNativeSeparators(dir.filePath("missing.bmp")).toStdString());
+  EXPECT_EQ(dlg.GetFileName(), QDir::toNativeSeparators(dir.filePath("missing.bmp")).toStdString());
   EXPECT_EQ(Pixel(300, 200), kPictureColour);
 }
 

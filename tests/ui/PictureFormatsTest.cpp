@@ -138,7 +138,7 @@ TEST_F(PictureFormatsTest, APdfOpensAtTheChosenPageAndRestoresAtItWithoutAsking)
     QTest::mouseClick(page.GetDlgItem(IDCANCEL)->GetSafeHwnd(), Qt::LeftButton);
   });
   EXPECT_TRUE(SamePixels(dlg.GetPicture(), bitmap));
-  EXPECT_EQ(dlg.m_strFileName, picture.toStdString());
+  EXPECT_EQ(dlg.GetFileName(), picture.toStdString());
   EXPECT_EQ(dlg.m_nStep, 2) << "the calibration goes on";
 
   // Page 3 is refused with a notice and the dialog stays; then page 2 at 150 dots per inch.

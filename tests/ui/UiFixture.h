@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "Dc.h"
 #include "DigitizerDlg.h"
@@ -29,6 +30,15 @@ constexpr COLORREF kPictureColour = 0x00C0FFFF;  // pale yellow
 constexpr COLORREF kOtherColour = 0x00C0FFC0;    // pale green
 constexpr COLORREF kBlue = 0x00FF0000;
 constexpr COLORREF kRed = 0x000000FF;
+
+// The main window with a large-picture threshold a test may choose instead of the machine's.
+class MainWindow final : public CDigitizerDlg {
+ public:
+  std::uint64_t LargePictureBytes() const override {
+    return largePictureBytes ? *largePictureBytes : CDigitizerDlg::LargePictureBytes();
+  }
+  std::optional<std::uint64_t> largePictureBytes;
+};
 
 class UiTest : public ::testing::Test {
  protected:
@@ -124,7 +134,7 @@ class UiTest : public ::testing::Test {
   }
 
   CWinApp app;
-  CDigitizerDlg dlg;
+  MainWindow dlg;
   QTemporaryDir dir;
   QWidget* main = nullptr;
   QWidget* graph = nullptr;
