@@ -35,10 +35,10 @@ TEST(HeifReader, ReadsTheFilesOfEverydayToolsAsHeifConvertDoes) {
     const char* file;
     int bitsPerPixel;
   } files[] = {
-      {"heif-enc.heic", 24},        {"heif-enc-alpha.heic", 32},   {"heif-enc-444.heic", 24},
-      {"heif-enc-10bit.heic", 30},  {"heif-enc-63x47.heic", 24},   {"im-chart.heic", 24},
-      {"vips-chart.heic", 24},      {"heif-enc.avif", 24},         {"im-chart.avif", 24},
-      {"avifenc-lossless.avif", 24}, {"avifenc-irot1.avif", 24},   {"avifenc-imir1.avif", 24},
+      {"heif-enc.heic", 24},         {"heif-enc-alpha.heic", 32}, {"heif-enc-444.heic", 24},
+      {"heif-enc-10bit.heic", 30},   {"heif-enc-63x47.heic", 24}, {"im-chart.heic", 24},
+      {"vips-chart.heic", 24},       {"heif-enc.avif", 24},       {"im-chart.avif", 24},
+      {"avifenc-lossless.avif", 24}, {"avifenc-irot1.avif", 24},  {"avifenc-imir1.avif", 24},
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.file);
@@ -78,8 +78,10 @@ TEST(HeifReader, PicksFilesByTheirBrands) {
     Bytes bytes;
     bool heif;
   } cases[] = {
-      {ftyp({"heic", "mif1"}), true}, {ftyp({"avif"}), true},
-      {ftyp({"isom", "mif1"}), true}, {ftyp({"mp42", "isom", "avc1"}), false},
+      {ftyp({"heic", "mif1"}), true},
+      {ftyp({"avif"}), true},
+      {ftyp({"isom", "mif1"}), true},
+      {ftyp({"mp42", "isom", "avc1"}), false},
       {ftyp({"mp42", "isom", "heic"}), true},
       // A brand beyond the box is not the box's.
       {[&] {
@@ -105,9 +107,9 @@ TEST(HeifReader, RefusesEveryCutShortFileAsTruncated) {
     ASSERT_FALSE(Decode(good).IsNull());
     for (std::size_t n = 0; n < good.size(); ++n) {
       const DecodedPicture picture = Decode(Bytes(good.begin(), good.begin() + n));
-      const PictureError expected = n < 12           ? PictureError::NotAPicture
+      const PictureError expected = n < 12         ? PictureError::NotAPicture
                                     : n == good[3] ? PictureError::Damaged
-                                                     : PictureError::Truncated;
+                                                   : PictureError::Truncated;
       ASSERT_EQ(picture.error, expected) << n << " bytes: " << picture.reason;
     }
   }
@@ -133,16 +135,13 @@ TEST(HeifReader, RefusesDamagedAndUndecodableFilesWithTheirKind) {
     Bytes bytes;
     PictureError error;
   } cases[] = {
-      {"a primary item that is not there", changed("pitm", 8, {0x77, 0x77}),
-       PictureError::Damaged},
-      {"no decoder configuration", changed("hvcC", 0, {'h', 'v', 'c', 'D'}),
-       PictureError::Damaged},
+      {"a primary item that is not there", changed("pitm", 8, {0x77, 0x77}), PictureError::Damaged},
+      {"no decoder configuration", changed("hvcC", 0, {'h', 'v', 'c', 'D'}), PictureError::Damaged},
       {"no coded data", changed("mdat", 4, Bytes(good.size() - Find(good, "mdat") - 4, 0)),
        PictureError::Damaged},
       {"a codec libheif does not decode", changed("hvc1", 0, {'v', 'v', 'c', '1'}),
        PictureError::NotAPicture},
-      {"a tile 40000 pixels wide", changed("ispe", 8, {0, 0, 0x9C, 0x40}),
-       PictureError::TooLarge},
+      {"a tile 40000 pixels wide", changed("ispe", 8, {0, 0, 0x9C, 0x40}), PictureError::TooLarge},
   };
   for (const auto& c : cases) {
     const DecodedPicture picture = Decode(c.bytes);

@@ -132,8 +132,7 @@ class AskOnce final : public ILoadQuestions {
 TEST(WebpReader, AsksBeforeALargePicture) {
   for (const bool agree : {false, true}) {
     AskOnce questions(agree);
-    const DecodedPicture picture =
-        LoadWebpFile(kData + "webp/webpmux-offset.webp", questions);
+    const DecodedPicture picture = LoadWebpFile(kData + "webp/webpmux-offset.webp", questions);
     ASSERT_EQ(questions.asked.size(), 1u);
     EXPECT_EQ(questions.asked[0].width, 64);
     EXPECT_EQ(questions.asked[0].height, 48);

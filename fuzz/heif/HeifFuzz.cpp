@@ -1,0 +1,15 @@
+// libFuzzer harness for the HEIF reader: any input decodes to a consistent picture or is refused
+// with a kind and a reason, without a sanitizer report.
+#include <cstddef>
+#include <cstdint>
+
+#include "CappedQuestions.h"
+#include "CheckPicture.h"
+#include "HeifReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  plotmeter::fuzz::CappedQuestions questions;
+  plotmeter::fuzz::CheckPicture(plotmeter::DecodeHeif(data, size, questions),
+                                [](int bpp) { return bpp >= 3 && bpp <= 16 * 4; });
+  return 0;
+}
