@@ -106,8 +106,7 @@ DecodedPicture DecodeHeif(const std::uint8_t* data, std::size_t size, ILoadQuest
   const std::unique_ptr<heif_context, FreeContext> context(heif_context_alloc());
   if (!context) return RefusePicture(PictureError::TooLarge, "not enough memory for libheif");
   heif_context_set_maximum_image_size_limit(context.get(), kMaxItemSide);
-  heif_error error =
-      heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr);
+  heif_error error = heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr);
   if (error.code != heif_error_Ok) return RefuseFrom(error, data, size);
   heif_image_handle* primary = nullptr;
   error = heif_context_get_primary_image_handle(context.get(), &primary);

@@ -72,7 +72,8 @@ DecodedPicture DecodeWebp(const std::uint8_t* data, std::size_t size, ILoadQuest
   const std::int64_t width = WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH);
   const std::int64_t height = WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT);
   WebPBitstreamFeatures features = {};
-  const VP8StatusCode header = WebPGetFeatures(frame.fragment.bytes, frame.fragment.size, &features);
+  const VP8StatusCode header =
+      WebPGetFeatures(frame.fragment.bytes, frame.fragment.size, &features);
   if (header != VP8_STATUS_OK) return RefuseFrom(header);
   if (features.width != frame.width || features.height != frame.height || frame.x_offset < 0 ||
       frame.y_offset < 0 || frame.width < 1 || frame.height < 1 ||
