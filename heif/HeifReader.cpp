@@ -8,14 +8,15 @@
 
 #include "AlphaOnWhite.h"
 #include "FileBytes.h"
+#include "ThreadPool.h"
 
 namespace plotmeter {
 
 namespace {
 
 // libheif's own limit on the sides of every item (the primary picture, its tiles, its alpha
-// picture, thumbnails), checked as the file is read, before anything is decoded.
-constexpr int kMaxItemSide = 32768;
+// picture, thumbnails), checked as the file is read, before anything is decoded: sides below it.
+constexpr int kMaxItemSide = 32768 + 1;
 
 struct FreeContext {
   void operator()(heif_context* context) const { heif_context_free(context); }
@@ -120,6 +121,12 @@ DecodedPicture DecodeHeif(const std::uint8_t* data, std::size_t size, ILoadQuest
     return RefusePicture(PictureError::Damaged, "damaged HEIF: the primary picture is empty");
   if (std::optional<DecodedPicture> refusal = RefuseBeforeAllocating(width, height, questions))
     return std::move(*refusal);
+  // What is decoded (the grid the picture is laid out in, its alpha picture) is held to the
+  // picture's own sides as the file gives them, before and after its transformations (libheif
+  // takes sides below the limit).
+  heif_context_set_maximum_image_size_limit(
+      context.get(), 1 + std::max({width, height, heif_image_handle_get_ispe_width(handle.get()),
+                                   heif_image_handle_get_ispe_height(handle.get())}));
 
   // Deeper samples are asked for as 16-bit words, to be brought to 8 bits here.
   const int bits = heif_image_handle_get_luma_bits_per_pixel(handle.get());
@@ -144,20 +151,22 @@ DecodedPicture DecodeHeif(const std::uint8_t* data, std::size_t size, ILoadQuest
 
   PixelSurface pixels = PixelSurface::Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* in = samples + static_cast<std::size_t>(y) * stride;
-    COLORREF* out = pixels.Row(y);
-    if (deep) {
-      for (int x = 0; x < width; ++x, in += 8)
-        out[x] = OnWhite(To8Bits(in, range) | (To8Bits(in + 2, range) << 8) |
-                         (To8Bits(in + 4, range) << 16) | (To8Bits(in + 6, range) << 24));
-    } else {
-      // R, G, B, A bytes: 0xAABBGGRR read little-endian, as OnWhite takes it.
-      for (int x = 0; x < width; ++x, in += 4)
-        out[x] = OnWhite(std::uint32_t{in[0]} | (std::uint32_t{in[1]} << 8) |
-                         (std::uint32_t{in[2]} << 16) | (std::uint32_t{in[3]} << 24));
+  ForEachRange(ThreadPool::Shared(), height, 64, [&](int begin, int end, int) {
+    for (int y = begin; y < end; ++y) {
+      const std::uint8_t* in = samples + static_cast<std::size_t>(y) * stride;
+      COLORREF* out = pixels.Row(y);
+      if (deep) {
+        for (int x = 0; x < width; ++x, in += 8)
+          out[x] = OnWhite(To8Bits(in, range) | (To8Bits(in + 2, range) << 8) |
+                           (To8Bits(in + 4, range) << 16) | (To8Bits(in + 6, range) << 24));
+      } else {
+        // R, G, B, A bytes: 0xAABBGGRR read little-endian, as OnWhite takes it.
+        for (int x = 0; x < width; ++x, in += 4)
+          out[x] = OnWhite(std::uint32_t{in[0]} | (std::uint32_t{in[1]} << 8) |
+                           (std::uint32_t{in[2]} << 16) | (std::uint32_t{in[3]} << 24));
+      }
     }
-  }
+  });
 
   const int channels = heif_image_handle_has_alpha_channel(handle.get()) ? 4 : 3;
   return AcceptPicture(std::move(pixels), (bits > 0 ? bits : 8) * channels);

@@ -9,6 +9,7 @@
 
 #include "AlphaOnWhite.h"
 #include "FileBytes.h"
+#include "ThreadPool.h"
 
 namespace plotmeter {
 
@@ -85,6 +86,8 @@ DecodedPicture DecodeWebp(const std::uint8_t* data, std::size_t size, ILoadQuest
     return std::move(*refusal);
   PixelSurface pixels = PixelSurface::Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
+  ThreadPool& pool = ThreadPool::Shared();
+  FirstTouchInParallel(pixels.Data(), pixels.PixelCount() * sizeof(COLORREF), pool);
 
   // libwebp writes R, G, B, A bytes: 0xAABBGGRR in a COLORREF's place, alpha on top, which
   // OnWhite takes as it is.
@@ -104,17 +107,20 @@ DecodedPicture DecodeWebp(const std::uint8_t* data, std::size_t size, ILoadQuest
   if (status != VP8_STATUS_OK) return RefuseFrom(status);
 
   // The frame on white; the canvas around it is transparent, so white.
-  for (int y = 0; y < pixels.Height(); ++y) {
-    COLORREF* row = pixels.Row(y);
-    if (y < frame.y_offset || y >= frame.y_offset + frame.height) {
-      std::fill(row, row + pixels.Width(), kWhite);
-      continue;
+  ForEachRange(pool, pixels.Height(), 64, [&](int begin, int end, int) {
+    for (int y = begin; y < end; ++y) {
+      COLORREF* row = pixels.Row(y);
+      if (y < frame.y_offset || y >= frame.y_offset + frame.height) {
+        std::fill(row, row + pixels.Width(), kWhite);
+        continue;
+      }
+      COLORREF* const left = row + frame.x_offset;
+      COLORREF* const right = left + frame.width;
+      std::fill(row, left, kWhite);
+      std::transform(left, right, left, OnWhite);
+      std::fill(right, row + pixels.Width(), kWhite);
     }
-    std::fill(row, row + frame.x_offset, kWhite);
-    std::transform(row + frame.x_offset, row + frame.x_offset + frame.width, row + frame.x_offset,
-                   OnWhite);
-    std::fill(row + frame.x_offset + frame.width, row + pixels.Width(), kWhite);
-  }
+  });
   return AcceptPicture(std::move(pixels), features.has_alpha ? 32 : 24);
 }
 

@@ -149,6 +149,17 @@ TEST(HeifReader, RefusesDamagedAndUndecodableFilesWithTheirKind) {
     EXPECT_EQ(picture.error, c.error) << c.name << ": " << picture.reason;
     EXPECT_FALSE(picture.reason.empty()) << c.name;
   }
+  // A grid, of the picture or of its alpha picture, larger than the picture it makes: refused
+  // before libheif allocates it. The 'idat' box of heif-enc's file with alpha holds the two
+  // grids' descriptors, 8 bytes each: version, flags, rows - 1, columns - 1, width, height.
+  const Bytes alpha = testing::ReadBytes(kData + "heif/heif-enc-alpha.heic");
+  for (const std::size_t grid : {0, 8}) {
+    Bytes b = alpha;
+    const std::size_t at = Find(alpha, "idat") + 4 + grid + 4;
+    b[at] = b[at + 2] = 0x75, b[at + 1] = b[at + 3] = 0x30;  // 30000 x 30000
+    const DecodedPicture picture = Decode(b);
+    EXPECT_EQ(picture.error, PictureError::TooLarge) << grid << ": " << picture.reason;
+  }
 }
 
 // A picture above LargePictureBytes() is asked about, with its sides as shown, before it is
