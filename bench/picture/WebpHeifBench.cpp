@@ -86,8 +86,10 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
 void WriteWebp(const std::string& path, const std::vector<unsigned char>& rgb, bool lossless) {
   WebPConfig config;
   WebPConfigInit(&config);
-  if (lossless) WebPConfigLosslessPreset(&config, 0);
-  else config.quality = 90;
+  if (lossless)
+    WebPConfigLosslessPreset(&config, 0);
+  else
+    config.quality = 90;
   WebPPicture picture;
   WebPPictureInit(&picture);
   picture.use_argb = lossless;
@@ -153,12 +155,8 @@ const BenchFiles& Files() {
   return files;
 }
 
-DecodedPicture LoadWebpFile(const std::string& path) {
-  return plotmeter::LoadWebpFile(path, DeclineLoadQuestions());
-}
-DecodedPicture LoadLosslessWebpFile(const std::string& path) { return LoadWebpFile(path); }
-DecodedPicture LoadHeifFile(const std::string& path) {
-  return plotmeter::LoadHeifFile(path, DeclineLoadQuestions());
+DecodedPicture LoadLosslessWebpFile(const std::string& path, ILoadQuestions& questions) {
+  return LoadWebpFile(path, questions);
 }
 
 // libwebp's simple decode of the file's bytes, read once, into one buffer touched before.
@@ -196,10 +194,10 @@ void LibheifDecode(benchmark::State& state, const std::string& path) {
   bench::SetPixelRate(state, kHeif.Pixels());
 }
 
-#define PLOTMETER_BENCH_OURS(Load, file, sides)                       \
-  void BM_##Load(benchmark::State& state) {                           \
+#define PLOTMETER_BENCH_OURS(Load, file, sides)                            \
+  void BM_##Load(benchmark::State& state) {                                \
     bench::LoadEachIteration<Load>(state, Files().file(), sides.Pixels()); \
-  }                                                                   \
+  }                                                                        \
   BENCHMARK(BM_##Load)->Apply([](auto* b) { bench::Repeated(b); })
 // A peer's reader; manualTime for the peers that time themselves (Pillow).
 #define PLOTMETER_BENCH_PEER(Peer, Kind, file, sides, manualTime)          \
@@ -212,9 +210,7 @@ PLOTMETER_BENCH_OURS(LoadWebpFile, Webp, kWebp);
 PLOTMETER_BENCH_PEER(OpenCv, Webp, Webp, kWebp, false);
 PLOTMETER_BENCH_PEER(Vips, Webp, Webp, kWebp, false);
 PLOTMETER_BENCH_PEER(Pillow, Webp, Webp, kWebp, true);
-void BM_LibwebpReusedBuffer(benchmark::State& state) {
-  LibwebpReusedBuffer(state, Files().Webp());
-}
+void BM_LibwebpReusedBuffer(benchmark::State& state) { LibwebpReusedBuffer(state, Files().Webp()); }
 BENCHMARK(BM_LibwebpReusedBuffer)->Apply([](auto* b) { bench::Repeated(b); });
 
 PLOTMETER_BENCH_OURS(LoadLosslessWebpFile, LosslessWebp, kWebp);

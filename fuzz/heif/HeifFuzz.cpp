@@ -3,13 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "CappedQuestions.h"
 #include "CheckPicture.h"
+#include "FuzzQuestions.h"
 #include "HeifReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  plotmeter::fuzz::CappedQuestions questions;
-  plotmeter::fuzz::CheckPicture(plotmeter::DecodeHeif(data, size, questions),
+  plotmeter::fuzz::CheckPicture(plotmeter::DecodeHeif(data, size, plotmeter::fuzz::Questions()),
                                 [](int bpp) { return bpp >= 3 && bpp <= 16 * 4; });
   return 0;
 }

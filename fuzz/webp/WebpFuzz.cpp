@@ -3,13 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "CappedQuestions.h"
 #include "CheckPicture.h"
+#include "FuzzQuestions.h"
 #include "WebpReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  plotmeter::fuzz::CappedQuestions questions;
-  plotmeter::fuzz::CheckPicture(plotmeter::DecodeWebp(data, size, questions),
+  plotmeter::fuzz::CheckPicture(plotmeter::DecodeWebp(data, size, plotmeter::fuzz::Questions()),
                                 [](int bpp) { return bpp == 24 || bpp == 32; });
   return 0;
 }

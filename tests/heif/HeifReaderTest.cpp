@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeQuestions.h"
 #include "PictureFile.h"
 #include "TestPicture.h"
 
@@ -162,26 +163,10 @@ TEST(HeifReader, RefusesDamagedAndUndecodableFilesWithTheirKind) {
   }
 }
 
-// A picture above LargePictureBytes() is asked about, with its sides as shown, before it is
-// decoded.
-class AskOnce final : public ILoadQuestions {
- public:
-  explicit AskOnce(bool agree) : agree_(agree) {}
-  std::uint64_t LargePictureBytes() const override { return 1000; }
-  bool AgreeToLargePicture(const PictureSize& size) override {
-    asked.push_back(size);
-    return agree_;
-  }
-  std::optional<PageChoice> ChoosePage(int) override { return PageChoice{}; }
-  std::vector<PictureSize> asked;
-
- private:
-  bool agree_;
-};
-
+// A picture above LargePictureBytes() is asked about, with its sides, before it is decoded.
 TEST(HeifReader, AsksBeforeALargePicture) {
   for (const bool agree : {false, true}) {
-    AskOnce questions(agree);
+    testing::FakeQuestions questions(1000, agree);
     const DecodedPicture picture = LoadHeifFile(kData + "heif/heif-enc-63x47.heic", questions);
     ASSERT_EQ(questions.asked.size(), 1u);
     EXPECT_EQ(questions.asked[0].width, 63);

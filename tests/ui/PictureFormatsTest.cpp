@@ -202,12 +202,13 @@ TEST_F(PictureFormatsTest, TheOpenDialogOffersEveryPictureAndStartsOnTheLastName
     QTest::mouseClick(Button(res::IDC_OPEN_GRAPH), Qt::LeftButton);
   }
   EXPECT_EQ(offered, (QStringList{"Bitmap Files (*.bmp)",
-                                  "Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff *.webp *.heic *.heif *.avif *.pdf)",
+                                  "Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff *.webp "
+                                  "*.heic *.heif *.avif *.pdf)",
                                   "All Files (*)"}));
-  EXPECT_EQ(selected,
-            (std::vector<QString>{"Bitmap Files (*.bmp)",
-                                  "Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff *.webp *.heic *.heif *.avif *.pdf)",
-                                  "Bitmap Files (*.bmp)"}));
+  EXPECT_EQ(selected, (std::vector<QString>{"Bitmap Files (*.bmp)",
+                                            "Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff "
+                                            "*.webp *.heic *.heif *.avif *.pdf)",
+                                            "Bitmap Files (*.bmp)"}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "FakeQuestions.h"
 #include "PictureFile.h"
 #include "TestPicture.h"
 
@@ -114,24 +115,9 @@ TEST(WebpReader, RefusesDamagedFilesWithTheirKind) {
 }
 
 // A picture above LargePictureBytes() is asked about, with its sides, before it is decoded.
-class AskOnce final : public ILoadQuestions {
- public:
-  explicit AskOnce(bool agree) : agree_(agree) {}
-  std::uint64_t LargePictureBytes() const override { return 1000; }
-  bool AgreeToLargePicture(const PictureSize& size) override {
-    asked.push_back(size);
-    return agree_;
-  }
-  std::optional<PageChoice> ChoosePage(int) override { return PageChoice{}; }
-  std::vector<PictureSize> asked;
-
- private:
-  bool agree_;
-};
-
 TEST(WebpReader, AsksBeforeALargePicture) {
   for (const bool agree : {false, true}) {
-    AskOnce questions(agree);
+    testing::FakeQuestions questions(1000, agree);
     const DecodedPicture picture = LoadWebpFile(kData + "webp/webpmux-offset.webp", questions);
     ASSERT_EQ(questions.asked.size(), 1u);
     EXPECT_EQ(questions.asked[0].width, 64);
