@@ -2,8 +2,8 @@
 // upright, or none. Standard library and libheif only; files are read through ReadFileBytes.
 //
 // Reads what libheif decodes with the decoders it was built with (HEVC through libde265 and AV1
-// through dav1d or libaom in Debian's): 8 to 12 bits, 4:2:0, 4:2:2, 4:4:4 or monochrome, in one
-// piece or in a grid of tiles, with or without an alpha picture. The file's transformations are
+// through dav1d or libaom in Debian's): 8 to 12 bits, 4:2:0, 4:2:2 or 4:4:4, in one piece or
+// in a grid of tiles, with or without an alpha picture. The file's transformations are
 // applied as libheif applies them by default (clean aperture, then rotation, then mirroring): the
 // picture comes upright, as photo viewers show it. Colours are libheif's RGB, as heif-convert
 // gives them: 8-bit samples as they are, deeper ones (9 to 16 bits) as the PNG reader takes
