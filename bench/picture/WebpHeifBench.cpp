@@ -106,11 +106,16 @@ void WriteWebp(const std::string& path, const std::vector<unsigned char>& rgb, b
   WebPPictureFree(&picture);
 }
 
-// libheif's HEVC encoder (x265) as heif-enc drives it, quality 90.
+// libheif's HEVC encoder (x265) as heif-enc drives it, quality 90. Without the encoder no file
+// is written, and the HEIF loads skip.
 void WriteHeif(const std::string& path, const std::vector<unsigned char>& rgb) {
   heif_context* context = heif_context_alloc();
   heif_encoder* encoder = nullptr;
-  heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder);
+  if (heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code !=
+      heif_error_Ok) {
+    heif_context_free(context);
+    return;
+  }
   heif_encoder_set_lossy_quality(encoder, 90);
   heif_image* image = nullptr;
   heif_image_create(kHeif.width, kHeif.height, heif_colorspace_RGB, heif_chroma_interleaved_RGB,
