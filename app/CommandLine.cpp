@@ -16,9 +16,9 @@ StartRequest ReadStartRequest(int argc, const char* const* argv) {
 
 std::string HelpText() {
   return "Usage: plotmeter [--help | --version]\n"
-         "Reads numbers off a picture of a chart (BMP, PNG, JPEG, GIF, TIFF, or a PDF page):\n"
-         "open or paste the picture, click its origin and the ends of its axes, type the axis\n"
-         "values, and the chart coordinates under the mouse pointer are shown.\n"
+         "Reads numbers off a picture of a chart (BMP, PNG, JPEG, GIF, TIFF, WebP, HEIF, or a PDF\n"
+         "page): open or paste the picture, click its origin and the ends of its axes, type the\n"
+         "axis values, and the chart coordinates under the mouse pointer are shown.\n"
          "\n"
          "  --help     print this help and exit\n"
          "  --version  print the version and exit\n"

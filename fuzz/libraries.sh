@@ -15,13 +15,15 @@ FUZZ_CFLAGS="-O2 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sa
 FUZZ_CFLAGS+=" -fsanitize=fuzzer-no-link"
 
 # Source package, the installed package whose source version is built, and the function that
-# builds it; a library comes after those it uses.
+# builds it; a library comes after those it uses. libheif and its decoders (libde265, dav1d,
+# libaom) stay the system's shared libraries.
 FUZZ_LIBRARIES=(
   "zlib zlib1g-dev build_zlib"
   "libpng1.6 libpng-dev build_libpng"
   "libjpeg-turbo libjpeg62-turbo-dev build_libjpeg_turbo"
   "giflib libgif-dev build_giflib"
   "tiff libtiff-dev build_libtiff"
+  "libwebp libwebp-dev build_libwebp"
 )
 
 # Static only, installed under FUZZ_PREFIX, finding the libraries built before it there.
@@ -58,6 +60,12 @@ build_giflib() {
 
 build_libtiff() {
   fuzz_cmake "$1" "$2" -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF -Dcxx=OFF
+}
+
+build_libwebp() {
+  fuzz_cmake "$1" "$2" -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF \
+    -DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF \
+    -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF
 }
 
 # APT with the machine's sources turned into source entries, in files of its own under

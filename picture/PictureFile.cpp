@@ -6,10 +6,12 @@
 #include "BmpReader.h"
 #include "FileBytes.h"
 #include "GifReader.h"
+#include "HeifReader.h"
 #include "JpegReader.h"
 #include "PdfReader.h"
 #include "PngReader.h"
 #include "TiffReader.h"
+#include "WebpReader.h"
 
 namespace plotmeter {
 
@@ -28,6 +30,8 @@ DecodedPicture LoadPictureFile(const std::string& path, ILoadQuestions& question
   if (HasJpegSignature(magic, got)) return LoadJpegFile(path, questions);
   if (HasGifSignature(magic, got)) return LoadGifFile(path, questions);
   if (HasTiffSignature(magic, got)) return LoadTiffFile(path, questions);
+  if (HasWebpSignature(magic, got)) return LoadWebpFile(path, questions);
+  if (HasHeifSignature(magic, got)) return LoadHeifFile(path, questions);
   if (HasPdfSignature(magic, got)) return LoadPdfFile(path, questions);
   return RefusePicture(PictureError::NotAPicture, "not a picture format Plotmeter reads");
 }

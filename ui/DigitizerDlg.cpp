@@ -287,8 +287,9 @@ void CDigitizerDlg::OnOpenGraph() {
   if (!ConfirmDiscardPoints()) return;
   CFileDialog dlg(true, ".bmp", GetFileName(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                   "Bitmap Files (*.bmp)|*.bmp|"
-                  "Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff *.pdf)|"
-                  "*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.pdf|"
+                  "Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff *.webp *.heic *.heif "
+                  "*.avif *.pdf)|"
+                  "*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.webp;*.heic;*.heif;*.avif;*.pdf|"
                   "All Files (*)|*||");
   if (dlg.DoModal() != IDOK) return;
   OpenGraphFile(dlg.GetPathName());

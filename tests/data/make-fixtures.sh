@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Rewrites the picture fixtures: in sources/ the pictures the tests compare with (a 64 x 48
 # chart, its grey version, a two-level version and an alpha ramp, written by the Python below),
-# in png/, jpeg/, gif/, tiff/, orientation/ and pdf/ the files the everyday tools make of them.
-# Needs imagemagick, graphicsmagick, netpbm, python3-pil (with Debian's python3),
-# libjpeg-turbo-progs, libimage-exiftool-perl, libvips-tools, poppler-utils and qpdf. The files are committed; this documents and repeats
+# in png/, jpeg/, gif/, tiff/, webp/, heif/, orientation/ and pdf/ the files the everyday tools
+# make of them, and in webp/dwebp/ and heif/heif-convert/ the pictures libwebp's and libheif's
+# own tools decode from theirs. Needs imagemagick, graphicsmagick, netpbm, python3-pil (with
+# Debian's python3), libjpeg-turbo-progs, libimage-exiftool-perl, libvips-tools, poppler-utils,
+# qpdf, webp, libheif-examples and libavif-bin. The files are committed; this documents and repeats
 # how they were made.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
@@ -97,6 +99,50 @@ convert chart.ppm -rotate 270 -orient right-top ../tiff/im-orient6.tif
 gm convert chart.ppm ../tiff/gm-rgb.tif
 vips copy chart.ppm ../tiff/vips-rgb.tif
 $py -c "from PIL import Image; Image.open('chart.ppm').save('../tiff/pillow-rgb.tif')"
+
+mkdir -p ../webp/dwebp
+cwebp -quiet chart.ppm -o ../webp/cwebp-lossy.webp
+cwebp -quiet -lossless chart.ppm -o ../webp/cwebp-lossless.webp
+cwebp -quiet ../png/im-rgba.png -o ../webp/cwebp-alpha.webp
+cwebp -quiet -lossless -exact ../png/im-rgba.png -o ../webp/cwebp-lossless-alpha.webp
+convert chart-grey.pgm -quality 60 ../webp/im-grey.webp
+vips copy chart.ppm ../webp/vips-lossy.webp
+gif2webp -quiet ../gif/im-animated.gif -o ../webp/gif2webp-animated.webp
+img2webp -lossy ../png/gm-rgb.png ../png/gm-grey.png -o ../webp/img2webp-lossy.webp >/dev/null
+# An animation whose first frame, a 40 x 30 crop of the chart, stands at (10, 8) of the canvas.
+convert chart.ppm -crop 40x30+10+8 +repage crop.ppm
+cwebp -quiet -lossless crop.ppm -o crop.webp
+cwebp -quiet -lossless chart-grey.pgm -o grey.webp
+webpmux -frame crop.webp +200+10+8 -frame grey.webp +200 -loop 0 -o ../webp/webpmux-offset.webp >/dev/null
+rm crop.ppm crop.webp grey.webp
+for f in cwebp-lossy cwebp-alpha im-grey vips-lossy; do dwebp -quiet ../webp/$f.webp -o ../webp/dwebp/$f.png; done
+# dwebp decodes no animation: the first frame alone, as webpmux takes it out.
+webpmux -get frame 1 ../webp/img2webp-lossy.webp -o frame.webp >/dev/null
+dwebp -quiet frame.webp -o ../webp/dwebp/img2webp-lossy.png
+rm frame.webp
+
+mkdir -p ../heif/heif-convert
+heif-enc -q 80 ../png/gm-rgb.png -o ../heif/heif-enc.heic >/dev/null
+heif-enc -q 80 ../png/im-rgba.png -o ../heif/heif-enc-alpha.heic >/dev/null
+heif-enc -q 90 -p chroma=444 ../png/gm-rgb.png -o ../heif/heif-enc-444.heic >/dev/null
+heif-enc -q 80 -b 10 ../png/im-rgb16.png -o ../heif/heif-enc-10bit.heic >/dev/null
+convert chart.ppm -crop 63x47+0+0 +repage odd.png
+heif-enc -q 80 odd.png -o ../heif/heif-enc-63x47.heic >/dev/null
+rm odd.png
+convert chart.ppm ../heif/im-chart.heic
+vips copy chart.ppm ../heif/vips-chart.heic
+heif-enc -A -q 80 ../png/gm-rgb.png -o ../heif/heif-enc.avif >/dev/null
+convert chart.ppm ../heif/im-chart.avif
+avifenc -l ../png/gm-rgb.png ../heif/avifenc-lossless.avif >/dev/null
+# Stored turned and mirrored, with the transformation (irot, imir) that shows them upright.
+convert chart.ppm -rotate 90 stored.png
+avifenc -l --irot 1 stored.png ../heif/avifenc-irot1.avif >/dev/null
+convert chart.ppm -flop stored.png
+avifenc -l --imir 1 stored.png ../heif/avifenc-imir1.avif >/dev/null
+rm stored.png
+for f in ../heif/*.heic ../heif/*.avif; do
+  heif-convert --quiet "$f" "../heif/heif-convert/$(basename "$f").png" >/dev/null
+done
 
 # Pictures stored turned or mirrored, with the Exif orientation that shows them upright: PNG
 # turned by ImageMagick and tagged (eXIf) by exiftool; JPEG turned losslessly by jpegtran and

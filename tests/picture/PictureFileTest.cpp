@@ -49,6 +49,8 @@ TEST(PictureFile, TheContentDecidesTheReader) {
   ASSERT_FALSE(jpeg.empty());
   const Bytes gif = testing::ReadBytes(kData + "/gif/im-chart.gif");
   ASSERT_FALSE(gif.empty());
+  const Bytes heic = testing::ReadBytes(kData + "/heif/heif-enc.heic");
+  ASSERT_FALSE(heic.empty());
   const struct Case {
     const char* name;
     Bytes bytes;
@@ -62,6 +64,10 @@ TEST(PictureFile, TheContentDecidesTheReader) {
       {"moving.bmp", gif, PictureError::None, 6},
       {"scan.png", testing::ReadBytes(kData + "/tiff/im-lzw.tif"), PictureError::None, 24},
       {"paper.jpg", testing::ReadBytes(kData + "/pdf/hand-vector.pdf"), PictureError::None, 24},
+      {"web.png", testing::ReadBytes(kData + "/webp/cwebp-alpha.webp"), PictureError::None, 32},
+      {"photo.jpg", heic, PictureError::None, 24},
+      {"half.heic", Bytes(heic.begin(), heic.begin() + heic.size() / 2), PictureError::Truncated,
+       0},
       {"half.gif", Bytes(gif.begin(), gif.begin() + 10), PictureError::Truncated, 0},
       {"notes.bmp", Bytes{'B', 'a', 'r'}, PictureError::NotAPicture, 0},
       {"empty.png", Bytes{}, PictureError::Truncated, 0},

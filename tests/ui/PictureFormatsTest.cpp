@@ -1,6 +1,6 @@
-// PNG, JPEG, GIF, TIFF and PDF files through the windows, whatever their names: opened, shown,
-// calibrated, measured, rotated and restored as bitmaps are; a PDF's page and resolution asked
-// in the page dialog.
+// PNG, JPEG, GIF, TIFF, WebP, HEIF and PDF files through the windows, whatever their names:
+// opened, shown, calibrated, measured, rotated and restored as bitmaps are; a PDF's page and
+// resolution asked in the page dialog.
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -76,7 +76,9 @@ TEST_F(PictureFormatsTest, OtherFormatsOpenShowCalibrateRotateAndRestore) {
        {data + "/png/netpbm-rgb.png", data + "/png/im-interlaced.png",
         data + "/jpeg/im-baseline.jpg", jpegAsBmp, data + "/orientation/orient-6.jpg",
         data + "/orientation/orient-7.png", data + "/gif/im-interlaced.gif",
-        data + "/tiff/im-orient6.tif"}) {
+        data + "/tiff/im-orient6.tif", data + "/webp/cwebp-alpha.webp",
+        data + "/webp/webpmux-offset.webp", data + "/heif/heif-enc.heic",
+        data + "/heif/avifenc-irot1.avif"}) {
     SCOPED_TRACE(file.toStdString());
     const PixelSurface expected = LoadPictureFile(file.toStdString()).pixels;
     ASSERT_FALSE(expected.IsNull());
@@ -200,12 +202,13 @@ TEST_F(PictureFormatsTest, TheOpenDialogOffersEveryPictureAndStartsOnTheLastName
     QTest::mouseClick(Button(res::IDC_OPEN_GRAPH), Qt::LeftButton);
   }
   EXPECT_EQ(offered, (QStringList{"Bitmap Files (*.bmp)",
-                                  "Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff *.pdf)",
+                                  "Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff *.webp "
+                                  "*.heic *.heif *.avif *.pdf)",
                                   "All Files (*)"}));
-  EXPECT_EQ(selected,
-            (std::vector<QString>{"Bitmap Files (*.bmp)",
-                                  "Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff *.pdf)",
-                                  "Bitmap Files (*.bmp)"}));
+  EXPECT_EQ(selected, (std::vector<QString>{"Bitmap Files (*.bmp)",
+                                            "Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff "
+                                            "*.webp *.heic *.heif *.avif *.pdf)",
+                                            "Bitmap Files (*.bmp)"}));
 }
 
 }  // namespace

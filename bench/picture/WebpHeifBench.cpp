@@ -1,0 +1,255 @@
+// Loading a chart from WebP and HEIF files written to a temporary folder at start, from the page
+// cache, one load a run:
+//   BM_LoadWebpFile, BM_LoadLosslessWebpFile  our reader from the path, 8000 x 6000 lossy
+//                                     (quality 90) and lossless WebP
+//   BM_LoadHeifFile                   our reader from the path, a 4032 x 3024 HEIC (a phone
+//                                     photo's sides; quality 90, 4:2:0, x265)
+//   BM_OpenCv*, BM_Vips*, BM_Pillow*  the peers' readers on the same files (peers.h); OpenCV and
+//                                     Pillow read no HEIF here
+//   BM_Libwebp*ReusedBuffer           libwebp's WebPDecodeRGBAInto of the file's bytes in memory
+//                                     into a buffer touched before: the limit of a WebP load
+//   BM_LibheifDecode                  libheif's decode of the file's bytes in memory to RGBA, in
+//                                     the buffer libheif allocates: the limit of a HEIF load
+// Loads run 20 times each and stand by their median; ours are compared with each peer and with
+// the fastest.
+#include <benchmark/benchmark.h>
+#include <libheif/heif.h>
+#include <webp/decode.h>
+#include <webp/encode.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "HeifReader.h"
+#include "WebpReader.h"
+#include "figures.h"
+#include "peers.h"
+#include "picture_files.h"
+
+namespace plotmeter {
+namespace {
+
+struct Sides {
+  int width, height;
+  std::size_t Pixels() const { return std::size_t(width) * height; }
+};
+constexpr Sides kWebp = {8000, 6000};
+constexpr Sides kHeif = {4032, 3024};
+
+// R, G, B bytes of a chart: a grid, axes, three curves and the specks of a scan.
+std::vector<unsigned char> ChartRgb(Sides s) {
+  std::vector<unsigned char> rgb(s.Pixels() * 3, 255);
+  const auto set = [&](int x, int y, unsigned char r, unsigned char g, unsigned char b) {
+    if (x < 0 || y < 0 || x >= s.width || y >= s.height) return;
+    unsigned char* p = &rgb[(std::size_t(y) * s.width + x) * 3];
+    p[0] = r, p[1] = g, p[2] = b;
+  };
+  const int margin = s.height / 15;
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x)
+      if (x % 200 == 0 || y % 200 == 0) set(x, y, 220, 220, 220);
+  for (int t = 0; t < 4; ++t) {
+    for (int x = margin; x < s.width; ++x) set(x, s.height - margin + t, 0, 0, 0);
+    for (int y = 0; y < s.height - margin; ++y) set(margin + t, y, 0, 0, 0);
+  }
+  const unsigned char colours[3][3] = {{220, 30, 30}, {30, 60, 200}, {20, 150, 40}};
+  for (int c = 0; c < 3; ++c)
+    for (int x = margin + 4; x < s.width; ++x) {
+      const double wave = std::sin(x / (s.width / 16.0 + 150 * c));
+      const int y = static_cast<int>(s.height / 2 + (s.height / 5 - 50 * c) * wave);
+      for (int t = -2; t <= 2; ++t) set(x, y + t, colours[c][0], colours[c][1], colours[c][2]);
+    }
+  std::mt19937 rng(7);
+  for (std::size_t i = 0; i < s.Pixels() / 100; ++i) {
+    const unsigned char v = static_cast<unsigned char>(rng() % 256);
+    set(static_cast<int>(rng() % s.width), static_cast<int>(rng() % s.height), v, v, v);
+  }
+  return rgb;
+}
+
+void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// libwebp's encoder as cwebp drives it: quality 90 lossy, or lossless at its fastest level.
+void WriteWebp(const std::string& path, const std::vector<unsigned char>& rgb, bool lossless) {
+  WebPConfig config;
+  WebPConfigInit(&config);
+  if (lossless)
+    WebPConfigLosslessPreset(&config, 0);
+  else
+    config.quality = 90;
+  WebPPicture picture;
+  WebPPictureInit(&picture);
+  picture.use_argb = lossless;
+  picture.width = kWebp.width;
+  picture.height = kWebp.height;
+  WebPPictureImportRGB(&picture, rgb.data(), kWebp.width * 3);
+  WebPMemoryWriter writer;
+  WebPMemoryWriterInit(&writer);
+  picture.writer = WebPMemoryWrite;
+  picture.custom_ptr = &writer;
+  WebPEncode(&config, &picture);
+  WriteFile(path, writer.mem, writer.size);
+  WebPMemoryWriterClear(&writer);
+  WebPPictureFree(&picture);
+}
+
+// libheif's HEVC encoder (x265) as heif-enc drives it, quality 90. Without the encoder no file
+// is written, and the HEIF loads skip.
+void WriteHeif(const std::string& path, const std::vector<unsigned char>& rgb) {
+  heif_context* context = heif_context_alloc();
+  heif_encoder* encoder = nullptr;
+  if (heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code !=
+      heif_error_Ok) {
+    heif_context_free(context);
+    return;
+  }
+  heif_encoder_set_lossy_quality(encoder, 90);
+  heif_image* image = nullptr;
+  heif_image_create(kHeif.width, kHeif.height, heif_colorspace_RGB, heif_chroma_interleaved_RGB,
+                    &image);
+  heif_image_add_plane(image, heif_channel_interleaved, kHeif.width, kHeif.height, 8);
+  int stride = 0;
+  std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+  for (int y = 0; y < kHeif.height; ++y)
+    std::copy_n(&rgb[std::size_t(y) * kHeif.width * 3], kHeif.width * 3,
+                plane + std::size_t(y) * stride);
+  heif_context_encode_image(context, image, encoder, nullptr, nullptr);
+  heif_context_write_to_file(context, path.c_str());
+  heif_image_release(image);
+  heif_encoder_release(encoder);
+  heif_context_free(context);
+}
+
+// The bench files, written once and removed at exit.
+class BenchFiles {
+ public:
+  BenchFiles()
+      : folder_("plotmeter_webp_heif_bench_"),
+        webp_(folder_.File("chart-8000x6000.webp")),
+        losslessWebp_(folder_.File("chart-8000x6000-lossless.webp")),
+        heif_(folder_.File("chart-4032x3024.heic")) {
+    const std::vector<unsigned char> chart = ChartRgb(kWebp);
+    WriteWebp(webp_, chart, false);
+    WriteWebp(losslessWebp_, chart, true);
+    WriteHeif(heif_, ChartRgb(kHeif));
+  }
+  const std::string& Webp() const { return webp_; }
+  const std::string& LosslessWebp() const { return losslessWebp_; }
+  const std::string& Heif() const { return heif_; }
+
+ private:
+  bench::TempFolder folder_;
+  std::string webp_, losslessWebp_, heif_;
+};
+
+const BenchFiles& Files() {
+  static const BenchFiles files;
+  return files;
+}
+
+DecodedPicture LoadLosslessWebpFile(const std::string& path, ILoadQuestions& questions) {
+  return LoadWebpFile(path, questions);
+}
+
+// libwebp's simple decode of the file's bytes, read once, into one buffer touched before.
+void LibwebpReusedBuffer(benchmark::State& state, const std::string& path) {
+  const std::vector<std::uint8_t> webp = ReadFile(path);
+  std::vector<std::uint8_t> out(kWebp.Pixels() * 4, 0);
+  for (auto _ : state) {
+    if (!WebPDecodeRGBAInto(webp.data(), webp.size(), out.data(), out.size(), kWebp.width * 4))
+      return state.SkipWithError("libwebp did not decode the bench file");
+    benchmark::DoNotOptimize(out.data());
+  }
+  bench::SetPixelRate(state, kWebp.Pixels());
+}
+
+// libheif's decode of the file's bytes, read once, to interleaved RGBA in a picture of its own.
+void LibheifDecode(benchmark::State& state, const std::string& path) {
+  const std::vector<std::uint8_t> heif = ReadFile(path);
+  for (auto _ : state) {
+    heif_context* context = heif_context_alloc();
+    heif_image_handle* handle = nullptr;
+    heif_image* image = nullptr;
+    const bool decoded =
+        heif_context_read_from_memory_without_copy(context, heif.data(), heif.size(), nullptr)
+                .code == heif_error_Ok &&
+        heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok &&
+        heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
+                          nullptr)
+                .code == heif_error_Ok;
+    if (decoded) benchmark::DoNotOptimize(image);
+    heif_image_release(image);
+    heif_image_handle_release(handle);
+    heif_context_free(context);
+    if (!decoded) return state.SkipWithError("libheif did not decode the bench file");
+  }
+  bench::SetPixelRate(state, kHeif.Pixels());
+}
+
+#define PLOTMETER_BENCH_OURS(Load, file, sides)                            \
+  void BM_##Load(benchmark::State& state) {                                \
+    bench::LoadEachIteration<Load>(state, Files().file(), sides.Pixels()); \
+  }                                                                        \
+  BENCHMARK(BM_##Load)->Apply([](auto* b) { bench::Repeated(b); })
+// A peer's reader; manualTime for the peers that time themselves (Pillow).
+#define PLOTMETER_BENCH_PEER(Peer, Kind, file, sides, manualTime)          \
+  void BM_##Peer##Kind(benchmark::State& state) {                          \
+    bench::Peer##ReadEachIteration(state, Files().file(), sides.Pixels()); \
+  }                                                                        \
+  BENCHMARK(BM_##Peer##Kind)->Apply([](auto* b) { bench::Repeated(b, 20, manualTime); })
+
+PLOTMETER_BENCH_OURS(LoadWebpFile, Webp, kWebp);
+PLOTMETER_BENCH_PEER(OpenCv, Webp, Webp, kWebp, false);
+PLOTMETER_BENCH_PEER(Vips, Webp, Webp, kWebp, false);
+PLOTMETER_BENCH_PEER(Pillow, Webp, Webp, kWebp, true);
+void BM_LibwebpReusedBuffer(benchmark::State& state) { LibwebpReusedBuffer(state, Files().Webp()); }
+BENCHMARK(BM_LibwebpReusedBuffer)->Apply([](auto* b) { bench::Repeated(b); });
+
+PLOTMETER_BENCH_OURS(LoadLosslessWebpFile, LosslessWebp, kWebp);
+PLOTMETER_BENCH_PEER(OpenCv, LosslessWebp, LosslessWebp, kWebp, false);
+PLOTMETER_BENCH_PEER(Vips, LosslessWebp, LosslessWebp, kWebp, false);
+PLOTMETER_BENCH_PEER(Pillow, LosslessWebp, LosslessWebp, kWebp, true);
+void BM_LibwebpLosslessReusedBuffer(benchmark::State& state) {
+  LibwebpReusedBuffer(state, Files().LosslessWebp());
+}
+BENCHMARK(BM_LibwebpLosslessReusedBuffer)->Apply([](auto* b) { bench::Repeated(b); });
+
+PLOTMETER_BENCH_OURS(LoadHeifFile, Heif, kHeif);
+PLOTMETER_BENCH_PEER(Vips, Heif, Heif, kHeif, false);
+void BM_LibheifDecode(benchmark::State& state) { LibheifDecode(state, Files().Heif()); }
+BENCHMARK(BM_LibheifDecode)->Apply([](auto* b) { bench::Repeated(b); });
+
+PLOTMETER_RATIO("BM_LoadWebpFile/real_time", "BM_OpenCvWebp/real_time", "ms");
+PLOTMETER_RATIO("BM_LoadWebpFile/real_time", "BM_VipsWebp/real_time", "ms");
+PLOTMETER_RATIO("BM_LoadWebpFile/real_time", "BM_PillowWebp/manual_time", "ms");
+PLOTMETER_RATIO("BM_LoadWebpFile/real_time", "BM_LibwebpReusedBuffer/real_time", "ms");
+PLOTMETER_RATIO_FASTEST("BM_LoadWebpFile/real_time", "ms", "BM_OpenCvWebp/real_time",
+                        "BM_VipsWebp/real_time", "BM_PillowWebp/manual_time");
+PLOTMETER_RATIO("BM_LoadLosslessWebpFile/real_time", "BM_OpenCvLosslessWebp/real_time", "ms");
+PLOTMETER_RATIO("BM_LoadLosslessWebpFile/real_time", "BM_VipsLosslessWebp/real_time", "ms");
+PLOTMETER_RATIO("BM_LoadLosslessWebpFile/real_time", "BM_PillowLosslessWebp/manual_time", "ms");
+PLOTMETER_RATIO("BM_LoadLosslessWebpFile/real_time", "BM_LibwebpLosslessReusedBuffer/real_time",
+                "ms");
+PLOTMETER_RATIO_FASTEST("BM_LoadLosslessWebpFile/real_time", "ms",
+                        "BM_OpenCvLosslessWebp/real_time", "BM_VipsLosslessWebp/real_time",
+                        "BM_PillowLosslessWebp/manual_time");
+PLOTMETER_RATIO("BM_LoadHeifFile/real_time", "BM_VipsHeif/real_time", "ms");
+PLOTMETER_RATIO("BM_LoadHeifFile/real_time", "BM_LibheifDecode/real_time", "ms");
+PLOTMETER_RATIO_FASTEST("BM_LoadHeifFile/real_time", "ms", "BM_VipsHeif/real_time",
+                        "BM_LibheifDecode/real_time");
+
+}  // namespace
+}  // namespace plotmeter

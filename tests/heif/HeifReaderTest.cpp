@@ -1,0 +1,181 @@
+// The HEIF reader on files the everyday tools wrote (HEIC and AVIF, lossy and lossless, alpha,
+// 10 bits, odd sides, turned and mirrored), on cut-short and damaged files, and asking before a
+// large picture.
+#include "HeifReader.h"
+
+#include <gtest/gtest.h>
+#include <libheif/heif.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "FakeQuestions.h"
+#include "PictureFile.h"
+#include "TestPicture.h"
+
+namespace plotmeter {
+namespace {
+
+using testing::Bytes;
+using testing::Picture;
+
+const std::string kData = std::string(PLOTMETER_TEST_DATA_DIR) + "/";
+
+DecodedPicture Decode(const Bytes& b) {
+  return DecodeHeif(b.data(), b.size(), DeclineLoadQuestions());
+}
+
+// heif-convert's PNG of a file, as the PNG reader shows it.
+Picture HeifConvert(const std::string& file) {
+  return testing::FromSurface(LoadPictureFile(kData + "heif/heif-convert/" + file + ".png").pixels);
+}
+
+TEST(HeifReader, ReadsTheFilesOfEverydayToolsAsHeifConvertDoes) {
+  const struct {
+    const char* file;
+    int bitsPerPixel;
+  } files[] = {
+      {"heif-enc.heic", 24},         {"heif-enc-alpha.heic", 32}, {"heif-enc-444.heic", 24},
+      {"heif-enc-10bit.heic", 30},   {"heif-enc-63x47.heic", 24}, {"im-chart.heic", 24},
+      {"vips-chart.heic", 24},       {"heif-enc.avif", 24},       {"im-chart.avif", 24},
+      {"avifenc-lossless.avif", 24}, {"avifenc-irot1.avif", 24},  {"avifenc-imir1.avif", 24},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.file);
+    const Picture expected = HeifConvert(f.file);
+    ASSERT_FALSE(expected.pixels.empty()) << "no reference";
+    const DecodedPicture picture = LoadHeifFile(kData + "heif/" + f.file, DeclineLoadQuestions());
+    ASSERT_FALSE(picture.IsNull()) << picture.reason;
+    EXPECT_EQ(picture.bitsPerPixel, f.bitsPerPixel);
+    EXPECT_EQ(testing::FirstDifference(expected, picture.pixels), "");
+  }
+  // Lossless AV1 with its transformations gives the source itself, upright.
+  const Picture chart = testing::ReadPnm(kData + "sources/chart.ppm");
+  for (const char* file : {"avifenc-lossless.avif", "avifenc-irot1.avif", "avifenc-imir1.avif"}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(testing::FirstDifference(
+                  chart, LoadHeifFile(kData + "heif/" + file, DeclineLoadQuestions()).pixels),
+              "");
+  }
+}
+
+// The libheif of this machine decodes HEIC (HEVC) and AVIF (AV1): say so where it does not.
+TEST(HeifReader, HasTheDecodersOfTheFixtures) {
+  EXPECT_TRUE(heif_have_decoder_for_format(heif_compression_HEVC)) << "no HEVC decoder";
+  EXPECT_TRUE(heif_have_decoder_for_format(heif_compression_AV1)) << "no AV1 decoder";
+}
+
+TEST(HeifReader, PicksFilesByTheirBrands) {
+  const auto ftyp = [](std::vector<const char*> brands) {
+    Bytes b = {0, 0, 0, std::uint8_t(8 + 4 * brands.size() + 4), 'f', 't', 'y', 'p'};
+    for (std::size_t i = 0; i < brands.size(); ++i) {
+      b.insert(b.end(), brands[i], brands[i] + 4);
+      if (i == 0) b.insert(b.end(), {0, 0, 0, 0});  // the minor version
+    }
+    return b;
+  };
+  const struct {
+    Bytes bytes;
+    bool heif;
+  } cases[] = {
+      {ftyp({"heic", "mif1"}), true},
+      {ftyp({"avif"}), true},
+      {ftyp({"isom", "mif1"}), true},
+      {ftyp({"mp42", "isom", "avc1"}), false},
+      {ftyp({"mp42", "isom", "heic"}), true},
+      // A brand beyond the box is not the box's.
+      {[&] {
+         Bytes b = ftyp({"mp42", "isom"});
+         b.insert(b.end(), {'h', 'e', 'i', 'c'});
+         return b;
+       }(),
+       false},
+      {Bytes{0, 0, 0, 12, 'f', 't', 'y', 'p', 'h', 'e', 'i'}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HasHeifSignature(c.bytes.data(), c.bytes.size()), c.heif)
+        << std::string(c.bytes.begin() + 8, c.bytes.end());
+  }
+}
+
+// A cut file is refused as cut until the picture's data ends, which is the end of the file; its
+// 'ftyp' box alone is a whole HEIF file without pictures, a damaged one.
+TEST(HeifReader, RefusesEveryCutShortFileAsTruncated) {
+  for (const char* file : {"heif-enc.heic", "heif-enc-alpha.heic", "avifenc-irot1.avif"}) {
+    SCOPED_TRACE(file);
+    const Bytes good = testing::ReadBytes(kData + "heif/" + file);
+    ASSERT_FALSE(Decode(good).IsNull());
+    for (std::size_t n = 0; n < good.size(); ++n) {
+      const DecodedPicture picture = Decode(Bytes(good.begin(), good.begin() + n));
+      const PictureError expected = n < 12         ? PictureError::NotAPicture
+                                    : n == good[3] ? PictureError::Damaged
+                                                   : PictureError::Truncated;
+      ASSERT_EQ(picture.error, expected) << n << " bytes: " << picture.reason;
+    }
+  }
+}
+
+std::size_t Find(const Bytes& b, const char* fourcc) {
+  for (std::size_t i = 0; i + 4 <= b.size(); ++i)
+    if (std::memcmp(&b[i], fourcc, 4) == 0) return i;
+  ADD_FAILURE() << "no " << fourcc;
+  return 0;
+}
+
+TEST(HeifReader, RefusesDamagedAndUndecodableFilesWithTheirKind) {
+  // heif-enc's file: a grid of one tile (an 'hvc1' item, 64 x 64, cut to 64 x 48).
+  const Bytes good = testing::ReadBytes(kData + "heif/heif-enc.heic");
+  const auto changed = [&good](const char* fourcc, std::size_t after, Bytes value) {
+    Bytes b = good;
+    std::copy(value.begin(), value.end(), b.begin() + Find(good, fourcc) + after);
+    return b;
+  };
+  const struct {
+    const char* name;
+    Bytes bytes;
+    PictureError error;
+  } cases[] = {
+      {"a primary item that is not there", changed("pitm", 8, {0x77, 0x77}), PictureError::Damaged},
+      {"no decoder configuration", changed("hvcC", 0, {'h', 'v', 'c', 'D'}), PictureError::Damaged},
+      {"no coded data", changed("mdat", 4, Bytes(good.size() - Find(good, "mdat") - 4, 0)),
+       PictureError::Damaged},
+      {"a codec libheif does not decode", changed("hvc1", 0, {'v', 'v', 'c', '1'}),
+       PictureError::NotAPicture},
+      {"a tile 40000 pixels wide", changed("ispe", 8, {0, 0, 0x9C, 0x40}), PictureError::TooLarge},
+  };
+  for (const auto& c : cases) {
+    const DecodedPicture picture = Decode(c.bytes);
+    EXPECT_TRUE(picture.IsNull()) << c.name;
+    EXPECT_EQ(picture.error, c.error) << c.name << ": " << picture.reason;
+    EXPECT_FALSE(picture.reason.empty()) << c.name;
+  }
+  // A grid, of the picture or of its alpha picture, larger than the picture it makes: refused
+  // before libheif allocates it. The 'idat' box of heif-enc's file with alpha holds the two
+  // grids' descriptors, 8 bytes each: version, flags, rows - 1, columns - 1, width, height.
+  const Bytes alpha = testing::ReadBytes(kData + "heif/heif-enc-alpha.heic");
+  for (const std::size_t grid : {0, 8}) {
+    Bytes b = alpha;
+    const std::size_t at = Find(alpha, "idat") + 4 + grid + 4;
+    b[at] = b[at + 2] = 0x75, b[at + 1] = b[at + 3] = 0x30;  // 30000 x 30000
+    const DecodedPicture picture = Decode(b);
+    EXPECT_EQ(picture.error, PictureError::TooLarge) << grid << ": " << picture.reason;
+  }
+}
+
+// A picture above LargePictureBytes() is asked about, with its sides, before it is decoded.
+TEST(HeifReader, AsksBeforeALargePicture) {
+  for (const bool agree : {false, true}) {
+    testing::FakeQuestions questions(1000, agree);
+    const DecodedPicture picture = LoadHeifFile(kData + "heif/heif-enc-63x47.heic", questions);
+    ASSERT_EQ(questions.asked.size(), 1u);
+    EXPECT_EQ(questions.asked[0].width, 63);
+    EXPECT_EQ(questions.asked[0].height, 47);
+    EXPECT_EQ(questions.asked[0].bytes, 63u * 47 * 4);
+    EXPECT_EQ(picture.error, agree ? PictureError::None : PictureError::Cancelled)
+        << picture.reason;
+  }
+}
+
+}  // namespace
+}  // namespace plotmeter

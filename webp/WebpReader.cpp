@@ -1,0 +1,133 @@
+#include "WebpReader.h"
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "AlphaOnWhite.h"
+#include "FileBytes.h"
+#include "ThreadPool.h"
+
+namespace plotmeter {
+
+namespace {
+
+constexpr COLORREF kWhite = 0x00FFFFFFu;
+
+struct DeleteDemuxer {
+  void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
+};
+struct ReleaseFrame {
+  void operator()(WebPIterator* frame) const { WebPDemuxReleaseIterator(frame); }
+};
+
+DecodedPicture RefuseTruncated() {
+  return RefusePicture(PictureError::Truncated, "the file ends before its first frame does");
+}
+
+// A refusal for what libwebp said of the first frame's data, all of which is in the file.
+DecodedPicture RefuseFrom(VP8StatusCode status) {
+  switch (status) {
+    case VP8_STATUS_OUT_OF_MEMORY:
+      return RefusePicture(PictureError::TooLarge, "libwebp: out of memory");
+    case VP8_STATUS_UNSUPPORTED_FEATURE:
+      return RefusePicture(PictureError::NotAPicture, "libwebp: a feature it does not decode");
+    case VP8_STATUS_NOT_ENOUGH_DATA:
+      return RefusePicture(PictureError::Damaged,
+                           "damaged WebP: the first frame's data ends before its picture does");
+    default:
+      return RefusePicture(PictureError::Damaged, "damaged WebP: libwebp finds the data invalid");
+  }
+}
+
+}  // namespace
+
+bool HasWebpSignature(const std::uint8_t* data, std::size_t size) {
+  return data != nullptr && size >= 12 && std::memcmp(data, "RIFF", 4) == 0 &&
+         std::memcmp(data + 8, "WEBP", 4) == 0;
+}
+
+DecodedPicture DecodeWebp(const std::uint8_t* data, std::size_t size, ILoadQuestions& questions) {
+  if (!HasWebpSignature(data, size))
+    return RefusePicture(PictureError::NotAPicture, "not a WebP file");
+  // The demuxer finds the canvas and the first frame's chunks without copying or decoding; it
+  // takes a cut file and says how far it got.
+  const WebPData input = {data, size};
+  WebPDemuxState state = WEBP_DEMUX_PARSE_ERROR;
+  const std::unique_ptr<WebPDemuxer, DeleteDemuxer> demux(WebPDemuxPartial(&input, &state));
+  if (state == WEBP_DEMUX_PARSE_ERROR)
+    return RefusePicture(PictureError::Damaged, "damaged WebP: its chunks do not make a WebP file");
+  if (!demux || state == WEBP_DEMUX_PARSING_HEADER) return RefuseTruncated();
+  WebPIterator frame = {};
+  if (!WebPDemuxGetFrame(demux.get(), 1, &frame)) {
+    if (state == WEBP_DEMUX_DONE)
+      return RefusePicture(PictureError::Damaged, "damaged WebP: no frame");
+    return RefuseTruncated();
+  }
+  const std::unique_ptr<WebPIterator, ReleaseFrame> releaseFrame(&frame);
+  if (!frame.complete) return RefuseTruncated();
+
+  const std::int64_t width = WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH);
+  const std::int64_t height = WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT);
+  WebPBitstreamFeatures features = {};
+  const VP8StatusCode header =
+      WebPGetFeatures(frame.fragment.bytes, frame.fragment.size, &features);
+  if (header != VP8_STATUS_OK) return RefuseFrom(header);
+  if (features.width != frame.width || features.height != frame.height || frame.x_offset < 0 ||
+      frame.y_offset < 0 || frame.width < 1 || frame.height < 1 ||
+      frame.x_offset + std::int64_t{frame.width} > width ||
+      frame.y_offset + std::int64_t{frame.height} > height)
+    return RefusePicture(PictureError::Damaged,
+                         "damaged WebP: the first frame does not fit its canvas");
+  if (std::optional<DecodedPicture> refusal = RefuseBeforeAllocating(width, height, questions))
+    return std::move(*refusal);
+  PixelSurface pixels = PixelSurface::Allocate(width, height);
+  if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
+  ThreadPool& pool = ThreadPool::Shared();
+  FirstTouchInParallel(pixels.Data(), pixels.PixelCount() * sizeof(COLORREF), pool);
+
+  // libwebp writes R, G, B, A bytes: 0xAABBGGRR in a COLORREF's place, alpha on top, which
+  // OnWhite takes as it is.
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config))
+    return RefusePicture(PictureError::NotAPicture, "libwebp: the decoder does not start");
+  config.options.use_threads = 1;
+  config.output.colorspace = MODE_RGBA;
+  config.output.is_external_memory = 1;
+  WebPRGBABuffer& out = config.output.u.RGBA;
+  out.rgba = reinterpret_cast<std::uint8_t*>(pixels.Row(frame.y_offset) + frame.x_offset);
+  out.stride = static_cast<int>(width * 4);
+  out.size = static_cast<std::size_t>(out.stride) * (frame.height - 1) +
+             static_cast<std::size_t>(frame.width) * 4;
+  const VP8StatusCode status = WebPDecode(frame.fragment.bytes, frame.fragment.size, &config);
+  WebPFreeDecBuffer(&config.output);
+  if (status != VP8_STATUS_OK) return RefuseFrom(status);
+
+  // The frame on white; the canvas around it is transparent, so white.
+  ForEachRange(pool, pixels.Height(), 64, [&](int begin, int end, int) {
+    for (int y = begin; y < end; ++y) {
+      COLORREF* row = pixels.Row(y);
+      if (y < frame.y_offset || y >= frame.y_offset + frame.height) {
+        std::fill(row, row + pixels.Width(), kWhite);
+        continue;
+      }
+      COLORREF* const left = row + frame.x_offset;
+      COLORREF* const right = left + frame.width;
+      std::fill(row, left, kWhite);
+      std::transform(left, right, left, OnWhite);
+      std::fill(right, row + pixels.Width(), kWhite);
+    }
+  });
+  return AcceptPicture(std::move(pixels), features.has_alpha ? 32 : 24);
+}
+
+DecodedPicture LoadWebpFile(const std::string& path, ILoadQuestions& questions) {
+  const FileBytes file = ReadFileBytes(path);
+  if (!file.data) return RefusePicture(file.error, file.reason);
+  return DecodeWebp(file.data.get(), file.size, questions);
+}
+
+}  // namespace plotmeter
