@@ -58,7 +58,7 @@ def wait_for(condition, what, timeout=STEP_TIMEOUT, interval=0.05):
 def missing_tools():
     """The programs and modules a session needs that this machine lacks."""
     missing = [tool for tool in ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import",
-                                 "dbus-daemon") if not shutil.which(tool)]
+                                 "convert", "xclip", "dbus-daemon") if not shutil.which(tool)]
     if not os.path.exists(AT_SPI_BUS_LAUNCHER):
         missing.append(AT_SPI_BUS_LAUNCHER)
     # Looked for, not imported: the bindings are to meet the session's buses first.
