@@ -126,7 +126,9 @@ bool ReadHeader(png_structp png, png_infop info, PngHeader* header) {
     png_set_expand(png);    // grey below 8 bits to 8, tRNS to alpha
     png_set_scale_16(png);  // 16 bits to 8, rounded
     png_set_gray_to_rgb(png);
-    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);  // opaque alpha where the file has none
+    // Where the file has no alpha, the filler byte is the COLORREF's top byte, 0, and the rows
+    // come out final; otherwise it is never used.
+    png_set_filler(png, header->opaque ? 0x00 : 0xFF, PNG_FILLER_AFTER);
   }
   header->passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
@@ -152,9 +154,7 @@ bool ReadPixels(png_structp png, const PngHeader& header, COLORREF* pixels,
       if (header.indexed) {
         if (!ColourIndices(row, width, header))
           png_error(png, "a pixel uses a palette index beyond the palette");
-      } else if (header.opaque) {
-        for (std::size_t x = 0; x < width; ++x) row[x] &= 0x00FFFFFFu;
-      } else {
+      } else if (!header.opaque) {
         for (std::size_t x = 0; x < width; ++x) row[x] = OnWhite(row[x]);
       }
     }
