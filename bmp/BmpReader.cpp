@@ -570,6 +570,10 @@ bool ForEachChunk(const Layout& L, Chunk&& chunk, Refusal* why) {
 // Decodes `rows` rows from row y0 on, the first of them at src, the others stride bytes apart.
 void DecodeChunk(const Layout& L, const ChannelTables* tables, const std::uint8_t* src, int y0,
                  int rows, PixelSurface& out, FirstRefusal& refusals) {
+  // The chunk's rows of the fresh picture, backed with memory in one call just before they are
+  // written, rather than a page fault at a time.
+  const int first = L.topDown ? y0 : static_cast<int>(L.height) - y0 - rows;
+  BackWithMemory(out.Row(first), static_cast<std::size_t>(rows) * out.Width() * sizeof(COLORREF));
   for (int y = y0; y < y0 + rows; ++y, src += L.stride) {
     Refusal why;
     if (!DecodeRow(L, tables, src, y, out, &why)) {

@@ -11,6 +11,8 @@
 
 #ifdef __linux__
 #include <sched.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace plotmeter {
@@ -164,7 +166,31 @@ namespace {
 constexpr std::size_t kTouchChunk = std::size_t{1} << 20;
 constexpr std::size_t kTouchWorthIt = 4 * kTouchChunk;
 // States of a chunk of FirstTouchAhead.
-enum : unsigned char { kUntouched, kZeroing, kReady };
+enum : unsigned char { kUntouched, kTouching, kReady };
+
+}  // namespace
+
+bool BackWithMemory(void* data, std::size_t size) noexcept {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  if (size == 0) return true;
+  static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  // Whole pages: those the block lies on are mapped, whatever else of them holds.
+  const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(data) / page * page;
+  const std::uintptr_t to =
+      (reinterpret_cast<std::uintptr_t>(data) + size + page - 1) / page * page;
+  return madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0;
+#else
+  (void)data, (void)size;
+  return false;
+#endif
+}
+
+namespace {
+
+// Backs a chunk of fresh memory, with zeros written where the system cannot.
+void TouchFresh(unsigned char* bytes, std::size_t size) noexcept {
+  if (!BackWithMemory(bytes, size)) std::memset(bytes, 0, size);
+}
 
 }  // namespace
 
@@ -191,9 +217,9 @@ void FirstTouchAhead::Work() noexcept {
     const std::size_t c = m_next.fetch_add(1);
     if (c >= m_chunks) return;
     unsigned char untouched = kUntouched;
-    if (!m_states[c].compare_exchange_strong(untouched, kZeroing)) continue;  // the filler's
+    if (!m_states[c].compare_exchange_strong(untouched, kTouching)) continue;  // the filler's
     const std::size_t from = c * kTouchChunk;
-    std::memset(m_pBytes + from, 0, std::min(kTouchChunk, m_size - from));
+    TouchFresh(m_pBytes + from, std::min(kTouchChunk, m_size - from));
     m_states[c].store(kReady, std::memory_order_release);
   }
 }
@@ -220,7 +246,7 @@ void FirstTouchInParallel(void* data, std::size_t size, ThreadPool& pool) {
   ForEachRange(pool, static_cast<int>(chunks), 1, [&](int begin, int end, int) {
     const std::size_t from = static_cast<std::size_t>(begin) * kChunk;
     const std::size_t to = std::min(size, static_cast<std::size_t>(end) * kChunk);
-    std::memset(bytes + from, 0, to - from);
+    TouchFresh(bytes + from, to - from);
   });
 }
 

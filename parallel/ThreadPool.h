@@ -93,30 +93,37 @@ class TaskGroup {
 
 // Calls fn(begin, end, worker) for consecutive ranges that together cover [0, count), each of
 // at least `minPerTask` items where count allows, spread over the pool's threads, and returns
-// when all have run. Ranges are a few per thread, so that uneven ones even out.
+// when all have run. There are many ranges a thread (kRangesPerThread), which one task a thread
+// takes in turn: a thread that runs late, on a machine busy with other work, holds up the end by
+// a small range only, and the ranges cost no hand-over each.
 template <class Fn>
 void ForEachRange(ThreadPool& pool, int count, int minPerTask, Fn fn) {
   if (count <= 0) return;
-  constexpr int kRangesPerThread = 4;
+  constexpr int kRangesPerThread = 16;
   const int byWork = count / (minPerTask > 0 ? minPerTask : 1);
   int ranges = pool.Threads() == 1 ? 1 : pool.Threads() * kRangesPerThread;
   if (ranges > byWork) ranges = byWork;
   if (ranges <= 1) return fn(0, count, 0);
+  std::atomic<int> next{0};
+  const auto take = [&fn, &next, count, ranges](int worker) {
+    for (int i; (i = next.fetch_add(1, std::memory_order_relaxed)) < ranges;) {
+      const int begin = static_cast<int>(static_cast<long long>(count) * i / ranges);
+      const int end = static_cast<int>(static_cast<long long>(count) * (i + 1) / ranges);
+      fn(begin, end, worker);
+    }
+  };
   TaskGroup group(pool);
-  for (int i = 0; i < ranges; ++i) {
-    const int begin = static_cast<int>(static_cast<long long>(count) * i / ranges);
-    const int end = static_cast<int>(static_cast<long long>(count) * (i + 1) / ranges);
-    group.Run([&fn, begin, end](int worker) { fn(begin, end, worker); });
-  }
+  for (int t = 0; t < pool.Threads() && t < ranges; ++t) group.Run(take);
   group.Wait();
 }
 
 // Fresh memory first touched on the pool's threads while the calling thread fills it from its
 // start on, in order; the filler calls Reach(end) before writing below byte `end`, which
-// returns once every chunk below it has been zeroed by the pool, or is left for the filler to
-// touch itself. The page faults of first touch, which cost more than a single-threaded
-// decoder's writes, then go on the pool's cores alongside the decoding. Does nothing for a
-// pool of one thread or a small block. The destructor stops the zeroing and waits for it.
+// returns once every chunk below it has been backed with memory by the pool (as
+// FirstTouchInParallel does), or is left for the filler to touch itself. The page faults of first
+// touch, which cost more than a single-threaded decoder's writes, then go on the pool's cores
+// alongside the decoding. Does nothing for a pool of one thread or a small block. The destructor
+// stops the zeroing and waits for it.
 class FirstTouchAhead {
  public:
   FirstTouchAhead(void* data, std::size_t size, ThreadPool& pool);
@@ -139,10 +146,19 @@ class FirstTouchAhead {
   TaskGroup m_group;
 };
 
-// Writes zeros over bytes [0, size) of `data` in ranges on the pool's threads, when the pool
-// has more than one and the block is large (several MiB); otherwise does nothing. For fresh
-// memory that a single-threaded decoder is about to fill: the system's first-touch page faults
-// cost more than the decoder's writes, and here they are spread over the pool's cores.
+// Backs bytes [0, size) of `data` (and the rest of the pages they lie on) with memory now, the
+// contents unchanged, where the system can do that in one call (Linux 5.14 on), which costs
+// less than a page fault for every page; false where it cannot, and the pages then fault in as
+// they are first written. For fresh memory about to be written:
+// call it on the thread that writes it, just before, so that the fresh pages are still in cache.
+// Safe on memory other threads are writing.
+bool BackWithMemory(void* data, std::size_t size) noexcept;
+
+// Backs bytes [0, size) of `data` with memory (BackWithMemory, or zeros written where it fails)
+// in ranges on the pool's threads, when the pool has more than one and the block is large
+// (several MiB); otherwise does nothing. For fresh memory that a single-threaded decoder is
+// about to fill: the system's first-touch page faults cost more than the decoder's writes, and
+// here they are spread over the pool's cores.
 void FirstTouchInParallel(void* data, std::size_t size, ThreadPool& pool);
 
 }  // namespace plotmeter

@@ -2,8 +2,13 @@
 
 #include <png.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
 
 #include "AlphaOnWhite.h"
 #include "FileBytes.h"
@@ -72,6 +77,8 @@ struct PngHeader {
   int bitsPerPixel;
   int passes;
   bool opaque;  // no alpha channel and no tRNS: every alpha libpng gives is 255
+  // Opaque and not interlaced: libpng gives rows of R, G, B bytes, widened to pixels on the pool.
+  bool threeBytes;
   // Palette pictures are read as one index byte per pixel and coloured here rather than by
   // libpng, which gives indices beyond the palette black without a word.
   bool indexed;
@@ -96,8 +103,9 @@ bool ColourIndices(COLORREF* row, std::size_t width, const PngHeader& header) {
 // The functions below call libpng, which may longjmp back to their setjmp: they hold no object
 // with a destructor.
 
-// Reads the chunks before the image data and asks libpng for rows of 8-bit R, G, B, A, or of
-// index bytes for a palette picture, whose palette it puts on white.
+// Reads the chunks before the image data and asks libpng for rows of 8-bit R, G, B, A, of R, G, B
+// for an opaque picture that is not interlaced, or of index bytes for a palette picture, whose
+// palette it puts on white.
 bool ReadHeader(png_structp png, png_infop info, PngHeader* header) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_info(png, info);
@@ -126,11 +134,15 @@ bool ReadHeader(png_structp png, png_infop info, PngHeader* header) {
     png_set_expand(png);    // grey below 8 bits to 8, tRNS to alpha
     png_set_scale_16(png);  // 16 bits to 8, rounded
     png_set_gray_to_rgb(png);
-    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);  // opaque alpha where the file has none
+    header->threeBytes = header->opaque && png_get_interlace_type(png, info) == PNG_INTERLACE_NONE;
+    // Where the file has no alpha, the filler byte is the COLORREF's top byte, 0, and the rows
+    // come out final; otherwise it is never used.
+    if (!header->threeBytes) png_set_filler(png, header->opaque ? 0x00 : 0xFF, PNG_FILLER_AFTER);
   }
   header->passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != std::size_t{header->width} * (header->indexed ? 1 : 4))
+  const std::size_t pixelBytes = header->indexed ? 1 : header->threeBytes ? 3 : 4;
+  if (png_get_rowbytes(png, info) != std::size_t{header->width} * pixelBytes)
     png_error(png, "unexpected row layout");
   return true;
 }
@@ -152,12 +164,90 @@ bool ReadPixels(png_structp png, const PngHeader& header, COLORREF* pixels,
       if (header.indexed) {
         if (!ColourIndices(row, width, header))
           png_error(png, "a pixel uses a palette index beyond the palette");
-      } else if (header.opaque) {
-        for (std::size_t x = 0; x < width; ++x) row[x] &= 0x00FFFFFFu;
-      } else {
+      } else if (!header.opaque) {
         for (std::size_t x = 0; x < width; ++x) row[x] = OnWhite(row[x]);
       }
     }
+  }
+  png_read_end(png, nullptr);
+  return true;
+}
+
+// Rows of R, G, B bytes from libpng, kRows at a time, widened to the picture's pixels on the
+// pool while libpng decodes the next ones: the widening and the first touch of the picture's
+// fresh memory go off the decoding thread, which libpng's inflating keeps busy.
+class WideningRows {
+ public:
+  static constexpr int kRows = 16;
+
+  WideningRows(PixelSurface& pixels, ThreadPool& pool)
+      : m_pixels(pixels), m_group(pool), m_slots(static_cast<std::size_t>(pool.Threads()) + 1) {
+    const std::size_t bytes = static_cast<std::size_t>(pixels.Width()) * 3 * kRows;
+    for (Slot& slot : m_slots) {
+      slot.rgb.reset(new (std::nothrow) std::uint8_t[bytes]);
+      if (!slot.rgb) m_bOk = false;
+    }
+  }
+  ~WideningRows() { m_group.Wait(); }
+  WideningRows(const WideningRows&) = delete;
+  WideningRows& operator=(const WideningRows&) = delete;
+  bool ok() const { return m_bOk; }
+
+  // Where the bytes of row y go; rows come in order from 0. The first row of a slot waits until
+  // the slot's last rows are widened.
+  std::uint8_t* Row(int y) {
+    Slot& slot = SlotOf(y);
+    if (y % kRows == 0) {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_free.wait(lock, [&] { return !slot.bBusy; });
+    }
+    return slot.rgb.get() + static_cast<std::size_t>(y % kRows) * m_pixels.Width() * 3;
+  }
+
+  // Rows y0 .. y0 + rows - 1, a slot's, are in: widened on the pool.
+  void Hand(int y0, int rows) {
+    Slot& slot = SlotOf(y0);
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      slot.bBusy = true;
+    }
+    m_group.Run([this, &slot, y0, rows](int) {
+      const std::size_t w = static_cast<std::size_t>(m_pixels.Width());
+      BackWithMemory(m_pixels.Row(y0), w * rows * sizeof(COLORREF));
+      const std::uint8_t* rgb = slot.rgb.get();
+      for (COLORREF *out = m_pixels.Row(y0), *end = out + w * rows; out < end; ++out, rgb += 3)
+        *out = COLORREF{rgb[0]} | (COLORREF{rgb[1]} << 8) | (COLORREF{rgb[2]} << 16);
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        slot.bBusy = false;
+      }
+      m_free.notify_one();
+    });
+  }
+
+ private:
+  struct Slot {
+    std::unique_ptr<std::uint8_t[]> rgb;
+    bool bBusy = false;  // being widened; guarded by m_mutex
+  };
+  Slot& SlotOf(int y) { return m_slots[static_cast<std::size_t>(y / kRows) % m_slots.size()]; }
+
+  PixelSurface& m_pixels;
+  TaskGroup m_group;
+  std::vector<Slot> m_slots;
+  std::mutex m_mutex;
+  std::condition_variable m_free;  // a slot was widened
+  bool m_bOk = true;
+};
+
+// Reads the rows of a threeBytes picture into `rows`, then the chunks up to IEND.
+bool ReadThreeByteRows(png_structp png, const PngHeader& header, WideningRows* rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  const int height = static_cast<int>(header.height);
+  for (int y = 0; y < height; ++y) {
+    png_read_row(png, rows->Row(y), nullptr);
+    if ((y + 1) % WideningRows::kRows == 0 || y + 1 == height)
+      rows->Hand(y - y % WideningRows::kRows, y % WideningRows::kRows + 1);
   }
   png_read_end(png, nullptr);
   return true;
@@ -244,7 +334,11 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, ILoadQuesti
   PixelSurface pixels = PixelSurface::Allocate(header.width, header.height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(header.width, header.height);
   bool read;
-  {
+  if (header.threeBytes) {
+    WideningRows rows(pixels, ThreadPool::Shared());
+    if (!rows.ok()) return RefuseNoMemoryFor(header.width, header.height);
+    read = ReadThreeByteRows(png, header, &rows);
+  } else {
     FirstTouchAhead touch(pixels.Data(), pixels.PixelCount() * sizeof(COLORREF),
                           ThreadPool::Shared());
     read = ReadPixels(png, header, pixels.Data(), &touch);

@@ -387,6 +387,11 @@ void RotatePixels(const PixelSurface& src, double c, double s, const RotationBox
         row.out = dst.Row(newH - 1 - first - r);  // logical row y is pixel row ymax - 1 - y
         PlanRow(f, row, xmin, xmin + newW);
       }
+      // The band's rows of a large target are fresh memory: backed in one call, not a page
+      // fault at a time, and just before they are written, on the thread that writes them.
+      if (viaScratch)
+        BackWithMemory(dst.Row(newH - first - count),
+                       static_cast<std::size_t>(count) * newW * sizeof(COLORREF));
       if (viaScratch && !slot.scratchTried) {
         slot.scratchTried = true;
         slot.scratch.reset(new (std::nothrow) COLORREF[sstride * kBandRows]);

@@ -86,14 +86,19 @@ TEST(ThreadPool, RangesCoverEveryItemOnce) {
                  std::to_string(c.minPerTask) + " at least");
     ThreadPool pool(c.threads);
     std::vector<std::atomic<int>> hits(static_cast<std::size_t>(c.count));
-    std::atomic<int> ranges{0}, shortRanges{0};
-    ForEachRange(pool, c.count, c.minPerTask, [&](int begin, int end, int) {
+    std::atomic<int> ranges{0}, shortRanges{0}, sharedWorkers{0};
+    // Callers keep a buffer per worker index: no two ranges may run on one index at once.
+    std::vector<std::atomic<bool>> busy(static_cast<std::size_t>(pool.Threads()));
+    ForEachRange(pool, c.count, c.minPerTask, [&](int begin, int end, int worker) {
+      if (busy[static_cast<std::size_t>(worker)].exchange(true)) ++sharedWorkers;
       ++ranges;
       if (end - begin < c.minPerTask && end - begin < c.count) ++shortRanges;
       for (int i = begin; i < end; ++i) ++hits[static_cast<std::size_t>(i)];
+      busy[static_cast<std::size_t>(worker)].store(false);
     });
     for (int i = 0; i < c.count; ++i) ASSERT_EQ(hits[static_cast<std::size_t>(i)], 1) << i;
     EXPECT_EQ(shortRanges, 0);
+    EXPECT_EQ(sharedWorkers, 0);
     if (c.threads == 1 && c.count > 0) {
       EXPECT_EQ(ranges, 1);
     }
@@ -129,6 +134,16 @@ TEST(ThreadPool, FirstTouchAheadNeverZeroesWhatTheFillerWrote) {
         std::find_if(block.begin(), block.end(), [](unsigned char b) { return b != 0xC3; });
     EXPECT_EQ(wrong, block.end()) << "byte " << (wrong - block.begin());
   }
+}
+
+// Backing memory changes none of it, nor of the pages around it, whatever the block's bounds.
+TEST(ThreadPool, BackWithMemoryKeepsTheContents) {
+  std::vector<unsigned char> block((3 << 20) + 11);
+  for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<unsigned char>(i * 7 + 1);
+  const std::vector<unsigned char> before = block;
+  BackWithMemory(block.data() + 5, (2 << 20) + 7);
+  BackWithMemory(block.data(), block.size());
+  EXPECT_TRUE(block == before);
 }
 
 TEST(ThreadPool, CpuQuotaRoundsUpToWholeCpus) {

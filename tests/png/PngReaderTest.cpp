@@ -211,8 +211,9 @@ TEST(PngReader, DecodesEveryColourTypeAndDepth) {
       {"RGBA 8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false},
       {"RGBA 16", PNG_COLOR_TYPE_RGB_ALPHA, 16, false},
   };
-  // Odd sizes leave partial bytes at the ends of rows and empty Adam7 passes.
-  const struct { int width, height; } sizes[] = {{13, 11}, {1, 1}, {2, 9}, {9, 2}};
+  // Odd sizes leave partial bytes at the ends of rows and empty Adam7 passes; the tall one's rows
+  // go through the reader's batches many times round, the last batch part full.
+  const struct { int width, height; } sizes[] = {{13, 11}, {1, 1}, {2, 9}, {9, 2}, {7, 301}};
   for (const Format& f : formats) {
     for (const bool interlaced : {false, true}) {
       for (const auto& size : sizes) {
