@@ -219,21 +219,9 @@ TEST(GifReader, RefusesEveryCutShortFileAsTruncated) {
   for (const char* file : {"im-chart.gif", "im-interlaced.gif", "im-animated.gif"}) {
     SCOPED_TRACE(file);
     const Bytes good = testing::ReadBytes(kData + "gif/" + file);
-    const DecodedPicture whole = Decode(good);
-    ASSERT_FALSE(whole.IsNull()) << whole.reason;
-    std::size_t firstWhole = good.size();
-    for (std::size_t n = 0; n < good.size(); ++n) {
-      const DecodedPicture picture = Decode(Bytes(good.begin(), good.begin() + n));
-      if (!picture.IsNull()) {
-        firstWhole = std::min(firstWhole, n);
-        EXPECT_EQ(testing::FirstDifference(testing::FromSurface(whole.pixels), picture.pixels), "")
-            << n;
-        continue;
-      }
-      ASSERT_LT(n, firstWhole) << n << " bytes refused after " << firstWhole << " loaded";
-      ASSERT_EQ(picture.error, n < 6 ? PictureError::NotAPicture : PictureError::Truncated)
-          << n << " bytes: " << picture.reason;
-    }
+    const testing::CutSweep cuts = testing::SweepCuts(Decode, good, 6);
+    EXPECT_EQ(cuts.fault, "");
+    const std::size_t firstWhole = cuts.firstWhole;
     // A single frame needs all but the trailer.
     if (std::string(file) != "im-animated.gif")
       EXPECT_EQ(firstWhole, good.size() - 1);

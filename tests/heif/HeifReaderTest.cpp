@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "FakeQuestions.h"
 #include "PictureFile.h"
 #include "TestPicture.h"
 
@@ -160,20 +159,6 @@ TEST(HeifReader, RefusesDamagedAndUndecodableFilesWithTheirKind) {
     b[at] = b[at + 2] = 0x75, b[at + 1] = b[at + 3] = 0x30;  // 30000 x 30000
     const DecodedPicture picture = Decode(b);
     EXPECT_EQ(picture.error, PictureError::TooLarge) << grid << ": " << picture.reason;
-  }
-}
-
-// A picture above LargePictureBytes() is asked about, with its sides, before it is decoded.
-TEST(HeifReader, AsksBeforeALargePicture) {
-  for (const bool agree : {false, true}) {
-    testing::FakeQuestions questions(1000, agree);
-    const DecodedPicture picture = LoadHeifFile(kData + "heif/heif-enc-63x47.heic", questions);
-    ASSERT_EQ(questions.asked.size(), 1u);
-    EXPECT_EQ(questions.asked[0].width, 63);
-    EXPECT_EQ(questions.asked[0].height, 47);
-    EXPECT_EQ(questions.asked[0].bytes, 63u * 47 * 4);
-    EXPECT_EQ(picture.error, agree ? PictureError::None : PictureError::Cancelled)
-        << picture.reason;
   }
 }
 

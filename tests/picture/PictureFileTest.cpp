@@ -119,6 +119,8 @@ TEST(PictureFile, EveryReaderAsksBeforeTakingALargePicture) {
       {"jpeg/cjpeg-progressive-1x4.jpg", false},
       {"gif/im-chart.gif", false},
       {"tiff/im-lzw.tif", false},
+      {"webp/webpmux-offset.webp", false},
+      {"heif/heif-enc-63x47.heic", false},
       {"orientation/orient-6.jpg", true},
       {"orientation/orient-6.png", true},
       {"pdf/pillow-chart.pdf", false},

@@ -103,4 +103,29 @@ TempFolder::~TempFolder() {
   fs::remove_all(path_, ignored);
 }
 
+CutSweep SweepCuts(const std::function<DecodedPicture(const Bytes&)>& decode, const Bytes& whole,
+                   std::size_t signatureBytes) {
+  CutSweep sweep;
+  const DecodedPicture full = decode(whole);
+  if (full.IsNull()) return {whole.size(), "the whole file is refused: " + full.reason};
+  const Picture expected = FromSurface(full.pixels);
+  sweep.firstWhole = whole.size();
+  for (std::size_t n = 0; n < whole.size(); ++n) {
+    const DecodedPicture picture = decode(Bytes(whole.begin(), whole.begin() + n));
+    const std::string at = std::to_string(n) + " bytes: ";
+    if (!picture.IsNull()) {
+      sweep.firstWhole = std::min(sweep.firstWhole, n);
+      const std::string difference = FirstDifference(expected, picture.pixels);
+      if (!difference.empty()) return {sweep.firstWhole, at + difference};
+    } else if (n > sweep.firstWhole) {
+      return {sweep.firstWhole, at + "refused after " + std::to_string(sweep.firstWhole) +
+                                    " bytes loaded: " + picture.reason};
+    } else if (picture.error !=
+               (n < signatureBytes ? PictureError::NotAPicture : PictureError::Truncated)) {
+      return {sweep.firstWhole, at + "refused as another kind: " + picture.reason};
+    }
+  }
+  return sweep;
+}
+
 }  // namespace plotmeter::testing

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "DecodedPicture.h"
 #include "PixelSurface.h"
 
 namespace plotmeter::testing {
@@ -43,6 +45,17 @@ struct ChannelError {
 };
 // Both must have the same size.
 ChannelError CompareChannels(const Picture& expected, const Picture& actual);
+
+// Decodes every prefix of `whole`, a file that decodes, shortest first. firstWhole: the length of
+// the shortest prefix that gives a picture. fault: "" when every shorter prefix is refused, as
+// NotAPicture while shorter than signatureBytes and as Truncated from there, and every longer one
+// gives the whole file's pixels; else the first prefix that does otherwise, and how.
+struct CutSweep {
+  std::size_t firstWhole = 0;
+  std::string fault;
+};
+CutSweep SweepCuts(const std::function<DecodedPicture(const Bytes&)>& decode, const Bytes& whole,
+                   std::size_t signatureBytes);
 
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 class TempFolder {

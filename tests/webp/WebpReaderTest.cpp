@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "FakeQuestions.h"
 #include "PictureFile.h"
 #include "TestPicture.h"
 
@@ -63,21 +62,9 @@ TEST(WebpReader, RefusesEveryCutShortFileAsTruncated) {
        {"cwebp-lossy.webp", "cwebp-lossless.webp", "cwebp-alpha.webp", "webpmux-offset.webp"}) {
     SCOPED_TRACE(file);
     const Bytes good = testing::ReadBytes(kData + "webp/" + file);
-    const DecodedPicture whole = Decode(good);
-    ASSERT_FALSE(whole.IsNull()) << whole.reason;
-    std::size_t firstWhole = good.size();
-    for (std::size_t n = 0; n < good.size(); ++n) {
-      const DecodedPicture picture = Decode(Bytes(good.begin(), good.begin() + n));
-      if (!picture.IsNull()) {
-        firstWhole = std::min(firstWhole, n);
-        ASSERT_EQ(testing::FirstDifference(testing::FromSurface(whole.pixels), picture.pixels), "")
-            << n;
-        continue;
-      }
-      ASSERT_LT(n, firstWhole) << n << " bytes refused after " << firstWhole << " loaded";
-      ASSERT_EQ(picture.error, n < 12 ? PictureError::NotAPicture : PictureError::Truncated)
-          << n << " bytes: " << picture.reason;
-    }
+    const testing::CutSweep cuts = testing::SweepCuts(Decode, good, 12);
+    EXPECT_EQ(cuts.fault, "");
+    const std::size_t firstWhole = cuts.firstWhole;
     if (std::string(file) == "webpmux-offset.webp")
       EXPECT_LT(firstWhole, good.size() / 2);
     else
@@ -111,20 +98,6 @@ TEST(WebpReader, RefusesDamagedFilesWithTheirKind) {
     EXPECT_TRUE(picture.IsNull()) << c.name;
     EXPECT_EQ(picture.error, c.error) << c.name << ": " << picture.reason;
     EXPECT_FALSE(picture.reason.empty()) << c.name;
-  }
-}
-
-// A picture above LargePictureBytes() is asked about, with its sides, before it is decoded.
-TEST(WebpReader, AsksBeforeALargePicture) {
-  for (const bool agree : {false, true}) {
-    testing::FakeQuestions questions(1000, agree);
-    const DecodedPicture picture = LoadWebpFile(kData + "webp/webpmux-offset.webp", questions);
-    ASSERT_EQ(questions.asked.size(), 1u);
-    EXPECT_EQ(questions.asked[0].width, 64);
-    EXPECT_EQ(questions.asked[0].height, 48);
-    EXPECT_EQ(questions.asked[0].bytes, 64u * 48 * 4);
-    EXPECT_EQ(picture.error, agree ? PictureError::None : PictureError::Cancelled)
-        << picture.reason;
   }
 }
 
