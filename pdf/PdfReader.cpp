@@ -15,6 +15,7 @@
 
 #include "FileBytes.h"
 #include "MemoryProbe.h"
+#include "ThreadPool.h"
 
 namespace plotmeter {
 
@@ -75,17 +76,19 @@ DecodedPicture DrawPage(const poppler::page& page, const PageChoice& choice,
 
   PixelSurface pixels = PixelSurface::Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
-  // Each pixel is the bytes blue, green, red, alpha (opaque on the white paper): read as one
-  // little-endian word, red and blue trade places and alpha goes.
-  for (int y = 0; y < h; ++y) {
-    const char* in = drawn.const_data() + static_cast<std::size_t>(y) * drawn.bytes_per_row();
-    COLORREF* out = pixels.Row(y);
-    for (int x = 0; x < w; ++x, in += 4) {
-      const auto* b = reinterpret_cast<const std::uint8_t*>(in);
-      const std::uint32_t bgra = b[0] | (std::uint32_t{b[1]} << 8) | (std::uint32_t{b[2]} << 16);
-      out[x] = ((bgra & 0xFFu) << 16) | (bgra & 0xFF00u) | (bgra >> 16);
+  // Each pixel is the bytes blue, green, red, alpha (opaque on the white paper): red and blue
+  // trade places and alpha goes. Bands of rows on the pool, each band's fresh rows backed with
+  // memory just before they are written.
+  const char* const first = drawn.const_data();
+  const std::size_t stride = static_cast<std::size_t>(drawn.bytes_per_row());
+  ForEachRange(ThreadPool::Shared(), h, 32, [&](int begin, int end, int) {
+    BackWithMemory(pixels.Row(begin), static_cast<std::size_t>(end - begin) * w * 4);
+    for (int y = begin; y < end; ++y) {
+      const auto* in = reinterpret_cast<const std::uint8_t*>(first + y * stride);
+      COLORREF* out = pixels.Row(y);
+      for (int x = 0; x < w; ++x, in += 4) out[x] = MakeColor(in[2], in[1], in[0]);
     }
-  }
+  });
   DecodedPicture picture = AcceptPicture(std::move(pixels), 24);
   picture.page = choice.page;
   picture.dotsPerInch = choice.dotsPerInch;
