@@ -89,6 +89,38 @@ COLORREF PremultipliedOnWhite(std::uint32_t abgr) {
          (channel((abgr >> 16) & 0xFF) << 16);
 }
 
+// CMYK of 8 bits to RGB as libtiff converts it, R = (255 - C) (255 - K) / 255, but rounded
+// where libtiff truncates: a picture turned CMYK by that rule (ImageMagick's) comes back exactly.
+void PutCmyk8(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t, std::uint32_t, std::uint32_t w,
+              std::uint32_t h, std::int32_t fromskew, std::int32_t toskew, unsigned char* pp) {
+  const int samples = img->samplesperpixel;
+  for (; h > 0; --h, cp += toskew, pp += fromskew * samples)
+    for (std::uint32_t x = 0; x < w; ++x, pp += samples) {
+      const std::uint32_t k = 255 - pp[3];
+      const auto channel = [k](std::uint32_t c) { return (k * (255 - c) + 127) / 255; };
+      *cp++ = channel(pp[0]) | (channel(pp[1]) << 8) | (channel(pp[2]) << 16) | 0xFF000000u;
+    }
+}
+
+// The page through libtiff's RGBA interface, as TIFFReadRGBAImageOriented reads it, with 8-bit
+// CMYK put by PutCmyk8.
+bool ReadPage(TIFF* tif, PixelSurface& pixels, TiffSource& source) {
+  TIFFRGBAImage img;
+  char why[1024] = {};
+  if (!TIFFRGBAImageBegin(&img, tif, 1, why)) {
+    if (source.message[0] == '\0') std::snprintf(source.message, sizeof source.message, "%s", why);
+    return false;
+  }
+  if (img.isContig && img.photometric == PHOTOMETRIC_SEPARATED && img.bitspersample == 8 &&
+      img.put.contig != nullptr)
+    img.put.contig = PutCmyk8;
+  img.req_orientation = ORIENTATION_TOPLEFT;
+  const int read = TIFFRGBAImageGet(&img, pixels.Data(), static_cast<std::uint32_t>(pixels.Width()),
+                                    static_cast<std::uint32_t>(pixels.Height()));
+  TIFFRGBAImageEnd(&img);
+  return read != 0;
+}
+
 }  // namespace
 
 bool HasTiffSignature(const std::uint8_t* data, std::size_t size) {
@@ -138,8 +170,7 @@ DecodedPicture DecodeTiff(const std::uint8_t* data, std::size_t size, ILoadQuest
   std::uint16_t orientation = ORIENTATION_TOPLEFT;
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
   TIFFSetField(tif.get(), TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-  if (!TIFFReadRGBAImageOriented(tif.get(), width, height, pixels.Data(), ORIENTATION_TOPLEFT, 1))
-    return RefuseFrom(source, "cannot read the page");
+  if (!ReadPage(tif.get(), pixels, source)) return RefuseFrom(source, "cannot read the page");
   for (std::size_t i = 0; i < pixels.PixelCount(); ++i)
     pixels.Data()[i] = PremultipliedOnWhite(pixels.Data()[i]);
   // Orientation values are those of Exif, which took them from TIFF.

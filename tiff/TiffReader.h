@@ -4,7 +4,7 @@
 // Reads every page libtiff's RGBA interface reads: grey, palette, RGB, CMYK, YCbCr and the
 // others it converts, 1 to 16 bits a sample, in strips or tiles, with any of libtiff's codecs,
 // classic TIFF and BigTIFF. The page's Orientation tag is applied (OrientPicture): the picture
-// comes upright.
+// comes upright. CMYK of 8 bits is turned RGB by libtiff's rule, rounded (libtiff truncates).
 // Alpha is laid on white as for PNG: libtiff gives colours multiplied by alpha (rounded as
 // (c * a + 127) / 255 for unassociated alpha), so c + 255 - a is the PNG reader's rule exactly
 // (OnWhite, AlphaOnWhite.h). Later pages are not read.

@@ -5,8 +5,8 @@
 # make of them, and in webp/dwebp/ and heif/heif-convert/ the pictures libwebp's and libheif's
 # own tools decode from theirs. Needs imagemagick, graphicsmagick, netpbm, python3-pil (with
 # Debian's python3), libjpeg-turbo-progs, libimage-exiftool-perl, libvips-tools, poppler-utils,
-# qpdf, webp, libheif-examples and libavif-bin. The files are committed; this documents and repeats
-# how they were made.
+# qpdf, webp, libheif-examples, libavif-bin and libtiff-tools. The files are committed; this
+# documents and repeats how they were made.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 mkdir -p sources png jpeg
@@ -99,6 +99,29 @@ convert chart.ppm -rotate 270 -orient right-top ../tiff/im-orient6.tif
 gm convert chart.ppm ../tiff/gm-rgb.tif
 vips copy chart.ppm ../tiff/vips-rgb.tif
 $py -c "from PIL import Image; Image.open('chart.ppm').save('../tiff/pillow-rgb.tif')"
+convert chart.ppm -type Palette ../tiff/im-palette8.tif
+convert chart.ppm +dither -colors 16 -type Palette ../tiff/im-palette4.tif
+convert chart.ppm -colorspace CMYK ../tiff/im-cmyk.tif
+convert chart-grey.pgm -depth 16 ../tiff/im-grey16.tif
+convert chart.ppm -depth 16 ../tiff/im-rgb16.tif
+convert chart-mono.pgm -compress fax ../tiff/im-mono-g3.tif
+convert chart-mono.pgm -compress rle ../tiff/im-mono-packbits.tif
+convert chart.ppm -compress jpeg ../tiff/im-jpeg.tif
+convert chart.ppm chart-grey.pgm ../tiff/im-pages.tif
+tiffcp -c jpeg -r 16 ../tiff/im-rgb.tif ../tiff/tiffcp-jpeg.tif
+tiffcp -c lzw:2 -r 7 ../tiff/im-rgb.tif ../tiff/tiffcp-strips.tif
+tiffcp -p separate -c lzw ../tiff/im-rgb.tif ../tiff/tiffcp-separate.tif
+# The decodes the palette and JPEG files are compared with: Pillow's own palette decoder, and
+# libtiff's RGBA interface over libjpeg (tiff2rgba), each written as PNG.
+mkdir -p ../tiff/reference
+for f in im-palette8 im-palette4; do
+  $py -c "import sys; from PIL import Image; Image.open(sys.argv[1]).convert('RGB').save(sys.argv[2])" ../tiff/$f.tif ../tiff/reference/$f.png
+done
+for f in im-jpeg tiffcp-jpeg; do
+  tiff2rgba -c none ../tiff/$f.tif rgba.tif
+  convert rgba.tif -alpha off PNG24:../tiff/reference/$f.png
+done
+rm rgba.tif
 
 mkdir -p ../webp/dwebp
 cwebp -quiet chart.ppm -o ../webp/cwebp-lossy.webp

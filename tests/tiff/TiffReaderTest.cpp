@@ -1,5 +1,6 @@
-// The TIFF reader on files the everyday tools wrote (uncompressed, LZW, tiled Deflate, grey,
-// Group 4, alpha, oriented), and on cut-short and damaged files.
+// The TIFF reader on files the everyday tools wrote (uncompressed, LZW, tiled Deflate, PackBits,
+// JPEG, Group 3 and 4 fax; grey and RGB of 8 and 16 bits, palette, CMYK, alpha; several strips,
+// separate planes, several pages, oriented), and on cut-short and damaged files.
 #include "TiffReader.h"
 
 #include <gtest/gtest.h>
@@ -24,19 +25,34 @@ TEST(TiffReader, ReadsTheFilesOfEverydayToolsExactly) {
   const Picture grey = testing::ReadPnm(kData + "sources/chart-grey.pgm");
   const Picture mono = testing::ReadPnm(kData + "sources/chart-mono.pgm");
   // Alpha on white by the PNG reader's rule: the transparent chart as the PNG reader shows it.
-  const Bytes png = testing::ReadBytes(kData + "png/im-rgba.png");
-  const Picture onWhite = testing::FromSurface(DecodePng(png.data(), png.size()).pixels);
+  const auto png = [](const std::string& file) {
+    const Bytes bytes = testing::ReadBytes(kData + file);
+    return testing::FromSurface(DecodePng(bytes.data(), bytes.size()).pixels);
+  };
+  const Picture onWhite = png("png/im-rgba.png");
+  // The palette files as Pillow's own decoder shows them, the JPEG files as libtiff's RGBA
+  // interface over libjpeg does (tiff2rgba).
+  const Picture palette8 = png("tiff/reference/im-palette8.png");
+  const Picture palette4 = png("tiff/reference/im-palette4.png");
+  const Picture jpeg = png("tiff/reference/im-jpeg.png");
+  const Picture tiffcpJpeg = png("tiff/reference/tiffcp-jpeg.png");
   const struct {
     const char* file;
     const Picture* expected;
     int bitsPerPixel;
   } files[] = {
-      {"im-rgb.tif", &chart, 24},       {"im-lzw.tif", &chart, 24},
-      {"im-tiled-zip.tif", &chart, 24}, {"im-grey.tif", &grey, 8},
-      {"im-mono-g4.tif", &mono, 1},     {"im-rgba.tif", &onWhite, 32},
-      {"im-orient2.tif", &chart, 24},   {"im-orient6.tif", &chart, 24},
-      {"gm-rgb.tif", &chart, 24},       {"vips-rgb.tif", &chart, 24},
-      {"pillow-rgb.tif", &chart, 24},
+      {"im-rgb.tif", &chart, 24},          {"im-lzw.tif", &chart, 24},
+      {"im-tiled-zip.tif", &chart, 24},    {"im-grey.tif", &grey, 8},
+      {"im-mono-g4.tif", &mono, 1},        {"im-rgba.tif", &onWhite, 32},
+      {"im-orient2.tif", &chart, 24},      {"im-orient6.tif", &chart, 24},
+      {"gm-rgb.tif", &chart, 24},          {"vips-rgb.tif", &chart, 24},
+      {"pillow-rgb.tif", &chart, 24},      {"im-palette8.tif", &palette8, 8},
+      {"im-palette4.tif", &palette4, 4},   {"im-cmyk.tif", &chart, 32},
+      {"im-grey16.tif", &grey, 16},        {"im-rgb16.tif", &chart, 48},
+      {"im-mono-g3.tif", &mono, 1},        {"im-mono-packbits.tif", &mono, 1},
+      {"im-jpeg.tif", &jpeg, 24},          {"tiffcp-jpeg.tif", &tiffcpJpeg, 24},
+      {"im-pages.tif", &chart, 24},        {"tiffcp-strips.tif", &chart, 24},
+      {"tiffcp-separate.tif", &chart, 24},
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.file);
