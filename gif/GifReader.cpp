@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FileBytes.h"
+#include "ThreadPool.h"
 
 namespace plotmeter {
 
@@ -139,7 +140,13 @@ DecodedPicture DecodeGif(const std::uint8_t* data, std::size_t size, ILoadQuesti
   if (auto refused = RefuseBeforeAllocating(width, height, questions)) return std::move(*refused);
   PixelSurface pixels = PixelSurface::Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
-  std::fill(pixels.Data(), pixels.Data() + pixels.PixelCount(), kWhite);
+  // White where the frame leaves the screen uncovered; the fresh rows backed with memory and
+  // filled in bands on the pool, whose page faults would otherwise cost as much as the decoding.
+  ForEachRange(ThreadPool::Shared(), pixels.Height(), 64, [&pixels](int begin, int end, int) {
+    const std::size_t count = static_cast<std::size_t>(end - begin) * pixels.Width();
+    BackWithMemory(pixels.Row(begin), count * sizeof(COLORREF));
+    std::fill_n(pixels.Row(begin), count, kWhite);
+  });
   // The frame's rows are read whole (giflib insists) and the part on the screen kept.
   std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
   const int shownWidth =

@@ -12,6 +12,7 @@
 #include "FileBytes.h"
 #include "MemoryProbe.h"
 #include "Orientation.h"
+#include "ThreadPool.h"
 
 namespace plotmeter {
 
@@ -165,14 +166,17 @@ DecodedPicture DecodeTiff(const std::uint8_t* data, std::size_t size, ILoadQuest
   if (auto refused = RefuseBeforeAllocating(width, height, questions)) return std::move(*refused);
   PixelSurface pixels = PixelSurface::Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
+  FirstTouchInParallel(pixels.Data(), pixels.PixelCount() * sizeof(COLORREF), ThreadPool::Shared());
   // libtiff mirrors by the Orientation tag but never turns; the page is read as stored and
   // turned upright as JPEG and PNG pictures are.
   std::uint16_t orientation = ORIENTATION_TOPLEFT;
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
   TIFFSetField(tif.get(), TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
   if (!ReadPage(tif.get(), pixels, source)) return RefuseFrom(source, "cannot read the page");
-  for (std::size_t i = 0; i < pixels.PixelCount(); ++i)
-    pixels.Data()[i] = PremultipliedOnWhite(pixels.Data()[i]);
+  ForEachRange(ThreadPool::Shared(), pixels.Height(), 64, [&pixels](int begin, int end, int) {
+    COLORREF* const last = pixels.Row(end - 1) + pixels.Width();
+    for (COLORREF* p = pixels.Row(begin); p != last; ++p) *p = PremultipliedOnWhite(*p);
+  });
   // Orientation values are those of Exif, which took them from TIFF.
   pixels = OrientPicture(std::move(pixels), orientation);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);

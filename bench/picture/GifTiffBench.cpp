@@ -50,8 +50,8 @@ void WriteGif(const std::string& path, const std::vector<unsigned char>& rgb) {
       continue;
     }
     int c = 128;
-    while (c < used && (colours[c].Red != p[0] || colours[c].Green != p[1] ||
-                        colours[c].Blue != p[2]))
+    while (c < used &&
+           (colours[c].Red != p[0] || colours[c].Green != p[1] || colours[c].Blue != p[2]))
       ++c;
     if (c == used && used < 256) colours[used++] = {p[0], p[1], p[2]};
     indices[i] = static_cast<GifPixelType>(c < 256 ? c : 0);
@@ -137,19 +137,19 @@ void LibtiffReadRgba(benchmark::State& state, const std::string& path) {
   bench::SetPixelRate(state, kSides.Pixels());
 }
 
-#define PLOTMETER_BENCH_OURS(Load, file)                                     \
-  void BM_##Load(benchmark::State& state) {                                  \
+#define PLOTMETER_BENCH_OURS(Load, file)                                    \
+  void BM_##Load(benchmark::State& state) {                                 \
     bench::LoadEachIteration<Load>(state, Files().file(), kSides.Pixels()); \
-  }                                                                          \
+  }                                                                         \
   BENCHMARK(BM_##Load)->Apply([](auto* b) { bench::Repeated(b); })
 // A peer's reader; manualTime for the peers that time themselves (Pillow).
-#define PLOTMETER_BENCH_PEER(Peer, Kind, manualTime)                              \
-  void BM_##Peer##Kind(benchmark::State& state) {                                 \
-    bench::Peer##ReadEachIteration(state, Files().Kind(), kSides.Pixels());       \
-  }                                                                               \
+#define PLOTMETER_BENCH_PEER(Peer, Kind, manualTime)                        \
+  void BM_##Peer##Kind(benchmark::State& state) {                           \
+    bench::Peer##ReadEachIteration(state, Files().Kind(), kSides.Pixels()); \
+  }                                                                         \
   BENCHMARK(BM_##Peer##Kind)->Apply([](auto* b) { bench::Repeated(b, 20, manualTime); })
-#define PLOTMETER_BENCH_LIMIT(Limit, file)                                        \
-  void BM_##Limit(benchmark::State& state) { Limit(state, Files().file()); }      \
+#define PLOTMETER_BENCH_LIMIT(Limit, file)                                   \
+  void BM_##Limit(benchmark::State& state) { Limit(state, Files().file()); } \
   BENCHMARK(BM_##Limit)->Apply([](auto* b) { bench::Repeated(b); })
 
 PLOTMETER_BENCH_OURS(LoadGifFile, Gif);
