@@ -109,7 +109,11 @@ bool ReadPage(TIFF* tif, PixelSurface& pixels, TiffSource& source) {
   TIFFRGBAImage img;
   char why[1024] = {};
   if (!TIFFRGBAImageBegin(&img, tif, 1, why)) {
-    if (source.message[0] == '\0') std::snprintf(source.message, sizeof source.message, "%s", why);
+    if (source.message[0] == '\0') {  // the first message wins, cut to what the buffer holds
+      const std::size_t n = std::min(std::strlen(why), sizeof source.message - 1);
+      std::memcpy(source.message, why, n);
+      source.message[n] = '\0';
+    }
     return false;
   }
   if (img.isContig && img.photometric == PHOTOMETRIC_SEPARATED && img.bitspersample == 8 &&
