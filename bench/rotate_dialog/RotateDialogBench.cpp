@@ -179,7 +179,7 @@ BENCHMARK(BM_RotateCore)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RotateBitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 PLOTMETER_RATIO("BM_RotateBitmap/real_time", "BM_RotateCore/real_time", "ms");
-PLOTMETER_RATIO("BM_RotatePeakMemory/iterations:1", "BM_RotatedPictureBytes/iterations:1", "MB");
+PLOTMETER_RATIO("BM_RotatePeakMemory", "BM_RotatedPictureBytes", "MB");
 
 }  // namespace
 }  // namespace plotmeter
