@@ -44,8 +44,9 @@ class GifLzwDecoder {
   const std::uint8_t* end_;
   std::uint64_t bits_ = 0;  // the unread bits, least significant first
   int bitCount_ = 0;
-  unsigned minCodeSize_, clear_, width_, limit_, running_;  // running_ and limit_ count as giflib does
-  unsigned next_ = 0;                         // the first code the table does not hold
+  unsigned minCodeSize_, clear_, width_;
+  unsigned limit_, running_;  // counted as giflib counts them
+  unsigned next_ = 0;         // the first code the table does not hold
   unsigned previous_ = kNone;
   std::uint64_t previousAt_ = 0, position_ = 0;  // absolute output positions
   Status status_ = Status::kDecoding;

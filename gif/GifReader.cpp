@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -191,21 +192,26 @@ DecodedPicture DecodeGif(const std::uint8_t* data, std::size_t size, ILoadQuesti
   std::vector<std::uint8_t> band(static_cast<std::size_t>(std::min(bandRows, frame.Height)) *
                                  frameWidth);
   const auto decoder = std::make_unique<GifLzwDecoder>(codeSize, lzw.data(), lzw.size());
-  unsigned beyond = 0;
+  std::atomic<unsigned> beyond{0};
   for (int first = 0; first < frame.Height; first += bandRows) {
     const int rows = std::min(bandRows, frame.Height - first);
     if (!decoder->Decode(band.data(), static_cast<std::size_t>(rows) * frameWidth))
       return RefuseLzw(decoder->status(), terminated);
-    for (int r = 0; r < rows; ++r) {
-      const int y = order[static_cast<std::size_t>(first + r)];
-      if (std::int64_t{frame.Top} + y >= height || shownWidth == 0) continue;
-      const std::uint8_t* line = band.data() + static_cast<std::size_t>(r) * frameWidth;
-      COLORREF* row = pixels.Row(frame.Top + y) + frame.Left;
-      for (int x = 0; x < shownWidth; ++x) {
-        beyond |= line[x] >= count;
-        row[x] = palette[line[x]];
+    // The band's rows turned into colours on the pool while no more is decoded.
+    ForEachRange(ThreadPool::Shared(), rows, 16, [&](int begin, int end, int) {
+      unsigned outside = 0;
+      for (int r = begin; r < end; ++r) {
+        const int y = order[static_cast<std::size_t>(first + r)];
+        if (std::int64_t{frame.Top} + y >= height) continue;
+        const std::uint8_t* line = band.data() + static_cast<std::size_t>(r) * frameWidth;
+        COLORREF* row = pixels.Row(frame.Top + y) + frame.Left;
+        for (int x = 0; x < shownWidth; ++x) {
+          outside |= line[x] >= count;
+          row[x] = palette[line[x]];
+        }
       }
-    }
+      beyond.fetch_or(outside, std::memory_order_relaxed);
+    });
   }
   if (!terminated) return RefuseLzw(GifLzwDecoder::Status::kRanOut, false);
   if (beyond)

@@ -69,7 +69,8 @@ std::vector<unsigned> Literals(int n) {
 
 Bytes Pixels(const std::vector<unsigned>& literals) {
   Bytes p;
-  for (std::size_t k = 1; k < literals.size(); ++k) p.push_back(static_cast<std::uint8_t>(literals[k]));
+  for (std::size_t k = 1; k < literals.size(); ++k)
+    p.push_back(static_cast<std::uint8_t>(literals[k]));
   return p;
 }
 
@@ -81,8 +82,8 @@ TEST(GifLzw, DecodesStreamsInAnyPieces) {
   Bytes fullPixels = Pixels(full);
   const std::uint8_t a = fullPixels[3837], b = fullPixels[3838];
   for (const unsigned code : {4095u, 258u, 5u, 4095u, 256u, 9u}) full.push_back(code);
-  for (const std::uint8_t p : {a, b, fullPixels[0], fullPixels[1], std::uint8_t{5}, a, b,
-                               std::uint8_t{9}})
+  for (const std::uint8_t p :
+       {a, b, fullPixels[0], fullPixels[1], std::uint8_t{5}, a, b, std::uint8_t{9}})
     fullPixels.push_back(p);
 
   struct Case {
