@@ -62,19 +62,13 @@ DecodedPicture RefuseFrom(const GifSource& source, int error) {
 }
 
 DecodedPicture RefuseLzw(GifLzwDecoder::Status status, bool terminated) {
-  switch (status) {
-    case GifLzwDecoder::Status::kRanOut:
-      if (!terminated)
-        return RefusePicture(PictureError::Truncated, "the file ends before its first frame does");
-      return RefusePicture(PictureError::Damaged,
-                           "damaged GIF: the first frame's data ends before its last pixel");
-    case GifLzwDecoder::Status::kEndCode:
-      return RefusePicture(PictureError::Damaged,
-                           "damaged GIF: the first frame's data ends before its last pixel");
-    default:
-      return RefusePicture(PictureError::Damaged,
-                           "damaged GIF: the first frame's data holds a code its table does not");
-  }
+  if (status == GifLzwDecoder::Status::kRanOut && !terminated)
+    return RefusePicture(PictureError::Truncated, "the file ends before its first frame does");
+  if (status == GifLzwDecoder::Status::kBadCode)
+    return RefusePicture(PictureError::Damaged,
+                         "damaged GIF: the first frame's data holds a code its table does not");
+  return RefusePicture(PictureError::Damaged,
+                       "damaged GIF: the first frame's data ends before its last pixel");
 }
 
 // The rows of an interlaced frame in the order the file holds them: every 8th from 0, every 8th
@@ -138,6 +132,7 @@ DecodedPicture DecodeGif(const std::uint8_t* data, std::size_t size, ILoadQuesti
   // up to the terminator or, when the file ends first, up to the last whole one.
   const int codeSize = data[source.position - 1];
   std::vector<std::uint8_t> lzw;
+  lzw.reserve(size - source.position);
   bool terminated = false;
   for (std::size_t at = source.position; at < size;) {
     const std::size_t n = data[at];
@@ -202,7 +197,7 @@ DecodedPicture DecodeGif(const std::uint8_t* data, std::size_t size, ILoadQuesti
       unsigned outside = 0;
       for (int r = begin; r < end; ++r) {
         const int y = order[static_cast<std::size_t>(first + r)];
-        if (std::int64_t{frame.Top} + y >= height) continue;
+        if (std::int64_t{frame.Top} + y >= height || shownWidth == 0) continue;
         const std::uint8_t* line = band.data() + static_cast<std::size_t>(r) * frameWidth;
         COLORREF* row = pixels.Row(frame.Top + y) + frame.Left;
         for (int x = 0; x < shownWidth; ++x) {
