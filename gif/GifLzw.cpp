@@ -65,7 +65,7 @@ bool GifLzwDecoder::Decode(std::uint8_t* out, std::size_t count) {
       continue;
     }
     if (code == clear_ + 1) return Fail(Status::kEndCode);
-    const bool made = code == next_ && previous_ != kNone;  // KwKwK: previous' string and its first
+    const bool made = code == next_ && previous_ != kNone;  // KwKwK: the entry it makes
     if (code >= next_ && !made) return Fail(Status::kBadCode);
     if (previous_ != kNone && next_ < kCodes) {
       prefix_[next_] = static_cast<std::uint16_t>(previous_);
