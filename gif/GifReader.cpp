@@ -3,11 +3,13 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "FileBytes.h"
+#include "GifLzw.h"
 #include "ThreadPool.h"
 
 namespace plotmeter {
@@ -57,6 +59,16 @@ DecodedPicture RefuseFrom(const GifSource& source, int error) {
     default:
       return RefusePicture(PictureError::Damaged, "damaged GIF: " + reason);
   }
+}
+
+DecodedPicture RefuseLzw(GifLzwDecoder::Status status, bool terminated) {
+  if (status == GifLzwDecoder::Status::kRanOut && !terminated)
+    return RefusePicture(PictureError::Truncated, "the file ends before its first frame does");
+  if (status == GifLzwDecoder::Status::kBadCode)
+    return RefusePicture(PictureError::Damaged,
+                         "damaged GIF: the first frame's data holds a code its table does not");
+  return RefusePicture(PictureError::Damaged,
+                       "damaged GIF: the first frame's data ends before its last pixel");
 }
 
 // The rows of an interlaced frame in the order the file holds them: every 8th from 0, every 8th
@@ -116,6 +128,23 @@ DecodedPicture DecodeGif(const std::uint8_t* data, std::size_t size, ILoadQuesti
   }
   if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return RefuseFrom(source, gif->Error);
 
+  // The frame's LZW data: giflib has read its minimum code size; its sub-blocks are joined here
+  // up to the terminator or, when the file ends first, up to the last whole one.
+  const int codeSize = data[source.position - 1];
+  std::vector<std::uint8_t> lzw;
+  lzw.reserve(size - source.position);
+  bool terminated = false;
+  for (std::size_t at = source.position; at < size;) {
+    const std::size_t n = data[at];
+    if (n == 0) {
+      terminated = true;
+      break;
+    }
+    if (n > size - at - 1) break;
+    lzw.insert(lzw.end(), data + at + 1, data + at + 1 + n);
+    at += 1 + n;
+  }
+
   const GifImageDesc& frame = gif->Image;
   const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
   if (colours == nullptr || colours->Colors == nullptr || colours->ColorCount <= 0)
@@ -147,21 +176,39 @@ DecodedPicture DecodeGif(const std::uint8_t* data, std::size_t size, ILoadQuesti
     BackWithMemory(pixels.Row(begin), count * sizeof(COLORREF));
     std::fill_n(pixels.Row(begin), count, kWhite);
   });
-  // The frame's rows are read whole (giflib insists) and the part on the screen kept.
-  std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
+  // The frame's rows in the order the file holds them, decoded in bands that stay in the cache,
+  // the part on the screen kept.
   const int shownWidth =
       static_cast<int>(std::clamp<std::int64_t>(width - frame.Left, 0, frame.Width));
-  unsigned beyond = 0;
-  for (const int y : RowOrder(frame.Height, frame.Interlace)) {
-    if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR)
-      return RefuseFrom(source, gif->Error);
-    if (std::int64_t{frame.Top} + y >= height || shownWidth == 0) continue;
-    COLORREF* row = pixels.Row(frame.Top + y) + frame.Left;
-    for (int x = 0; x < shownWidth; ++x) {
-      beyond |= line[static_cast<std::size_t>(x)] >= count;
-      row[x] = palette[line[static_cast<std::size_t>(x)]];
-    }
+  const std::vector<int> order = RowOrder(frame.Height, frame.Interlace);
+  const std::size_t frameWidth = static_cast<std::size_t>(frame.Width);
+  const int bandRows =
+      static_cast<int>(std::max<std::size_t>(1, (std::size_t{1} << 20) / frameWidth));
+  std::vector<std::uint8_t> band(static_cast<std::size_t>(std::min(bandRows, frame.Height)) *
+                                 frameWidth);
+  const auto decoder = std::make_unique<GifLzwDecoder>(codeSize, lzw.data(), lzw.size());
+  std::atomic<unsigned> beyond{0};
+  for (int first = 0; first < frame.Height; first += bandRows) {
+    const int rows = std::min(bandRows, frame.Height - first);
+    if (!decoder->Decode(band.data(), static_cast<std::size_t>(rows) * frameWidth))
+      return RefuseLzw(decoder->status(), terminated);
+    // The band's rows turned into colours on the pool while no more is decoded.
+    ForEachRange(ThreadPool::Shared(), rows, 16, [&](int begin, int end, int) {
+      unsigned outside = 0;
+      for (int r = begin; r < end; ++r) {
+        const int y = order[static_cast<std::size_t>(first + r)];
+        if (std::int64_t{frame.Top} + y >= height || shownWidth == 0) continue;
+        const std::uint8_t* line = band.data() + static_cast<std::size_t>(r) * frameWidth;
+        COLORREF* row = pixels.Row(frame.Top + y) + frame.Left;
+        for (int x = 0; x < shownWidth; ++x) {
+          outside |= line[x] >= count;
+          row[x] = palette[line[x]];
+        }
+      }
+      beyond.fetch_or(outside, std::memory_order_relaxed);
+    });
   }
+  if (!terminated) return RefuseLzw(GifLzwDecoder::Status::kRanOut, false);
   if (beyond)
     return RefusePicture(PictureError::Damaged,
                          "damaged GIF: a pixel uses a colour beyond the colour table");

@@ -1,5 +1,7 @@
-// Reader of GIF files over giflib: the first frame of a file, at the size of its logical
-// screen, or none. Standard library and giflib only; files are read through ReadFileBytes.
+// Reader of GIF files: the first frame of a file, at the size of its logical screen, or none.
+// giflib reads the file's structure up to the first frame; its LZW data is decoded by
+// GifLzwDecoder, as giflib would. Standard library and giflib only; files are read through
+// ReadFileBytes.
 //
 // Reads GIF87a and GIF89a, interlaced or not, with the frame's local colour table or the global
 // one. The picture is the logical screen; the first frame is laid on it at its offset, and the
@@ -11,8 +13,9 @@
 // signature; Truncated when it ends before the first frame's last row (and its data's
 // terminator); TooLarge when memory is short for the picture; Cancelled when the user declines
 // its size (both decided by RefuseBeforeAllocating before it is allocated); Damaged for the rest
-// (no frame, no colour table, a frame reaching outside 16-bit coordinates, corrupt LZW data, a
-// pixel beyond its colour table).
+// (no frame, no colour table, a frame reaching outside 16-bit coordinates, LZW data that ends
+// before the frame's last pixel or holds a code its table does not, a pixel beyond its colour
+// table).
 #pragma once
 
 #include <cstddef>
