@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <string>
 
 #include "MagnifierDlg.h"
 #include "MenuBar.h"
@@ -49,9 +50,10 @@ class MagnifierTest : public UiTest {
 
   // Every 8 x 8 block of the view shows the graph window's pixel it stands for, or the blank
   // colour off the client area; the outline's ring excepted, which must be black and white.
-  void ExpectViewOf(int x, int y) {
+  // Returns what differs, or nothing.
+  std::string ViewMismatch(int x, int y) {
     const QImage view = View();
-    ASSERT_EQ(view.size(), QSize(kMagnifierViewSize, kMagnifierViewSize));
+    if (view.size() != QSize(kMagnifierViewSize, kMagnifierViewSize)) return "view size";
     const auto ring = CentreOutline();
     auto onRing = [&ring](int px, int py) {
       for (const OutlinePixel& p : ring)
@@ -72,20 +74,35 @@ class MagnifierTest : public UiTest {
               white += got == 0xFFFFFF;
               continue;
             }
-            ASSERT_EQ(got, want) << "view " << px << "," << py << " for client " << cx << "," << cy
-                                 << " around " << x << "," << y;
+            if (got != want)
+              return "view " + std::to_string(px) + "," + std::to_string(py) + " is " +
+                     std::to_string(got) + " for client " + std::to_string(cx) + "," +
+                     std::to_string(cy) + " (" + std::to_string(want) + ") around " +
+                     std::to_string(x) + "," + std::to_string(y);
           }
       }
-    EXPECT_EQ(black, 18);
-    EXPECT_EQ(white, 18);
-    EXPECT_EQ(Position(), MagnifierPositionText(x, y));
+    if (black != 18 || white != 18) return "outline";
+    if (Position() != MagnifierPositionText(x, y)) return "position " + Position();
+    return {};
   }
-  void ExpectBlank() {
+  std::string BlankMismatch() {
     const QImage view = View();
     for (int py = 0; py < view.height(); py += 3)
       for (int px = 0; px < view.width(); px += 3)
-        ASSERT_EQ(ViewPixel(view, px, py), Blank()) << px << "," << py;
-    EXPECT_EQ(Position(), "");
+        if (ViewPixel(view, px, py) != Blank())
+          return "view " + std::to_string(px) + "," + std::to_string(py);
+    if (!Position().empty()) return "position " + Position();
+    return {};
+  }
+  // A window manager answers a new size of the graph window in its own time, and the window
+  // may pass through a size it had before: the view counts once it has caught up.
+  void ExpectViewOf(int x, int y) {
+    std::string why;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (why = ViewMismatch(x, y)).empty(); })) << why;
+  }
+  void ExpectBlank() {
+    std::string why;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (why = BlankMismatch()).empty(); })) << why;
   }
 };
 
