@@ -24,7 +24,11 @@ void EditControl::focusInEvent(QFocusEvent* e) {
 void EditControl::focusOutEvent(QFocusEvent* e) {
   QLineEdit::focusOutEvent(e);
   if (e->reason() == Qt::PopupFocusReason) return;
-  if (std::exchange(m_bHeldBackFocus, false)) return;
+  // Only the activation going on to the window in front, while the window is still held back,
+  // undoes that focus; any other loss is the user's.
+  const bool bFocusCameBackHeldBack = std::exchange(m_bHeldBackFocus, false);
+  if (bFocusCameBackHeldBack && e->reason() == Qt::ActiveWindowFocusReason && IsHeldBack(window()))
+    return;
   QWidget* taker = QApplication::focusWidget();
   const unsigned boxes = MessageBoxSerial();
   m_pDialog->DispatchControlNotify(m_nID, EN_KILLFOCUS);

@@ -90,9 +90,11 @@ class DialogWindow : public QDialog {
 // that of a user leaving the edit:
 // - Focus lent to a popup (a menu) tells nothing: the edit keeps the keyboard and gets the focus
 //   back when the popup closes.
-// - The first loss after the focus came back with the activation of a window that one of our
-//   dialogs holds back tells nothing: a window manager may activate such a window when a box over
-//   it closes, though the user cannot, and the focus leaves again at once.
+// - When the focus came back with the activation of a window that one of our dialogs holds
+//   back, the next loss tells nothing if it comes from the activation going on to the window in
+//   front while the window is still held back: a window manager may activate such a window when
+//   a box over it closes, though the user cannot, and the focus leaves again at once. A loss of
+//   any other kind, or after the hold ended, is the user's and tells.
 // - Every other loss tells the dialog. When the dialog's handler raised a message box and a mouse
 //   press on a push button took the focus, that press is dropped (ButtonControl::DropPressNow):
 //   the box took the pointer away in the middle of the click, so a refused axis value does not

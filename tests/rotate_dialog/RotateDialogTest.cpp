@@ -648,6 +648,32 @@ TEST_F(RotateDialogTest, ARefusedAxisTextIsRefusedOnceWhileTheDialogShowsItsOwnN
   }
 }
 
+// When the focus comes back to an axis edit with the held-back main window's activation, only
+// the activation going on to the dialog undoes it without a word; a loss of any other kind is
+// the user's and checks the text (a window manager may leave the held-back window active).
+TEST_F(RotateDialogTest, OnlyTheActivationGoingOnUndoesAHeldBackFocusSilently) {
+  Open(path);
+  auto* edit = qobject_cast<QLineEdit*>(main->GetDlgItem(res::IDC_YMIN)->GetSafeHwnd());
+  main->GetSafeHwnd()->activateWindow();
+  ASSERT_TRUE(test::WaitUntilActive(main->GetSafeHwnd()));
+  edit->setFocus(Qt::TabFocusReason);
+  test::ModalAnswerer answers;
+  ASSERT_TRUE(RunDialog([&](CRotateDlg&) {
+    edit->setText("-0");
+    const auto send = [edit](QEvent::Type type, Qt::FocusReason reason) {
+      QFocusEvent e(type, reason);
+      QApplication::sendEvent(edit, &e);
+    };
+    send(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    send(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    EXPECT_TRUE(answers.Messages().empty()) << "the activation going on tells nothing";
+    send(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    send(QEvent::FocusOut, Qt::MouseFocusReason);
+  }));
+  EXPECT_EQ(answers.Messages(), (std::vector<std::string>{test::ExecutableBaseName().toStdString() +
+                                                          "|Please enter a number."}));
+}
+
 // As the program runs: the application runs the main window modally, and the rotate dialog
 // opens from the menu over it; the graph window still takes clicks.
 TEST(RotateDialogInTheProgram, RotatesUnderTheModalMainWindow) {
