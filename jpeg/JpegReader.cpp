@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 // jpeglib.h needs <cstdio> (FILE) first.
 #include <jpeglib.h>
@@ -265,19 +266,24 @@ bool LibjpegReadRows(LibjpegSession* s, COLORREF* pixels, bool cmyk) {
   return true;
 }
 
-// The colours fixed up, in bands of rows on the pool, and the picture turned upright.
-DecodedPicture Finish(PixelSurface pixels, bool cmyk, int bitsPerPixel, const std::uint8_t* data,
-                      std::size_t size) {
+// Decoded RGBX or inverted CMYK pixels, in place, to COLORREFs.
+void FixColours(COLORREF* pixels, std::size_t count, bool cmyk) {
+  if (cmyk)
+    InvertedCmykToColors(pixels, count);
+  else
+    ClearTopBytes(pixels, count);
+}
+
+// The colours fixed up, in bands of rows on the pool (unless done already), and the picture
+// turned upright.
+DecodedPicture Finish(PixelSurface pixels, bool cmyk, bool coloursFixed, int bitsPerPixel,
+                      const std::uint8_t* data, std::size_t size) {
   const int width = pixels.Width(), height = pixels.Height();
-  ForEachRange(ThreadPool::Shared(), height, 64, [&](int begin, int end, int) {
-    COLORREF* from = pixels.Row(begin);
-    const std::size_t count =
-        static_cast<std::size_t>(end - begin) * static_cast<std::size_t>(width);
-    if (cmyk)
-      InvertedCmykToColors(from, count);
-    else
-      ClearTopBytes(from, count);
-  });
+  if (!coloursFixed)
+    ForEachRange(ThreadPool::Shared(), height, 64, [&](int begin, int end, int) {
+      FixColours(pixels.Row(begin),
+                 static_cast<std::size_t>(end - begin) * static_cast<std::size_t>(width), cmyk);
+    });
   pixels = OrientPicture(std::move(pixels), JpegOrientation(data, size));
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
   return AcceptPicture(std::move(pixels), bitsPerPixel);
@@ -306,7 +312,109 @@ DecodedPicture DecodeThroughLibjpeg(const std::uint8_t* data, std::size_t size,
   const J_COLOR_SPACE space = s->cinfo.jpeg_color_space;
   const bool cmyk = space == JCS_CMYK || space == JCS_YCCK;
   if (!LibjpegReadRows(s, pixels.Data(), cmyk)) return RefuseFrom(s->message);
-  return Finish(std::move(pixels), cmyk, space == JCS_GRAYSCALE ? 8 : cmyk ? 32 : 24, data, size);
+  return Finish(std::move(pixels), cmyk, false,
+                space == JCS_GRAYSCALE ? 8
+                : cmyk                 ? 32
+                                       : 24,
+                data, size);
+}
+
+// --- a single-scan stream in bands of rows, one decoder a band -----------------------------
+// The rows of a stream with one scan come out in order, and a decoder can skip rows by reading
+// only their entropy-coded data (jpeg_skip_scanlines), which takes about 0.4 of the full decode.
+// Each band of rows has a decoder of its own on the pool, which skips the rows before its band
+// and decodes the band: the same libjpeg, settings and pixels as one decoder for all rows. A
+// later band skips more, so later bands are made smaller, for the bands to end together.
+// Any warning or error in any band gives up the bands: the whole stream is then decoded again
+// by one decoder, which finds and tells the same fault as before.
+
+constexpr double kSkipShare = 0.42;            // skipping a row / decoding it, measured here
+constexpr std::uint64_t kBandsFrom = 1 << 20;  // pixels: smaller pictures take one decoder
+
+// Decodes rows [begin, end) into pixels and fixes their colours; the last band also reads the
+// rest of the stream. Any warning before the band's last row stops it.
+bool LibjpegReadBand(LibjpegSession* s, COLORREF* pixels, bool cmyk, JDIMENSION begin,
+                     JDIMENSION end) {
+  if (setjmp(s->jump)) return false;
+  jpeg_decompress_struct& cinfo = s->cinfo;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
+  cinfo.dct_method = JDCT_ISLOW;
+  cinfo.do_fancy_upsampling = TRUE;
+  jpeg_start_decompress(&cinfo);
+  if (cinfo.output_components != 4 || end > cinfo.output_height) Stop(s, "unexpected row layout");
+  if (begin > 0 && jpeg_skip_scanlines(&cinfo, begin) != begin) Stop(s, "rows not skipped");
+  const std::size_t width = cinfo.output_width;
+  while (cinfo.output_scanline < end) {
+    JSAMPROW rows[16];
+    const JDIMENSION first = cinfo.output_scanline;
+    const JDIMENSION count = std::min<JDIMENSION>(16, end - first);
+    for (JDIMENSION i = 0; i < count; ++i)
+      rows[i] = reinterpret_cast<JSAMPROW>(pixels + (first + i) * width);
+    const JDIMENSION read = jpeg_read_scanlines(&cinfo, rows, count);
+    if (read == 0) Stop(s, "no rows");
+    FixColours(pixels + first * width, read * width, cmyk);  // while they are in cache
+  }
+  if (s->errors.num_warnings != 0) Stop(s, "a warning");
+  if (end == cinfo.output_height)
+    jpeg_finish_decompress(&cinfo);
+  else
+    jpeg_abort_decompress(&cinfo);
+  return true;
+}
+
+// The first row of each band, and the height as the last entry: bands of whole iMCU rows where
+// finishing times t = start * kSkipShare + rows (in rows decoded) are equal.
+std::vector<JDIMENSION> BandStarts(JDIMENSION height, JDIMENSION unit, int threads) {
+  std::vector<double> rows;
+  double start = 0, sum = 0;
+  for (int k = 0; k < threads; ++k) {
+    const double band = std::max(0.02, 1 - start * kSkipShare);
+    rows.push_back(band);
+    start += band;
+    sum += band;
+  }
+  std::vector<JDIMENSION> starts{0};
+  double at = 0;
+  for (int k = 0; k + 1 < threads; ++k) {
+    at += rows[static_cast<std::size_t>(k)] / sum;
+    const JDIMENSION row = static_cast<JDIMENSION>(at * height) / unit * unit;
+    if (row > starts.back() && row < height) starts.push_back(row);
+  }
+  starts.push_back(height);
+  return starts;
+}
+
+// Decodes a single-scan stream into `pixels` (its sides) in bands on the pool, colours fixed;
+// false when the stream has several scans, the picture is small, or anything went wrong.
+bool DecodeInBands(const std::uint8_t* data, std::size_t size, PixelSurface& pixels, bool cmyk) {
+  ThreadPool& pool = ThreadPool::Shared();
+  if (pool.Threads() < 2 || pixels.PixelCount() < kBandsFrom) return false;
+  JDIMENSION unit = 0;
+  {
+    LibjpegDecoder probe(data, size);
+    if (!LibjpegReadHeader(&probe) || probe.session()->multiScan) return false;
+    unit = static_cast<JDIMENSION>(probe.session()->cinfo.max_v_samp_factor) * DCTSIZE;
+  }
+  const JDIMENSION height = static_cast<JDIMENSION>(pixels.Height());
+  const std::vector<JDIMENSION> starts = BandStarts(height, unit, pool.Threads());
+  const std::size_t bands = starts.size() - 1;
+  if (bands < 2) return false;
+  const std::size_t rowBytes = static_cast<std::size_t>(pixels.Width()) * sizeof(COLORREF);
+  std::vector<char> done(bands, 0);  // each written by its band's task, read after the wait
+  {
+    TaskGroup group(pool);
+    for (std::size_t b = 0; b < bands; ++b)
+      group.Run([&, b](int) {
+        const JDIMENSION begin = starts[b], end = starts[b + 1];
+        BackWithMemory(pixels.Row(static_cast<int>(begin)), (end - begin) * rowBytes);
+        LibjpegDecoder decoder(data, size);
+        const bool ok = LibjpegReadHeader(&decoder) &&
+                        LibjpegReadBand(decoder.session(), pixels.Data(), cmyk, begin, end);
+        done[b] = ok;
+      });
+    group.Wait();
+  }
+  return std::all_of(done.begin(), done.end(), [](char ok) { return ok != 0; });
 }
 
 }  // namespace
@@ -336,8 +444,11 @@ DecodedPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, ILoadQuest
 
   PixelSurface pixels = PixelSurface::Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
-  FirstTouchInParallel(pixels.Data(), pixels.PixelCount() * sizeof(COLORREF), ThreadPool::Shared());
   const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
+  const int bitsPerPixel = colorspace == TJCS_GRAY ? 8 : cmyk ? 32 : 24;
+  if (DecodeInBands(data, size, pixels, cmyk))
+    return Finish(std::move(pixels), cmyk, true, bitsPerPixel, data, size);
+  FirstTouchInParallel(pixels.Data(), pixels.PixelCount() * sizeof(COLORREF), ThreadPool::Shared());
   // CMYK converts to nothing else in libjpeg; RGBX is COLORREF's byte order.
   const int format = cmyk ? TJPF_CMYK : TJPF_RGBX;
   if (tjDecompress2(tj.get(), data, length, reinterpret_cast<unsigned char*>(pixels.Data()), width,
@@ -346,7 +457,7 @@ DecodedPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, ILoadQuest
       return DecodeThroughLibjpeg(data, size, questions, std::move(pixels));
     return RefuseFrom(tjGetErrorStr2(tj.get()));
   }
-  return Finish(std::move(pixels), cmyk, colorspace == TJCS_GRAY ? 8 : cmyk ? 32 : 24, data, size);
+  return Finish(std::move(pixels), cmyk, false, bitsPerPixel, data, size);
 }
 
 DecodedPicture LoadJpegFile(const std::string& path, ILoadQuestions& questions) {

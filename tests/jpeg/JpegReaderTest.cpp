@@ -306,5 +306,107 @@ TEST(JpegReader, RefusesDamagedFilesWithTheirKind) {
   }
 }
 
+// Large pictures with one scan are decoded in bands of rows, a decoder a band (on a machine of
+// more than one CPU): the pixels are those of TurboJPEG decoding the whole file at once, and a
+// fault anywhere is told as one decoder tells it.
+struct LargeJpeg {
+  const char* name;
+  int pixelFormat;
+  int subsampling;
+};
+
+Bytes EncodeLarge(const LargeJpeg& c, int width, int height) {
+  const int channels = tjPixelSize[c.pixelFormat];
+  std::vector<unsigned char> source(static_cast<std::size_t>(width) * height * channels);
+  std::uint32_t noise = 12345;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    noise = noise * 1664525u + 1013904223u;
+    const std::size_t pixel = i / channels, x = pixel % width, y = pixel / width;
+    source[i] =
+        static_cast<unsigned char>((x * 7 + y * 3 + (i % channels) * 50 + (noise >> 28)) & 0xFF);
+  }
+  tjhandle tj = tjInitCompress();
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  EXPECT_EQ(tjCompress2(tj, source.data(), width, 0, height, c.pixelFormat, &jpeg, &size,
+                        c.subsampling, 90, 0),
+            0)
+      << tjGetErrorStr2(tj);
+  Bytes bytes(jpeg, jpeg + size);
+  tjFree(jpeg);
+  tjDestroy(tj);
+  return bytes;
+}
+
+Picture DecodedByTurboJpeg(const Bytes& bytes, bool cmyk) {
+  tjhandle tj = tjInitDecompress();
+  int width = 0, height = 0, subsampling = 0, colorspace = 0;
+  EXPECT_EQ(tjDecompressHeader3(tj, bytes.data(), bytes.size(), &width, &height, &subsampling,
+                                &colorspace),
+            0);
+  std::vector<unsigned char> out(static_cast<std::size_t>(width) * height * 4);
+  EXPECT_EQ(tjDecompress2(tj, bytes.data(), bytes.size(), out.data(), width, 0, height,
+                          cmyk ? TJPF_CMYK : TJPF_RGBX, 0),
+            0)
+      << tjGetErrorStr2(tj);
+  tjDestroy(tj);
+  Picture picture;
+  picture.width = width;
+  picture.height = height;
+  for (std::size_t i = 0; i < out.size(); i += 4) {
+    if (!cmyk) {
+      picture.pixels.push_back(MakeColor(out[i], out[i + 1], out[i + 2]));
+      continue;
+    }
+    const unsigned k = out[i + 3];  // inverted CMYK: red = C * K / 255, rounded
+    picture.pixels.push_back(MakeColor(static_cast<std::uint8_t>((out[i] * k + 127) / 255),
+                                       static_cast<std::uint8_t>((out[i + 1] * k + 127) / 255),
+                                       static_cast<std::uint8_t>((out[i + 2] * k + 127) / 255)));
+  }
+  return picture;
+}
+
+TEST(JpegReader, LargePicturesDecodeInBandsAsOneDecoderDoes) {
+  const LargeJpeg cases[] = {
+      {"4:2:0", TJPF_RGB, TJSAMP_420},  {"4:2:2", TJPF_RGB, TJSAMP_422},
+      {"4:4:4", TJPF_RGB, TJSAMP_444},  {"4:4:0", TJPF_RGB, TJSAMP_440},
+      {"grey", TJPF_GRAY, TJSAMP_GRAY}, {"CMYK", TJPF_CMYK, TJSAMP_444},
+  };
+  for (const LargeJpeg& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes bytes = EncodeLarge(c, 1283, 901);  // 1.16 Mpixel, not whole MCUs
+    const DecodedPicture picture = Decode(bytes);
+    ASSERT_FALSE(picture.IsNull()) << picture.reason;
+    EXPECT_EQ(testing::FirstDifference(DecodedByTurboJpeg(bytes, c.pixelFormat == TJPF_CMYK),
+                                       picture.pixels),
+              "");
+  }
+}
+
+TEST(JpegReader, LargePicturesTellAFaultAsOneDecoderDoes) {
+  const Bytes good = EncodeLarge({"4:2:0", TJPF_RGB, TJSAMP_420}, 1600, 1200);
+  const Picture whole = DecodedByTurboJpeg(good, false);
+  const std::size_t scan = ScanStart(good);
+  const std::size_t late = scan + (good.size() - scan) * 7 / 10;  // in a later band's rows
+  {
+    Bytes bytes = good;
+    bytes[late] = 0xFF, bytes[late + 1] = 0xD3;  // a restart marker where none belongs
+    const DecodedPicture picture = Decode(bytes);
+    EXPECT_EQ(picture.error, PictureError::Damaged) << picture.reason;
+    EXPECT_NE(picture.reason.find("Corrupt JPEG data"), std::string::npos) << picture.reason;
+  }
+  {
+    const DecodedPicture picture = Decode(Bytes(good.begin(), good.begin() + late));
+    EXPECT_EQ(picture.error, PictureError::Truncated) << picture.reason;
+  }
+  {
+    Bytes bytes = good;
+    bytes.insert(bytes.end() - 2, {'j', 'u', 'n', 'k'});
+    const DecodedPicture picture = Decode(bytes);
+    ASSERT_FALSE(picture.IsNull()) << picture.reason;
+    EXPECT_EQ(testing::FirstDifference(whole, picture.pixels), "");
+  }
+}
+
 }  // namespace
 }  // namespace plotmeter
