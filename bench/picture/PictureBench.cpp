@@ -8,8 +8,9 @@
 //   BM_QtPngReader, BM_QtJpegReader   Qt's QImageReader on the same files (when Qt is built), in
 //                                     the format it gives (RGB32), nothing converted
 //   BM_LoadPdfPage, BM_Poppler*,      a vector chart on a US Letter page drawn at 300 dots per
-//   BM_Pdftoppm                       inch (2550 x 3300): our reader, poppler's own renderer into
-//                                     its buffer, and pdftoppm writing the page as PPM
+//   BM_Pdftoppm, BM_VipsPdfPage       inch (2550 x 3300): our reader, poppler's own renderer into
+//                                     its buffer (the limit of a PDF load), and the peers:
+//                                     pdftoppm writing the page as PPM, libvips' pdfload
 // The PNG is 8-bit RGB at libpng's default compression (level 6); the JPEGs are quality 90,
 // 4:2:0, baseline and progressive. Loads run 20 times each, one load a run, and stand by their
 // median; ours are compared with the fastest peer.
@@ -316,10 +317,20 @@ void BM_Pdftoppm(benchmark::State& state) {
 }
 BENCHMARK(BM_Pdftoppm)->Apply([](auto* b) { bench::Repeated(b); });
 
+// libvips' pdfload (poppler's GLib interface drawing with cairo), the page to a memory image.
+void BM_VipsPdfPage(benchmark::State& state) {
+  bench::VipsReadEachIteration(state, PdfFile() + "[dpi=" + std::to_string(kPdfDotsPerInch) + "]",
+                               kPdfPixels);
+}
+BENCHMARK(BM_VipsPdfPage)->Apply([](auto* b) { bench::Repeated(b); });
+
+// The peers are the tools a user would pick instead; poppler's own drawing, which our reader
+// runs and then turns into the picture, is the limit.
 PLOTMETER_RATIO("BM_LoadPdfPage/real_time", "BM_PopplerRenderPage/real_time", "ms");
 PLOTMETER_RATIO("BM_LoadPdfPage/real_time", "BM_Pdftoppm/real_time", "ms");
-PLOTMETER_RATIO_FASTEST("BM_LoadPdfPage/real_time", "ms", "BM_PopplerRenderPage/real_time",
-                        "BM_Pdftoppm/real_time");
+PLOTMETER_RATIO("BM_LoadPdfPage/real_time", "BM_VipsPdfPage/real_time", "ms");
+PLOTMETER_RATIO_FASTEST("BM_LoadPdfPage/real_time", "ms", "BM_Pdftoppm/real_time",
+                        "BM_VipsPdfPage/real_time");
 
 }  // namespace
 }  // namespace plotmeter
