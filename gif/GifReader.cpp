@@ -169,45 +169,76 @@ DecodedPicture DecodeGif(const std::uint8_t* data, std::size_t size, ILoadQuesti
   if (auto refused = RefuseBeforeAllocating(width, height, questions)) return std::move(*refused);
   PixelSurface pixels = PixelSurface::Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
-  // White where the frame leaves the screen uncovered; the fresh rows backed with memory and
-  // filled in bands on the pool, whose page faults would otherwise cost as much as the decoding.
-  ForEachRange(ThreadPool::Shared(), pixels.Height(), 64, [&pixels](int begin, int end, int) {
-    const std::size_t count = static_cast<std::size_t>(end - begin) * pixels.Width();
-    BackWithMemory(pixels.Row(begin), count * sizeof(COLORREF));
-    std::fill_n(pixels.Row(begin), count, kWhite);
-  });
+  ThreadPool& pool = ThreadPool::Shared();
+  // Rows written by the colour bands below are backed with memory there, just before; a frame
+  // that leaves some of the screen uncovered has the whole screen made white first, in bands on
+  // the pool (page faults one by one would cost as much as the decoding).
+  const bool covers = !frame.Interlace && frame.Left == 0 && frame.Top == 0 &&
+                      frame.Width >= width && frame.Height >= height;
+  if (!covers)
+    ForEachRange(pool, pixels.Height(), 64, [&pixels](int begin, int end, int) {
+      const std::size_t count = static_cast<std::size_t>(end - begin) * pixels.Width();
+      BackWithMemory(pixels.Row(begin), count * sizeof(COLORREF));
+      std::fill_n(pixels.Row(begin), count, kWhite);
+    });
   // The frame's rows in the order the file holds them, decoded in bands that stay in the cache,
-  // the part on the screen kept.
+  // the part on the screen kept. A band is turned into colours on the pool while the next one is
+  // decoded into the other buffer.
   const int shownWidth =
       static_cast<int>(std::clamp<std::int64_t>(width - frame.Left, 0, frame.Width));
   const std::vector<int> order = RowOrder(frame.Height, frame.Interlace);
   const std::size_t frameWidth = static_cast<std::size_t>(frame.Width);
   const int bandRows =
       static_cast<int>(std::max<std::size_t>(1, (std::size_t{1} << 20) / frameWidth));
-  std::vector<std::uint8_t> band(static_cast<std::size_t>(std::min(bandRows, frame.Height)) *
-                                 frameWidth);
+  const std::size_t bandBytes =
+      static_cast<std::size_t>(std::min(bandRows, frame.Height)) * frameWidth;
+  std::vector<std::uint8_t> bands[2] = {std::vector<std::uint8_t>(bandBytes),
+                                        std::vector<std::uint8_t>(bandBytes)};
   const auto decoder = std::make_unique<GifLzwDecoder>(codeSize, lzw.data(), lzw.size());
   std::atomic<unsigned> beyond{0};
-  for (int first = 0; first < frame.Height; first += bandRows) {
-    const int rows = std::min(bandRows, frame.Height - first);
-    if (!decoder->Decode(band.data(), static_cast<std::size_t>(rows) * frameWidth))
-      return RefuseLzw(decoder->status(), terminated);
-    // The band's rows turned into colours on the pool while no more is decoded.
-    ForEachRange(ThreadPool::Shared(), rows, 16, [&](int begin, int end, int) {
-      unsigned outside = 0;
-      for (int r = begin; r < end; ++r) {
+  std::atomic<int> nextRange{0};
+  // Colours for rows [first, first + rows) of the file's order, from `band`, in ranges of 16
+  // rows taken in turn.
+  const auto colour = [&](const std::uint8_t* band, int first, int rows) {
+    const int ranges = (rows + 15) / 16;
+    unsigned outside = 0;
+    for (int i; (i = nextRange.fetch_add(1, std::memory_order_relaxed)) < ranges;) {
+      const int end = std::min(rows, i * 16 + 16);
+      // A frame that covers the screen is not interlaced: the range's rows are the screen's
+      // rows first + i * 16 on, whole rows, one after the other.
+      if (covers && first + i * 16 < height)
+        BackWithMemory(pixels.Row(first + i * 16), static_cast<std::size_t>(std::min<std::int64_t>(
+                                                       end - i * 16, height - first - i * 16)) *
+                                                       pixels.Width() * sizeof(COLORREF));
+      for (int r = i * 16; r < end; ++r) {
         const int y = order[static_cast<std::size_t>(first + r)];
         if (std::int64_t{frame.Top} + y >= height || shownWidth == 0) continue;
-        const std::uint8_t* line = band.data() + static_cast<std::size_t>(r) * frameWidth;
+        const std::uint8_t* line = band + static_cast<std::size_t>(r) * frameWidth;
         COLORREF* row = pixels.Row(frame.Top + y) + frame.Left;
         for (int x = 0; x < shownWidth; ++x) {
           outside |= line[x] >= count;
           row[x] = palette[line[x]];
         }
       }
-      beyond.fetch_or(outside, std::memory_order_relaxed);
-    });
+    }
+    beyond.fetch_or(outside, std::memory_order_relaxed);
+  };
+  // The decoding thread keeps a core of its own where the pool has several.
+  const int workers = std::max(1, pool.Threads() - 1);
+  TaskGroup group(pool);
+  for (int first = 0, k = 0; first < frame.Height; first += bandRows, k ^= 1) {
+    const int rows = std::min(bandRows, frame.Height - first);
+    std::uint8_t* band = bands[k].data();
+    if (!decoder->Decode(band, static_cast<std::size_t>(rows) * frameWidth)) {
+      group.Wait();
+      return RefuseLzw(decoder->status(), terminated);
+    }
+    group.Wait();  // the band before is in colours: its buffer is free for the next band
+    nextRange.store(0, std::memory_order_relaxed);
+    for (int t = 0; t < workers; ++t)
+      group.Run([&colour, band, first, rows](int) { colour(band, first, rows); });
   }
+  group.Wait();
   if (!terminated) return RefuseLzw(GifLzwDecoder::Status::kRanOut, false);
   if (beyond)
     return RefusePicture(PictureError::Damaged,
