@@ -71,10 +71,10 @@ class FigureCollector : public benchmark::ConsoleReporter {
         const double* v = Find(baseline, cmp.counter);
         if (v && *v != 0 && (!b || *v < *b)) b = v, best = &baseline;
       }
-      const std::string label = cmp.baselines.size() == 1 ? cmp.baselines.front() : "fastest peer";
+      const std::string label = cmp.peers ? "fastest peer" : cmp.baselines.front();
       if (a && b)
         std::printf("%s / %s: %.4g%s\n", cmp.name.c_str(), best->c_str(), *a / *b,
-                    cmp.baselines.size() == 1 ? "" : "  (fastest peer)");
+                    cmp.peers ? "  (fastest peer)" : "");
       else
         std::printf("%s / %s: not measured\n", cmp.name.c_str(), label.c_str());
     }

@@ -18,7 +18,7 @@ int CompareWith(const std::string& name, const std::string& baseline, const std:
 
 int CompareWithFastest(const std::string& name, const std::vector<std::string>& peers,
                        const std::string& counter) {
-  Comparisons().push_back({name, peers, counter});
+  Comparisons().push_back({name, peers, counter, true});
   return 0;
 }
 

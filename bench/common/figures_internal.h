@@ -7,8 +7,9 @@ namespace plotmeter::bench {
 
 struct Comparison {
   std::string name;
-  std::vector<std::string> baselines;  // more than one: against the fastest of them
+  std::vector<std::string> baselines;  // against the fastest of them
   std::string counter;
+  bool peers = false;  // the baselines are the peers (PLOTMETER_RATIO_FASTEST)
 };
 
 std::vector<Comparison>& Comparisons();

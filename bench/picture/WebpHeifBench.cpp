@@ -214,8 +214,8 @@ PLOTMETER_RATIO_FASTEST("BM_LoadLosslessWebpFile/real_time", "ms",
                         "BM_PillowLosslessWebp/manual_time");
 PLOTMETER_RATIO("BM_LoadHeifFile/real_time", "BM_VipsHeif/real_time", "ms");
 PLOTMETER_RATIO("BM_LoadHeifFile/real_time", "BM_LibheifDecode/real_time", "ms");
-PLOTMETER_RATIO_FASTEST("BM_LoadHeifFile/real_time", "ms", "BM_VipsHeif/real_time",
-                        "BM_LibheifDecode/real_time");
+// Pillow and OpenCV read no HEIF here: libvips is the peer, libheif's own decode the limit.
+PLOTMETER_RATIO_FASTEST("BM_LoadHeifFile/real_time", "ms", "BM_VipsHeif/real_time");
 
 }  // namespace
 }  // namespace plotmeter
