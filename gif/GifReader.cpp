@@ -204,12 +204,13 @@ DecodedPicture DecodeGif(const std::uint8_t* data, std::size_t size, ILoadQuesti
     unsigned outside = 0;
     for (int i; (i = nextRange.fetch_add(1, std::memory_order_relaxed)) < ranges;) {
       const int end = std::min(rows, i * 16 + 16);
-      // A frame that covers the screen is not interlaced: the range's rows are the screen's
-      // rows first + i * 16 on, whole rows, one after the other.
-      if (covers && first + i * 16 < height)
-        BackWithMemory(pixels.Row(first + i * 16), static_cast<std::size_t>(std::min<std::int64_t>(
-                                                       end - i * 16, height - first - i * 16)) *
-                                                       pixels.Width() * sizeof(COLORREF));
+      // A frame that covers the screen is not interlaced: the range's rows are the screen's rows
+      // first + i * 16 on, whole and one after the other.
+      const std::int64_t top = first + i * 16;
+      const std::int64_t onScreen = std::min<std::int64_t>(end - i * 16, height - top);
+      if (covers && onScreen > 0)
+        BackWithMemory(pixels.Row(static_cast<int>(top)),
+                       static_cast<std::size_t>(onScreen) * pixels.Width() * sizeof(COLORREF));
       for (int r = i * 16; r < end; ++r) {
         const int y = order[static_cast<std::size_t>(first + r)];
         if (std::int64_t{frame.Top} + y >= height || shownWidth == 0) continue;

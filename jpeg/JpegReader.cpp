@@ -312,11 +312,8 @@ DecodedPicture DecodeThroughLibjpeg(const std::uint8_t* data, std::size_t size,
   const J_COLOR_SPACE space = s->cinfo.jpeg_color_space;
   const bool cmyk = space == JCS_CMYK || space == JCS_YCCK;
   if (!LibjpegReadRows(s, pixels.Data(), cmyk)) return RefuseFrom(s->message);
-  return Finish(std::move(pixels), cmyk, false,
-                space == JCS_GRAYSCALE ? 8
-                : cmyk                 ? 32
-                                       : 24,
-                data, size);
+  const int bitsPerPixel = space == JCS_GRAYSCALE ? 8 : cmyk ? 32 : 24;
+  return Finish(std::move(pixels), cmyk, false, bitsPerPixel, data, size);
 }
 
 // --- a single-scan stream in bands of rows, one decoder a band -----------------------------
@@ -328,7 +325,7 @@ DecodedPicture DecodeThroughLibjpeg(const std::uint8_t* data, std::size_t size,
 // Any warning or error in any band gives up the bands: the whole stream is then decoded again
 // by one decoder, which finds and tells the same fault as before.
 
-constexpr double kSkipShare = 0.42;            // skipping a row / decoding it, measured here
+constexpr double kSkipShare = 0.42;  // skipping a row / decoding it, for 4:2:0, 4:2:2 and 4:4:4
 constexpr std::uint64_t kBandsFrom = 1 << 20;  // pixels: smaller pictures take one decoder
 
 // Decodes rows [begin, end) into pixels and fixes their colours; the last band also reads the
@@ -393,7 +390,7 @@ bool DecodeInBands(const std::uint8_t* data, std::size_t size, PixelSurface& pix
   {
     LibjpegDecoder probe(data, size);
     if (!LibjpegReadHeader(&probe) || probe.session()->multiScan) return false;
-    unit = static_cast<JDIMENSION>(probe.session()->cinfo.max_v_samp_factor) * DCTSIZE;
+    unit = static_cast<JDIMENSION>(std::max(1, probe.session()->cinfo.max_v_samp_factor)) * DCTSIZE;
   }
   const JDIMENSION height = static_cast<JDIMENSION>(pixels.Height());
   const std::vector<JDIMENSION> starts = BandStarts(height, unit, pool.Threads());
