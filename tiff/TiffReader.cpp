@@ -3,10 +3,12 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "AlphaOnWhite.h"
 #include "FileBytes.h"
@@ -103,6 +105,88 @@ void PutCmyk8(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t, std::uint32_
     }
 }
 
+// A libtiff handle on the bytes of `source`, which gets its messages, with libtiff's own
+// allocations held to `limit` bytes each; null when libtiff cannot read the header (or has no
+// memory for the handle).
+std::unique_ptr<TIFF, CloseTiff> Open(TiffSource& source, std::uint64_t limit) {
+  const std::unique_ptr<TIFFOpenOptions, FreeOptions> options(TIFFOpenOptionsAlloc());
+  if (!options) return nullptr;
+  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnError, &source);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, &source);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(limit));
+  // "m": no memory mapping; the data is in memory already and read through ReadProc.
+  return std::unique_ptr<TIFF, CloseTiff>(
+      TIFFClientOpenExt("picture", "rm", &source, ReadProc, WriteProc, SeekProc, CloseProc,
+                        SizeProc, MapProc, UnmapProc, options.get()));
+}
+
+// An 8-bit RGB page in strips. Each strip is compressed on its own, so the strips are decoded
+// on the pool, each worker through a handle of its own on the same bytes, and their samples
+// written as the pixels libtiff's RGBA interface makes of them. False for any other layout, a
+// small picture, or any fault: the page is then read through that interface by one handle,
+// which tells the fault as before.
+bool ReadRgbStripsOnThePool(TIFF* tif, const TiffSource& file, std::uint64_t limit,
+                            PixelSurface& pixels) {
+  ThreadPool& pool = ThreadPool::Shared();
+  if (pool.Threads() < 2 || pixels.PixelCount() < (std::size_t{1} << 20) || TIFFIsTiled(tif))
+    return false;
+  std::uint16_t photometric = 0, planar = 0, bits = 0, samples = 0, format = 0, extras = 0;
+  std::uint16_t* extraKinds = nullptr;
+  std::uint32_t rowsPerStrip = 0;
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) || photometric != PHOTOMETRIC_RGB)
+    return false;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extras, &extraKinds);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+  if (planar != PLANARCONFIG_CONTIG || bits != 8 || samples != 3 || extras != 0 ||
+      format != SAMPLEFORMAT_UINT || rowsPerStrip == 0)
+    return false;
+  const std::uint64_t width = pixels.Width(), height = pixels.Height();
+  const std::uint64_t stripRows = std::min<std::uint64_t>(rowsPerStrip, height);
+  const std::uint64_t strips = (height + stripRows - 1) / stripRows;
+  const std::uint64_t stripBytes = stripRows * width * 3;
+  if (strips < 2 || TIFFNumberOfStrips(tif) != strips || stripBytes > 16 * kMiB ||
+      static_cast<std::uint64_t>(TIFFStripSize(tif)) != stripBytes)
+    return false;
+
+  struct Worker {
+    TiffSource source;
+    std::unique_ptr<TIFF, CloseTiff> tif;
+    std::vector<std::uint8_t> strip;
+  };
+  std::vector<Worker> workers(static_cast<std::size_t>(pool.Threads()));
+  std::atomic<bool> failed{false};
+  const int perTask = static_cast<int>(std::max<std::uint64_t>(1, 64 / stripRows));
+  ForEachRange(pool, static_cast<int>(strips), perTask, [&](int begin, int end, int index) {
+    Worker& w = workers[static_cast<std::size_t>(index)];
+    if (failed.load(std::memory_order_relaxed)) return;
+    if (!w.tif) {
+      w.source = {file.data, file.size, 0, false, {}};
+      w.tif = Open(w.source, limit);
+      if (!w.tif) return failed.store(true);
+      w.strip.resize(stripBytes);
+    }
+    const std::uint64_t top = begin * stripRows;
+    const std::uint64_t rows = std::min(height, end * stripRows) - top;
+    BackWithMemory(pixels.Row(static_cast<int>(top)), rows * width * sizeof(COLORREF));
+    for (int strip = begin; strip < end; ++strip) {
+      const std::uint64_t first = strip * stripRows;
+      const std::uint64_t n = std::min(stripRows, height - first) * width * 3;
+      if (TIFFReadEncodedStrip(w.tif.get(), static_cast<std::uint32_t>(strip), w.strip.data(),
+                               static_cast<tmsize_t>(n)) != static_cast<tmsize_t>(n) ||
+          w.source.message[0] != '\0')
+        return failed.store(true);
+      const std::uint8_t* in = w.strip.data();
+      COLORREF* out = pixels.Row(static_cast<int>(first));  // rows follow one another
+      for (std::uint64_t i = 0; i < n; i += 3) *out++ = MakeColor(in[i], in[i + 1], in[i + 2]);
+    }
+  });
+  return !failed.load();
+}
+
 // The page through libtiff's RGBA interface, as TIFFReadRGBAImageOriented reads it, with 8-bit
 // CMYK put by PutCmyk8.
 bool ReadPage(TIFF* tif, PixelSurface& pixels, TiffSource& source) {
@@ -139,20 +223,12 @@ DecodedPicture DecodeTiff(const std::uint8_t* data, std::size_t size, ILoadQuest
   if (!HasTiffSignature(data, size))
     return RefusePicture(PictureError::NotAPicture, "not a TIFF file");
   TiffSource source = {data, size, 0, false, {}};
-  const std::unique_ptr<TIFFOpenOptions, FreeOptions> options(TIFFOpenOptionsAlloc());
-  if (!options) return RefusePicture(PictureError::TooLarge, "not enough memory for libtiff");
-  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnError, &source);
-  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, &source);
   // libtiff's own buffers (strips, tiles, tag arrays) are held to what a picture that needs no
   // question could need (twice its pixels, for samples of 16 bits), and never above 1 GiB.
   const std::uint64_t large = questions.LargePictureBytes();
   const std::uint64_t limit =
       std::clamp<std::uint64_t>(large > UINT64_MAX / 2 ? UINT64_MAX : large * 2, 64 * kMiB, kGiB);
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(limit));
-  // "m": no memory mapping; the data is in memory already and read through ReadProc.
-  const std::unique_ptr<TIFF, CloseTiff> tif(
-      TIFFClientOpenExt("picture", "rm", &source, ReadProc, WriteProc, SeekProc, CloseProc,
-                        SizeProc, MapProc, UnmapProc, options.get()));
+  const std::unique_ptr<TIFF, CloseTiff> tif = Open(source, limit);
   if (!tif) return RefuseFrom(source, "cannot read the header");
 
   std::uint32_t width = 0, height = 0;
@@ -170,17 +246,20 @@ DecodedPicture DecodeTiff(const std::uint8_t* data, std::size_t size, ILoadQuest
   if (auto refused = RefuseBeforeAllocating(width, height, questions)) return std::move(*refused);
   PixelSurface pixels = PixelSurface::Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
-  FirstTouchInParallel(pixels.Data(), pixels.PixelCount() * sizeof(COLORREF), ThreadPool::Shared());
   // libtiff mirrors by the Orientation tag but never turns; the page is read as stored and
   // turned upright as JPEG and PNG pictures are.
   std::uint16_t orientation = ORIENTATION_TOPLEFT;
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
-  TIFFSetField(tif.get(), TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-  if (!ReadPage(tif.get(), pixels, source)) return RefuseFrom(source, "cannot read the page");
-  ForEachRange(ThreadPool::Shared(), pixels.Height(), 64, [&pixels](int begin, int end, int) {
-    COLORREF* const last = pixels.Row(end - 1) + pixels.Width();
-    for (COLORREF* p = pixels.Row(begin); p != last; ++p) *p = PremultipliedOnWhite(*p);
-  });
+  if (!ReadRgbStripsOnThePool(tif.get(), source, limit, pixels)) {
+    FirstTouchInParallel(pixels.Data(), pixels.PixelCount() * sizeof(COLORREF),
+                         ThreadPool::Shared());
+    TIFFSetField(tif.get(), TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    if (!ReadPage(tif.get(), pixels, source)) return RefuseFrom(source, "cannot read the page");
+    ForEachRange(ThreadPool::Shared(), pixels.Height(), 64, [&pixels](int begin, int end, int) {
+      COLORREF* const last = pixels.Row(end - 1) + pixels.Width();
+      for (COLORREF* p = pixels.Row(begin); p != last; ++p) *p = PremultipliedOnWhite(*p);
+    });
+  }
   // Orientation values are those of Exif, which took them from TIFF.
   pixels = OrientPicture(std::move(pixels), orientation);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "PngReader.h"
 #include "TestPicture.h"
@@ -96,6 +101,91 @@ TEST(TiffReader, RefusesDamagedFiles) {
   const DecodedPicture picture = Decode(loop);
   EXPECT_TRUE(picture.IsNull());
   EXPECT_FALSE(picture.reason.empty());
+}
+
+// Large 8-bit RGB pages in strips are decoded strip by strip on the pool (on a machine of more
+// than one CPU): the pixels are the samples, whatever the strips' height and compression, and
+// a fault in a late strip is told as one handle tells it.
+struct RgbPage {
+  int width = 1283, height = 901;  // 1.16 Mpixel
+  std::vector<std::uint8_t> rgb;
+  RgbPage() : rgb(static_cast<std::size_t>(width) * height * 3) {
+    std::uint32_t noise = 99;
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+      noise = noise * 1664525u + 1013904223u;
+      rgb[i] = static_cast<std::uint8_t>((i / 3 % width) * 5 + (i % 3) * 70 + (noise >> 29));
+    }
+  }
+  Picture Expected() const {
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    for (std::size_t i = 0; i < rgb.size(); i += 3)
+      picture.pixels.push_back(MakeColor(rgb[i], rgb[i + 1], rgb[i + 2]));
+    return picture;
+  }
+};
+
+Bytes WriteTiff(const RgbPage& page, std::uint32_t rowsPerStrip, std::uint16_t compression,
+                std::uint16_t predictor) {
+  // A file of this process's own: tests may run at the same time.
+  const std::string path =
+      ::testing::TempDir() + "plotmeter-strips-" + std::to_string(getpid()) + ".tif";
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  EXPECT_NE(tif, nullptr);
+  if (!tif) return {};
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, page.width);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, page.height);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+  if (predictor != 0) TIFFSetField(tif, TIFFTAG_PREDICTOR, predictor);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(page.width) * 3);
+  for (int y = 0; y < page.height; ++y) {
+    std::copy_n(page.rgb.begin() + static_cast<std::ptrdiff_t>(y) * page.width * 3, row.size(),
+                row.begin());
+    EXPECT_EQ(TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y), 0), 1);
+  }
+  TIFFClose(tif);
+  Bytes bytes = testing::ReadBytes(path);
+  std::remove(path.c_str());
+  return bytes;
+}
+
+TEST(TiffReader, LargeRgbPagesInStripsReadExactly) {
+  const RgbPage page;
+  const struct {
+    const char* name;
+    std::uint32_t rowsPerStrip;
+    std::uint16_t compression, predictor;
+  } cases[] = {
+      {"LZW, a row a strip, horizontal differencing", 1, COMPRESSION_LZW, 2},
+      {"Deflate, 7 rows a strip", 7, COMPRESSION_ADOBE_DEFLATE, 0},
+      {"PackBits, 3 rows a strip", 3, COMPRESSION_PACKBITS, 0},
+      {"uncompressed, 64 rows a strip, the last one short", 64, COMPRESSION_NONE, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DecodedPicture picture =
+        Decode(WriteTiff(page, c.rowsPerStrip, c.compression, c.predictor));
+    ASSERT_FALSE(picture.IsNull()) << picture.reason;
+    EXPECT_EQ(picture.bitsPerPixel, 24);
+    EXPECT_EQ(testing::FirstDifference(page.Expected(), picture.pixels), "");
+  }
+}
+
+TEST(TiffReader, LargeRgbPagesTellAFaultInALateStripAsOneHandleDoes) {
+  const Bytes good = WriteTiff(RgbPage(), 1, COMPRESSION_LZW, 0);
+  const std::size_t late = good.size() * 7 / 10;  // strip data: the directory comes after it
+  Bytes damaged = good;
+  std::fill_n(damaged.begin() + static_cast<std::ptrdiff_t>(late), 64, 0xFF);
+  const DecodedPicture picture = Decode(damaged);
+  EXPECT_EQ(picture.error, PictureError::Damaged) << picture.reason;
+  // libtiff's own words, as the one handle reading the page reports them.
+  EXPECT_EQ(picture.reason, "damaged TIFF: picture: Using code not yet in table");
 }
 
 }  // namespace
