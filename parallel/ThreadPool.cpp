@@ -236,6 +236,27 @@ void FirstTouchAhead::Reach(std::size_t end) noexcept {
   }
 }
 
+BackMemoryAlongside::BackMemoryAlongside(void* data, std::size_t size, ThreadPool& pool)
+    : m_pBytes(static_cast<unsigned char*>(data)), m_size(size), m_group(pool) {
+  if (pool.Threads() <= 1 || size < kTouchWorthIt) return;
+  // The first chunk here and now, which also tells whether the system backs memory in one call.
+  if (!BackWithMemory(m_pBytes, kTouchChunk)) return;
+  m_next.store(1);
+  m_chunks = (size + kTouchChunk - 1) / kTouchChunk;
+  // One thread fewer than the pool has: the filler is busy too.
+  const int tasks = std::max(1, pool.Threads() - 1);
+  for (int t = 0; t < tasks; ++t)
+    m_group.Run([this](int) {
+      for (std::size_t c; (c = m_next.fetch_add(1)) < m_chunks;)
+        BackWithMemory(m_pBytes + c * kTouchChunk, std::min(kTouchChunk, m_size - c * kTouchChunk));
+    });
+}
+
+BackMemoryAlongside::~BackMemoryAlongside() {
+  m_next.store(m_chunks);  // chunks not taken yet are left to the filler's writes
+  m_group.Wait();
+}
+
 void FirstTouchInParallel(void* data, std::size_t size, ThreadPool& pool) {
   constexpr std::size_t kChunk = kTouchChunk;
   constexpr std::size_t kWorthIt = kTouchWorthIt;

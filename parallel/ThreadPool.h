@@ -146,6 +146,27 @@ class FirstTouchAhead {
   TaskGroup m_group;
 };
 
+// Fresh memory backed with memory on the pool's threads, from its start on, while the calling
+// thread goes on, for a filler that writes it in its own order and cannot say how far it has got
+// (a library decoding into it). Only where the system backs memory in one call (BackWithMemory),
+// which leaves the contents as they are and so may run beside the filler's writes; elsewhere
+// nothing is done and the filler's writes fault the pages in. Does nothing for a pool of one
+// thread or a small block. The destructor stops the backing and waits for it.
+class BackMemoryAlongside {
+ public:
+  BackMemoryAlongside(void* data, std::size_t size, ThreadPool& pool);
+  ~BackMemoryAlongside();
+  BackMemoryAlongside(const BackMemoryAlongside&) = delete;
+  BackMemoryAlongside& operator=(const BackMemoryAlongside&) = delete;
+
+ private:
+  unsigned char* m_pBytes;
+  std::size_t m_size;
+  std::size_t m_chunks = 0;
+  std::atomic<std::size_t> m_next{0};  // the next chunk for the pool to take
+  TaskGroup m_group;
+};
+
 // Backs bytes [0, size) of `data` (and the rest of the pages they lie on) with memory now, the
 // contents unchanged, where the system can do that in one call (Linux 5.14 on), which costs
 // less than a page fault for every page; false where it cannot, and the pages then fault in as

@@ -87,7 +87,6 @@ DecodedPicture DecodeWebp(const std::uint8_t* data, std::size_t size, ILoadQuest
   PixelSurface pixels = PixelSurface::Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
   ThreadPool& pool = ThreadPool::Shared();
-  FirstTouchInParallel(pixels.Data(), pixels.PixelCount() * sizeof(COLORREF), pool);
 
   // libwebp writes R, G, B, A bytes: 0xAABBGGRR in a COLORREF's place, alpha on top, which
   // OnWhite takes as it is.
@@ -102,7 +101,12 @@ DecodedPicture DecodeWebp(const std::uint8_t* data, std::size_t size, ILoadQuest
   out.stride = static_cast<int>(width * 4);
   out.size = static_cast<std::size_t>(out.stride) * (frame.height - 1) +
              static_cast<std::size_t>(frame.width) * 4;
-  const VP8StatusCode status = WebPDecode(frame.fragment.bytes, frame.fragment.size, &config);
+  VP8StatusCode status = VP8_STATUS_OK;
+  {
+    // The fresh picture is backed with memory on the pool while libwebp decodes into it.
+    const BackMemoryAlongside backing(pixels.Data(), pixels.PixelCount() * sizeof(COLORREF), pool);
+    status = WebPDecode(frame.fragment.bytes, frame.fragment.size, &config);
+  }
   WebPFreeDecBuffer(&config.output);
   if (status != VP8_STATUS_OK) return RefuseFrom(status);
 

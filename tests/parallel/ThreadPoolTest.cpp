@@ -136,6 +136,23 @@ TEST(ThreadPool, FirstTouchAheadNeverZeroesWhatTheFillerWrote) {
   }
 }
 
+// The pool backs fresh memory beside a filler that never says how far it has got: nothing the
+// filler wrote is changed, whichever of the two gets to a page first.
+TEST(ThreadPool, BackMemoryAlongsideKeepsWhatTheFillerWrites) {
+  for (const std::size_t size : {std::size_t{8} << 20, (std::size_t{16} << 20) + 3}) {
+    SCOPED_TRACE(size);
+    ThreadPool pool(4);
+    std::vector<unsigned char> block(size, 0x5A);
+    {
+      BackMemoryAlongside backing(block.data(), block.size(), pool);
+      for (std::size_t i = 0; i < size; ++i) block[i] = static_cast<unsigned char>(i * 13 + 5);
+    }
+    std::size_t wrong = 0;
+    while (wrong < size && block[wrong] == static_cast<unsigned char>(wrong * 13 + 5)) ++wrong;
+    EXPECT_EQ(wrong, size) << "byte " << wrong;
+  }
+}
+
 // Backing memory changes none of it, nor of the pages around it, whatever the block's bounds.
 TEST(ThreadPool, BackWithMemoryKeepsTheContents) {
   std::vector<unsigned char> block((3 << 20) + 11);
