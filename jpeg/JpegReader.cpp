@@ -245,15 +245,22 @@ bool LibjpegReadHeader(LibjpegDecoder* decoder) {
   return true;
 }
 
-// Decodes every row into pixels, 4 bytes a pixel (RGBX, or CMYK), then the rest of the stream.
-bool LibjpegReadRows(LibjpegSession* s, COLORREF* pixels, bool cmyk) {
-  if (setjmp(s->jump)) return false;
+// Starts the decompression with TurboJPEG's settings, 4 bytes a pixel (RGBX, or CMYK). Called
+// between a setjmp and libjpeg's longjmp, as the functions below are.
+void LibjpegStart(LibjpegSession* s, bool cmyk) {
   jpeg_decompress_struct& cinfo = s->cinfo;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
   cinfo.dct_method = JDCT_ISLOW;
   cinfo.do_fancy_upsampling = TRUE;
   jpeg_start_decompress(&cinfo);
   if (cinfo.output_components != 4) Stop(s, "unexpected row layout");
+}
+
+// Decodes every row into pixels, 4 bytes a pixel (RGBX, or CMYK), then the rest of the stream.
+bool LibjpegReadRows(LibjpegSession* s, COLORREF* pixels, bool cmyk) {
+  if (setjmp(s->jump)) return false;
+  jpeg_decompress_struct& cinfo = s->cinfo;
+  LibjpegStart(s, cmyk);
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW rows[16];
     const JDIMENSION count = std::min<JDIMENSION>(16, cinfo.output_height - cinfo.output_scanline);
@@ -334,11 +341,8 @@ bool LibjpegReadBand(LibjpegSession* s, COLORREF* pixels, bool cmyk, JDIMENSION 
                      JDIMENSION end) {
   if (setjmp(s->jump)) return false;
   jpeg_decompress_struct& cinfo = s->cinfo;
-  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
-  cinfo.dct_method = JDCT_ISLOW;
-  cinfo.do_fancy_upsampling = TRUE;
-  jpeg_start_decompress(&cinfo);
-  if (cinfo.output_components != 4 || end > cinfo.output_height) Stop(s, "unexpected row layout");
+  LibjpegStart(s, cmyk);
+  if (end > cinfo.output_height) Stop(s, "unexpected row layout");
   if (begin > 0 && jpeg_skip_scanlines(&cinfo, begin) != begin) Stop(s, "rows not skipped");
   const std::size_t width = cinfo.output_width;
   while (cinfo.output_scanline < end) {
