@@ -56,37 +56,39 @@ DecodedPicture DrawPage(const poppler::page& page, const PageChoice& choice,
                          "damaged PDF: page " + std::to_string(choice.page) + " has no area");
   if (std::optional<DecodedPicture> refusal = RefuseBeforeAllocating(width, height, questions))
     return std::move(*refusal);
-  // poppler draws into a buffer of its own and gives back a copy of it, which is then turned
-  // into the picture row by row: two buffers of the picture's size at a time, never three.
-  if (!FitsInMemory(2 * static_cast<std::uint64_t>(width) * height * 4))
+  // poppler draws three bytes a pixel with an alpha byte beside them and gives back a copy of
+  // its drawing, which is then turned into the picture: 3 + 1 + 3 bytes a pixel while it draws,
+  // 3 + 4 after.
+  if (!FitsInMemory(std::uint64_t{7} * static_cast<std::uint64_t>(width) * height))
     return RefuseNoMemoryFor(width, height);
 
   poppler::page_renderer renderer;
   renderer.set_render_hints(poppler::page_renderer::antialiasing |
                             poppler::page_renderer::text_antialiasing);
   renderer.set_paper_color(0xFFFFFFFFu);
-  renderer.set_image_format(poppler::image::format_argb32);
+  // The same pixels as poppler's four bytes a pixel, in less memory and so in less time.
+  renderer.set_image_format(poppler::image::format_rgb24);
   const int w = static_cast<int>(width), h = static_cast<int>(height);
   const double dpi = choice.dotsPerInch;
+  ThreadPool& pool = ThreadPool::Shared();
   poppler::image drawn = renderer.render_page(&page, dpi, dpi, 0, 0, w, h);
   if (!drawn.is_valid() || drawn.width() != w || drawn.height() != h ||
-      drawn.format() != poppler::image::format_argb32 || drawn.bytes_per_row() < 4 * w)
+      drawn.format() != poppler::image::format_rgb24 || drawn.bytes_per_row() < 3 * w)
     return RefusePicture(PictureError::Damaged,
                          "damaged PDF: poppler cannot draw page " + std::to_string(choice.page));
 
+  // Each pixel is the bytes red, green, blue (opaque on the white paper). Bands of rows on the
+  // pool, each band's fresh rows backed with memory just before they are written.
   PixelSurface pixels = PixelSurface::Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
-  // Each pixel is the bytes blue, green, red, alpha (opaque on the white paper): red and blue
-  // trade places and alpha goes. Bands of rows on the pool, each band's fresh rows backed with
-  // memory just before they are written.
   const char* const first = drawn.const_data();
   const std::size_t stride = static_cast<std::size_t>(drawn.bytes_per_row());
-  ForEachRange(ThreadPool::Shared(), h, 32, [&](int begin, int end, int) {
+  ForEachRange(pool, h, 32, [&](int begin, int end, int) {
     BackWithMemory(pixels.Row(begin), static_cast<std::size_t>(end - begin) * w * 4);
     for (int y = begin; y < end; ++y) {
       const auto* in = reinterpret_cast<const std::uint8_t*>(first + y * stride);
       COLORREF* out = pixels.Row(y);
-      for (int x = 0; x < w; ++x, in += 4) out[x] = MakeColor(in[2], in[1], in[0]);
+      for (int x = 0; x < w; ++x, in += 3) out[x] = MakeColor(in[0], in[1], in[2]);
     }
   });
   DecodedPicture picture = AcceptPicture(std::move(pixels), 24);

@@ -296,6 +296,8 @@ void BM_PopplerRenderPage(benchmark::State& state) {
     poppler::page_renderer renderer;
     renderer.set_render_hints(poppler::page_renderer::antialiasing |
                               poppler::page_renderer::text_antialiasing);
+    renderer.set_paper_color(0xFFFFFFFFu);
+    renderer.set_image_format(poppler::image::format_rgb24);
     const poppler::image image =
         renderer.render_page(page.get(), kPdfDotsPerInch, kPdfDotsPerInch, 0, 0, 2550, 3300);
     benchmark::DoNotOptimize(image.const_data());
