@@ -1,10 +1,7 @@
 #include "PdfReader.h"
 
-#include <poppler-document.h>
-#include <poppler-global.h>
-#include <poppler-image.h>
-#include <poppler-page-renderer.h>
-#include <poppler-page.h>
+#include <cairo.h>
+#include <poppler.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,9 +25,14 @@ bool Contains(const std::uint8_t* data, std::size_t size, const char* marker) {
   return std::search(data, end, marker, marker + n) != end;
 }
 
-// poppler reports every oddity of a file on the standard error; the reader's refusals say what
-// matters, so its reports are dropped.
-void IgnorePopplerReport(const std::string&, void*) {}
+struct Unref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+using Document = std::unique_ptr<PopplerDocument, Unref>;
+using Page = std::unique_ptr<PopplerPage, Unref>;
+
+// The largest side of a picture cairo draws into at once.
+constexpr int kCairoMaxSide = 32767;
 
 // A side of the page's picture: ceil(points x dpi / 72), or -1 when there is none (no area, or
 // not a number), or kMaxSide + 1 when it exceeds kMaxSide.
@@ -41,14 +43,31 @@ std::int64_t PixelSide(double points, int dotsPerInch) {
   return static_cast<std::int64_t>(pixels);
 }
 
-// Draws `page` at `choice` into a new picture, with every check before poppler allocates.
-DecodedPicture DrawPage(const poppler::page& page, const PageChoice& choice,
-                        ILoadQuestions& questions) {
-  const poppler::rectf box = page.page_rect(poppler::crop_box);
-  double widthPoints = box.width(), heightPoints = box.height();
-  const poppler::page::orientation_enum turned = page.orientation();
-  if (turned == poppler::page::landscape || turned == poppler::page::seascape)
-    std::swap(widthPoints, heightPoints);
+// Draws part of `page` with cairo into `first`, the pixel of the part's top-left corner in rows
+// of `stride` bytes: `width` x `height` pixels from (x0, y0) of the page's picture at `scale`
+// pixels a point. False when cairo could not.
+bool DrawPart(PopplerPage* page, unsigned char* first, int stride, int x0, int y0, int width,
+              int height, double scale) {
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(first, CAIRO_FORMAT_ARGB32, width, height, stride);
+  cairo_t* cr = cairo_create(surface);
+  cairo_translate(cr, -x0, -y0);
+  cairo_scale(cr, scale, scale);
+  poppler_page_render(page, cr);
+  const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  const bool whole = drawn && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  return whole;
+}
+
+// Draws `page` at `choice` into a new picture, with every check before anything of its size
+// is allocated.
+DecodedPicture DrawPage(PopplerPage* page, const PageChoice& choice, ILoadQuestions& questions) {
+  // The crop box in points, turned by the page's rotation.
+  double widthPoints = 0, heightPoints = 0;
+  poppler_page_get_size(page, &widthPoints, &heightPoints);
   const std::int64_t width = PixelSide(widthPoints, choice.dotsPerInch);
   const std::int64_t height = PixelSide(heightPoints, choice.dotsPerInch);
   if (width < 0 || height < 0)
@@ -56,39 +75,47 @@ DecodedPicture DrawPage(const poppler::page& page, const PageChoice& choice,
                          "damaged PDF: page " + std::to_string(choice.page) + " has no area");
   if (std::optional<DecodedPicture> refusal = RefuseBeforeAllocating(width, height, questions))
     return std::move(*refusal);
-  // poppler draws three bytes a pixel with an alpha byte beside them and gives back a copy of
-  // its drawing, which is then turned into the picture: 3 + 1 + 3 bytes a pixel while it draws,
-  // 3 + 4 after.
-  if (!FitsInMemory(std::uint64_t{7} * static_cast<std::uint64_t>(width) * height))
+  // cairo draws straight into the picture; the memory must also hold as much again for what a
+  // page may draw aside first (transparency groups, soft masks).
+  if (!FitsInMemory(2 * static_cast<std::uint64_t>(width) * height * 4))
     return RefuseNoMemoryFor(width, height);
-
-  poppler::page_renderer renderer;
-  renderer.set_render_hints(poppler::page_renderer::antialiasing |
-                            poppler::page_renderer::text_antialiasing);
-  renderer.set_paper_color(0xFFFFFFFFu);
-  // The same pixels as poppler's four bytes a pixel, in less memory and so in less time.
-  renderer.set_image_format(poppler::image::format_rgb24);
-  const int w = static_cast<int>(width), h = static_cast<int>(height);
-  const double dpi = choice.dotsPerInch;
-  ThreadPool& pool = ThreadPool::Shared();
-  poppler::image drawn = renderer.render_page(&page, dpi, dpi, 0, 0, w, h);
-  if (!drawn.is_valid() || drawn.width() != w || drawn.height() != h ||
-      drawn.format() != poppler::image::format_rgb24 || drawn.bytes_per_row() < 3 * w)
-    return RefusePicture(PictureError::Damaged,
-                         "damaged PDF: poppler cannot draw page " + std::to_string(choice.page));
-
-  // Each pixel is the bytes red, green, blue (opaque on the white paper). Bands of rows on the
-  // pool, each band's fresh rows backed with memory just before they are written.
   PixelSurface pixels = PixelSurface::Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
-  const char* const first = drawn.const_data();
-  const std::size_t stride = static_cast<std::size_t>(drawn.bytes_per_row());
+
+  // cairo draws onto transparent pixels, premultiplied, which are then laid on the white paper:
+  // the page as `pdftocairo` draws it. Cleared, backed with memory, and laid on the paper in
+  // bands of rows on the pool.
+  const int w = static_cast<int>(width), h = static_cast<int>(height);
+  ThreadPool& pool = ThreadPool::Shared();
   ForEachRange(pool, h, 32, [&](int begin, int end, int) {
-    BackWithMemory(pixels.Row(begin), static_cast<std::size_t>(end - begin) * w * 4);
+    const std::size_t bytes = static_cast<std::size_t>(end - begin) * w * sizeof(COLORREF);
+    BackWithMemory(pixels.Row(begin), bytes);
+    std::memset(pixels.Row(begin), 0, bytes);
+  });
+  // A picture of more than cairo's largest side is drawn in parts of at most that side.
+  const int stride = w * static_cast<int>(sizeof(COLORREF));
+  const double scale = choice.dotsPerInch / 72.0;
+  for (int y0 = 0; y0 < h; y0 += kCairoMaxSide) {
+    for (int x0 = 0; x0 < w; x0 += kCairoMaxSide) {
+      auto* first = reinterpret_cast<unsigned char*>(pixels.Row(y0) + x0);
+      if (!DrawPart(page, first, stride, x0, y0, std::min(kCairoMaxSide, w - x0),
+                    std::min(kCairoMaxSide, h - y0), scale))
+        return RefusePicture(PictureError::Damaged, "damaged PDF: poppler cannot draw page " +
+                                                        std::to_string(choice.page));
+    }
+  }
+  // Each pixel is alpha, red, green, blue premultiplied, from the high byte down: over white,
+  // a colour c of alpha a becomes c + 255 - a.
+  ForEachRange(pool, h, 32, [&](int begin, int end, int) {
     for (int y = begin; y < end; ++y) {
-      const auto* in = reinterpret_cast<const std::uint8_t*>(first + y * stride);
-      COLORREF* out = pixels.Row(y);
-      for (int x = 0; x < w; ++x, in += 3) out[x] = MakeColor(in[0], in[1], in[2]);
+      COLORREF* row = pixels.Row(y);
+      for (int x = 0; x < w; ++x) {
+        const std::uint32_t p = row[x];
+        const std::uint32_t clear = 255 - (p >> 24);
+        row[x] = MakeColor(static_cast<std::uint8_t>(((p >> 16) & 0xFF) + clear),
+                           static_cast<std::uint8_t>(((p >> 8) & 0xFF) + clear),
+                           static_cast<std::uint8_t>((p & 0xFF) + clear));
+      }
     }
   });
   DecodedPicture picture = AcceptPicture(std::move(pixels), 24);
@@ -98,16 +125,22 @@ DecodedPicture DrawPage(const poppler::page& page, const PageChoice& choice,
 }
 
 DecodedPicture Decode(const std::uint8_t* data, std::size_t size, ILoadQuestions& questions) {
-  static const bool quiet = (poppler::set_debug_error_function(IgnorePopplerReport, nullptr), true);
-  static_cast<void>(quiet);
   if (size > static_cast<std::size_t>(std::numeric_limits<int>::max()))
     return RefusePicture(PictureError::TooLarge, "a PDF file of more than 2 GiB");
-  const std::unique_ptr<poppler::document> document(poppler::document::load_from_raw_data(
-      reinterpret_cast<const char*>(data), static_cast<int>(size)));
-  if (!document) return RefusePicture(PictureError::Damaged, "damaged PDF: poppler cannot read it");
-  if (document->is_locked())
-    return RefusePicture(PictureError::NotAPicture, "the PDF document needs a password");
-  const int pageCount = document->pages();
+  // poppler reads the bytes where they are, for as long as the document lives.
+  GBytes* bytes = g_bytes_new_static(data, size);
+  GError* error = nullptr;
+  const Document document(poppler_document_new_from_bytes(bytes, nullptr, &error));
+  g_bytes_unref(bytes);
+  if (!document) {
+    const bool locked =
+        error && error->domain == POPPLER_ERROR && error->code == POPPLER_ERROR_ENCRYPTED;
+    if (error) g_error_free(error);
+    if (locked)
+      return RefusePicture(PictureError::NotAPicture, "the PDF document needs a password");
+    return RefusePicture(PictureError::Damaged, "damaged PDF: poppler cannot read it");
+  }
+  const int pageCount = poppler_document_get_n_pages(document.get());
   if (pageCount < 1) return RefusePicture(PictureError::Damaged, "damaged PDF: no pages");
 
   const std::optional<PageChoice> choice = questions.ChoosePage(pageCount);
@@ -119,11 +152,11 @@ DecodedPicture Decode(const std::uint8_t* data, std::size_t size, ILoadQuestions
                                                       " at " + std::to_string(choice->dotsPerInch) +
                                                       " dots per inch in " +
                                                       std::to_string(pageCount) + " pages");
-  const std::unique_ptr<poppler::page> page(document->create_page(choice->page - 1));
+  const Page page(poppler_document_get_page(document.get(), choice->page - 1));
   if (!page)
     return RefusePicture(PictureError::Damaged,
                          "damaged PDF: poppler cannot read page " + std::to_string(choice->page));
-  return DrawPage(*page, *choice, questions);
+  return DrawPage(page.get(), *choice, questions);
 }
 
 }  // namespace

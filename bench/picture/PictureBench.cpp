@@ -8,9 +8,10 @@
 //   BM_QtPngReader, BM_QtJpegReader   Qt's QImageReader on the same files (when Qt is built), in
 //                                     the format it gives (RGB32), nothing converted
 //   BM_LoadPdfPage, BM_Poppler*,      a vector chart on a US Letter page drawn at 300 dots per
-//   BM_Pdftoppm, BM_VipsPdfPage       inch (2550 x 3300): our reader, poppler's own renderer into
-//                                     its buffer (the limit of a PDF load), and the peers:
-//                                     pdftoppm writing the page as PPM, libvips' pdfload
+//   BM_Pdftoppm, BM_VipsPdfPage       inch (2550 x 3300): our reader, poppler's drawing with cairo
+//                                     into a fresh cairo picture (the limit of a PDF load), and
+//                                     the peers: pdftoppm writing the page as PPM, libvips'
+//                                     pdfload
 // The PNG is 8-bit RGB at libpng's default compression (level 6); the JPEGs are quality 90,
 // 4:2:0, baseline and progressive. Loads run 20 times each, one load a run, and stand by their
 // median; ours are compared with the fastest peer.
@@ -18,9 +19,8 @@
 #include <png.h>
 #include <turbojpeg.h>
 
-#include <poppler-document.h>
-#include <poppler-page-renderer.h>
-#include <poppler-page.h>
+#include <cairo.h>
+#include <poppler.h>
 
 #include <chrono>
 #include <cmath>
@@ -286,21 +286,27 @@ void BM_LoadPdfPage(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadPdfPage)->Apply([](auto* b) { bench::Repeated(b); });
 
-// poppler's own: the document opened from the file, the page drawn into poppler's image with
-// the same settings, nothing converted.
+// poppler's own: the document opened from the file, the page drawn with cairo into a fresh
+// cairo picture of its size, nothing converted.
 void BM_PopplerRenderPage(benchmark::State& state) {
+  const std::string uri = "file://" + PdfFile();
   for (auto _ : state) {
-    const std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(PdfFile()));
-    const std::unique_ptr<poppler::page> page(doc ? doc->create_page(0) : nullptr);
-    if (!page) return state.SkipWithError("poppler did not open the bench file");
-    poppler::page_renderer renderer;
-    renderer.set_render_hints(poppler::page_renderer::antialiasing |
-                              poppler::page_renderer::text_antialiasing);
-    renderer.set_paper_color(0xFFFFFFFFu);
-    renderer.set_image_format(poppler::image::format_rgb24);
-    const poppler::image image =
-        renderer.render_page(page.get(), kPdfDotsPerInch, kPdfDotsPerInch, 0, 0, 2550, 3300);
-    benchmark::DoNotOptimize(image.const_data());
+    PopplerDocument* doc = poppler_document_new_from_file(uri.c_str(), nullptr, nullptr);
+    PopplerPage* page = doc ? poppler_document_get_page(doc, 0) : nullptr;
+    if (!page) {
+      if (doc) g_object_unref(doc);
+      return state.SkipWithError("poppler did not open the bench file");
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2550, 3300);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, kPdfDotsPerInch / 72.0, kPdfDotsPerInch / 72.0);
+    poppler_page_render(page, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+    cairo_surface_destroy(surface);
+    g_object_unref(page);
+    g_object_unref(doc);
   }
   bench::SetPixelRate(state, kPdfPixels);
 }

@@ -1,5 +1,5 @@
 // The PDF reader on documents the everyday tools wrote (raster and vector figures, two pages, a
-// turned page, encrypted ones), drawn as pdftoppm draws them; the questions it asks and what it
+// turned page, encrypted ones), drawn as pdftocairo draws them; the questions it asks and what it
 // does with the answers; its limits; and cut-short and damaged files.
 #include "PdfReader.h"
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "PngReader.h"
 #include "SurfaceTestHooks.h"
 #include "TestPicture.h"
 
@@ -16,7 +17,6 @@ namespace plotmeter {
 namespace {
 
 using testing::Bytes;
-using testing::Picture;
 
 const std::string kData = std::string(PLOTMETER_TEST_DATA_DIR) + "/pdf/";
 
@@ -46,64 +46,53 @@ DecodedPicture Load(const std::string& file, int page, int dpi) {
   return LoadPdfFile(kData + file, questions);
 }
 
-// The page as pdftoppm draws it (crop box, antialiased, as the reader does).
-Picture DrawWithPdftoppm(const std::string& file, int page, int dpi) {
+// The page as pdftocairo draws it (crop box, on white paper, as the reader does), read back
+// from its PNG file.
+PixelSurface DrawWithPdftocairo(const std::string& file, int page, int dpi) {
   const testing::TempFolder folder;
   const std::string out = (folder / "page").string();
-  const std::string command = "pdftoppm -cropbox -singlefile -r " + std::to_string(dpi) + " -f " +
-                              std::to_string(page) + " -l " + std::to_string(page) + " '" + kData +
-                              file + "' '" + out + "' 2>/dev/null";
+  const std::string command = "pdftocairo -png -cropbox -singlefile -r " + std::to_string(dpi) +
+                              " -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
+                              kData + file + "' '" + out + "' 2>/dev/null";
   if (std::system(command.c_str()) != 0) return {};
-  return testing::ReadPnm(out + ".ppm");
+  return LoadPngFile(out + ".png").pixels;
 }
 
-// "" when `actual` is pdftoppm's page; with `exactEdges` false its last column and row, where
-// the page's edge cuts through a pixel of a raster figure, may lie anywhere between pdftoppm's
-// colour and the white paper: poppler's C++ renderer blends the image's part of the pixel with
-// the paper, pdftoppm paints the whole pixel in the image's colour.
-std::string CompareWithPdftoppm(const Picture& expected, const PixelSurface& actual,
-                                bool exactEdges) {
-  if (expected.width != actual.Width() || expected.height != actual.Height())
-    return testing::FirstDifference(expected, actual);
-  for (int y = 0; y < expected.height; ++y) {
-    for (int x = 0; x < expected.width; ++x) {
-      const COLORREF want = expected.At(x, y), got = actual.GetPixel(x, y);
-      const bool edge = x == expected.width - 1 || y == expected.height - 1;
-      bool fits = want == got;
-      if (!fits && edge && !exactEdges) {
-        fits = true;
-        for (int shift = 0; shift < 24; shift += 8) {
-          const unsigned w = (want >> shift) & 0xFF, g = (got >> shift) & 0xFF;
-          fits = fits && g >= w;  // from pdftoppm's colour up to white
-        }
-      }
-      if (!fits)
+// "" when `actual` has `expected`'s size and pixels, else where they first differ.
+std::string CompareWithPdftocairo(const PixelSurface& expected, const PixelSurface& actual) {
+  if (expected.Width() != actual.Width() || expected.Height() != actual.Height())
+    return "the picture is " + std::to_string(actual.Width()) + " x " +
+           std::to_string(actual.Height()) + ", pdftocairo's " + std::to_string(expected.Width()) +
+           " x " + std::to_string(expected.Height());
+  for (int y = 0; y < expected.Height(); ++y) {
+    for (int x = 0; x < expected.Width(); ++x) {
+      const COLORREF want = expected.GetPixel(x, y), got = actual.GetPixel(x, y);
+      if (want != got)
         return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-               std::to_string(got) + ", pdftoppm's " + std::to_string(want);
+               std::to_string(got) + ", pdftocairo's " + std::to_string(want);
     }
   }
   return "";
 }
 
-TEST(PdfReader, DrawsTheDocumentsOfEverydayToolsAsPdftoppmDoes) {
+TEST(PdfReader, DrawsTheDocumentsOfEverydayToolsAsPdftocairoDoes) {
   const struct {
     const char* file;
     int page, dpi;
     int width, height;  // ceil(points x dpi / 72)
-    bool exactEdges;
   } cases[] = {
-      {"gm-chart.pdf", 1, 300, 267, 200, false},     {"gm-chart.pdf", 1, 72, 64, 48, true},
-      {"pillow-chart.pdf", 1, 300, 267, 200, false}, {"pillow-chart.pdf", 1, 150, 134, 100, false},
-      {"hand-vector.pdf", 1, 300, 836, 627, true},   {"hand-vector.pdf", 1, 37, 104, 78, true},
-      {"cairo-vector.pdf", 1, 300, 836, 627, true},  {"two-pages.pdf", 1, 300, 267, 200, false},
-      {"two-pages.pdf", 2, 150, 418, 314, true},     {"turned.pdf", 1, 300, 200, 267, false},
-      {"owner-password.pdf", 1, 96, 268, 201, true},
+      {"gm-chart.pdf", 1, 300, 267, 200},      {"gm-chart.pdf", 1, 72, 64, 48},
+      {"pillow-chart.pdf", 1, 300, 267, 200},  {"pillow-chart.pdf", 1, 150, 134, 100},
+      {"hand-vector.pdf", 1, 300, 836, 627},   {"hand-vector.pdf", 1, 37, 104, 78},
+      {"cairo-vector.pdf", 1, 300, 836, 627},  {"two-pages.pdf", 1, 300, 267, 200},
+      {"two-pages.pdf", 2, 150, 418, 314},     {"turned.pdf", 1, 300, 200, 267},
+      {"owner-password.pdf", 1, 96, 268, 201},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " page " + std::to_string(c.page) + " at " +
                  std::to_string(c.dpi));
-    const Picture expected = DrawWithPdftoppm(c.file, c.page, c.dpi);
-    ASSERT_FALSE(expected.pixels.empty()) << "pdftoppm did not draw the page";
+    const PixelSurface expected = DrawWithPdftocairo(c.file, c.page, c.dpi);
+    ASSERT_FALSE(expected.IsNull()) << "pdftocairo did not draw the page";
     const DecodedPicture picture = Load(c.file, c.page, c.dpi);
     ASSERT_FALSE(picture.IsNull()) << picture.reason;
     EXPECT_EQ(picture.pixels.Width(), c.width);
@@ -111,7 +100,7 @@ TEST(PdfReader, DrawsTheDocumentsOfEverydayToolsAsPdftoppmDoes) {
     EXPECT_EQ(picture.bitsPerPixel, 24);
     EXPECT_EQ(picture.page, c.page);
     EXPECT_EQ(picture.dotsPerInch, c.dpi);
-    EXPECT_EQ(CompareWithPdftoppm(expected, picture.pixels, c.exactEdges), "");
+    EXPECT_EQ(CompareWithPdftocairo(expected, picture.pixels), "");
   }
 }
 
@@ -161,7 +150,7 @@ TEST(PdfReader, AsksBeforeALargePageIsDrawn) {
   }
 }
 
-// poppler holds two buffers of the page's size at once: the memory must hold both.
+// The memory must hold the picture and as much again for what a page may draw aside.
 TEST(PdfReader, RefusesAPageWhoseDrawingTheMemoryCannotHold) {
   test::ScopedSurfaceHooks hooks;
   // At 2400 dpi the vector page is 6684 x 5009 pixels, 134 MB; memory for one but not two.
@@ -201,6 +190,32 @@ Bytes BuildPdf(const std::vector<std::string>& objects) {
 Bytes OnePage(const std::string& mediaBox) {
   return BuildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                    "<< /Type /Page /Parent 2 0 R /MediaBox [" + mediaBox + "] >>"});
+}
+
+// A page wider than cairo draws at once is drawn in parts: a rectangle across the seam and one
+// beyond it come out whole, in their colours, the paper around them white.
+TEST(PdfReader, DrawsAPageWiderThanCairoDrawsAtOnce) {
+  const std::string ops = "0 0 1 rg 11700 10 300 52 re f 1 0 0 rg 13000 10 500 52 re f";
+  const Bytes bytes = BuildPdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 14400 72] /Contents 4 0 R >>",
+       "<< /Length " + std::to_string(ops.size()) + " >>\nstream\n" + ops + "\nendstream"});
+  FixedQuestions questions(PageChoice{1, 200});
+  const DecodedPicture picture = DecodePdf(bytes.data(), bytes.size(), questions);
+  ASSERT_FALSE(picture.IsNull()) << picture.reason;
+  ASSERT_EQ(picture.pixels.Width(), 40000);  // 14400 x 200 / 72
+  ASSERT_EQ(picture.pixels.Height(), 200);
+  // Points x 200 / 72: the blue one from 32500 to 33333 across the seam at 32767, the red one
+  // from 36111 to 37500, both from row 28 to 172.
+  const struct {
+    int x, y;
+    COLORREF colour;
+  } probes[] = {{32400, 100, 0xFFFFFFu}, {32600, 100, 0xFF0000u}, {32766, 100, 0xFF0000u},
+                {32767, 100, 0xFF0000u}, {33200, 30, 0xFF0000u},  {33400, 100, 0xFFFFFFu},
+                {36200, 100, 0x0000FFu}, {37400, 170, 0x0000FFu}, {37600, 100, 0xFFFFFFu},
+                {36200, 10, 0xFFFFFFu},  {39999, 199, 0xFFFFFFu}};
+  for (const auto& p : probes)
+    EXPECT_EQ(picture.pixels.GetPixel(p.x, p.y), p.colour) << p.x << ", " << p.y;
 }
 
 TEST(PdfReader, RefusesCutShortAndDamagedFiles) {
