@@ -93,7 +93,10 @@ DecodedPicture DecodeWebp(const std::uint8_t* data, std::size_t size, ILoadQuest
   WebPDecoderConfig config;
   if (!WebPInitDecoderConfig(&config))
     return RefusePicture(PictureError::NotAPicture, "libwebp: the decoder does not start");
-  config.options.use_threads = 1;
+  // One thread: libwebp's second thread (filtering beside the parsing of a lossy frame) made
+  // a decode take from 0.8 to 1.15 of one thread's time, by where the system ran it; one thread
+  // is steady and, with the picture backed on the pool, as fast in the median.
+  config.options.use_threads = 0;
   config.output.colorspace = MODE_RGBA;
   config.output.is_external_memory = 1;
   WebPRGBABuffer& out = config.output.u.RGBA;
