@@ -333,6 +333,7 @@ DecodedPicture DecodeThroughLibjpeg(const std::uint8_t* data, std::size_t size,
 // by one decoder, which finds and tells the same fault as before.
 
 constexpr double kSkipShare = 0.42;  // skipping a row / decoding it, for 4:2:0, 4:2:2 and 4:4:4
+constexpr double kBackShare = 0.25;  // backing a fresh row with memory / decoding it
 constexpr std::uint64_t kBandsFrom = 1 << 20;  // pixels: smaller pictures take one decoder
 
 // Decodes rows [begin, end) into pixels and fixes their colours; the last band also reads the
@@ -364,12 +365,12 @@ bool LibjpegReadBand(LibjpegSession* s, COLORREF* pixels, bool cmyk, JDIMENSION 
 }
 
 // The first row of each band, and the height as the last entry: bands of whole iMCU rows where
-// finishing times t = start * kSkipShare + rows (in rows decoded) are equal.
+// finishing times t = start * kSkipShare + rows * (1 + kBackShare) (in rows decoded) are equal.
 std::vector<JDIMENSION> BandStarts(JDIMENSION height, JDIMENSION unit, int threads) {
   std::vector<double> rows;
   double start = 0, sum = 0;
   for (int k = 0; k < threads; ++k) {
-    const double band = std::max(0.02, 1 - start * kSkipShare);
+    const double band = std::max(0.02, 1 - start * kSkipShare / (1 + kBackShare));
     rows.push_back(band);
     start += band;
     sum += band;
