@@ -16,6 +16,8 @@
 //   BM_RotateFresh20000  a 20000 x 20000 picture turned 30 degrees in a fresh process (the
 //                 rotation_fresh program): the call's time as the user meets it on a new start;
 //                 5 processes, their median
+// The copies on the pool and the whole calls, which the targets are judged by, stand by the
+// median of 9 runs of one call each.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -274,8 +276,8 @@ void BM_MemcpyAllCoresFresh(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MemcpyAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MemcpyAllCoresFresh)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemcpyAllCores)->Apply([](auto* b) { bench::Repeated(b, 9); });
+BENCHMARK(BM_MemcpyAllCoresFresh)->Apply([](auto* b) { bench::Repeated(b, 9); });
 BENCHMARK(BM_RotateLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RotatePlainLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RotateStraightLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -287,9 +289,8 @@ BENCHMARK(BM_RotateCall)
     ->Arg(4)
     ->Arg(6)
     ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_RotateCallAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Apply([](auto* b) { bench::Repeated(b, 9); });
+BENCHMARK(BM_RotateCallAllCores)->Apply([](auto* b) { bench::Repeated(b, 9); });
 BENCHMARK(BM_OpenCvWarpAffine)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenCvWarpAffineOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 // About 4.6 GB of memory for a few seconds a process: the median of 5 processes.
