@@ -48,31 +48,14 @@ DecodedPicture Load(const std::string& file, int page, int dpi) {
 
 // The page as pdftocairo draws it (crop box, on white paper, as the reader does), read back
 // from its PNG file.
-PixelSurface DrawWithPdftocairo(const std::string& file, int page, int dpi) {
+testing::Picture DrawWithPdftocairo(const std::string& file, int page, int dpi) {
   const testing::TempFolder folder;
   const std::string out = (folder / "page").string();
   const std::string command = "pdftocairo -png -cropbox -singlefile -r " + std::to_string(dpi) +
                               " -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
                               kData + file + "' '" + out + "' 2>/dev/null";
   if (std::system(command.c_str()) != 0) return {};
-  return LoadPngFile(out + ".png").pixels;
-}
-
-// "" when `actual` has `expected`'s size and pixels, else where they first differ.
-std::string CompareWithPdftocairo(const PixelSurface& expected, const PixelSurface& actual) {
-  if (expected.Width() != actual.Width() || expected.Height() != actual.Height())
-    return "the picture is " + std::to_string(actual.Width()) + " x " +
-           std::to_string(actual.Height()) + ", pdftocairo's " + std::to_string(expected.Width()) +
-           " x " + std::to_string(expected.Height());
-  for (int y = 0; y < expected.Height(); ++y) {
-    for (int x = 0; x < expected.Width(); ++x) {
-      const COLORREF want = expected.GetPixel(x, y), got = actual.GetPixel(x, y);
-      if (want != got)
-        return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-               std::to_string(got) + ", pdftocairo's " + std::to_string(want);
-    }
-  }
-  return "";
+  return testing::FromSurface(LoadPngFile(out + ".png").pixels);
 }
 
 TEST(PdfReader, DrawsTheDocumentsOfEverydayToolsAsPdftocairoDoes) {
@@ -91,8 +74,8 @@ TEST(PdfReader, DrawsTheDocumentsOfEverydayToolsAsPdftocairoDoes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " page " + std::to_string(c.page) + " at " +
                  std::to_string(c.dpi));
-    const PixelSurface expected = DrawWithPdftocairo(c.file, c.page, c.dpi);
-    ASSERT_FALSE(expected.IsNull()) << "pdftocairo did not draw the page";
+    const testing::Picture expected = DrawWithPdftocairo(c.file, c.page, c.dpi);
+    ASSERT_FALSE(expected.pixels.empty()) << "pdftocairo did not draw the page";
     const DecodedPicture picture = Load(c.file, c.page, c.dpi);
     ASSERT_FALSE(picture.IsNull()) << picture.reason;
     EXPECT_EQ(picture.pixels.Width(), c.width);
@@ -100,7 +83,7 @@ TEST(PdfReader, DrawsTheDocumentsOfEverydayToolsAsPdftocairoDoes) {
     EXPECT_EQ(picture.bitsPerPixel, 24);
     EXPECT_EQ(picture.page, c.page);
     EXPECT_EQ(picture.dotsPerInch, c.dpi);
-    EXPECT_EQ(CompareWithPdftocairo(expected, picture.pixels), "");
+    EXPECT_EQ(testing::FirstDifference(expected, picture.pixels), "");
   }
 }
 
