@@ -19,9 +19,6 @@ int Saturate(std::int64_t v) {
 // client y it came from.
 int Reflect(int oy, int y) { return Saturate(2 * std::int64_t{oy} - y); }
 
-// Pixel difference a - b; exact, since it fits in an int64 and that in a double.
-double Diff(int a, int b) { return static_cast<double>(std::int64_t{a} - b); }
-
 }  // namespace
 
 double AxisValue(double t, double vMin, double vMax, bool bLogarithmic) {
@@ -42,8 +39,8 @@ void AxisMapping::Values(double dx, double dy, double& x, double& y) const {
   y = AxisValue(v / yAxisLength, yMin, yMax, logY);
 }
 
-void AxisMapping::ValuesAtClient(double x, double y, double& xValue, double& yValue) const {
-  Values(x - origin.x, origin.y - y, xValue, yValue);
+void AxisMapping::ValuesAt(PicturePosition p, double& xValue, double& yValue) const {
+  Values(p.x - origin.x, origin.y - p.y, xValue, yValue);
 }
 
 namespace {
@@ -51,9 +48,10 @@ bool Same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)
 }  // namespace
 
 bool AxisMapping::operator==(const AxisMapping& o) const {
-  return origin == o.origin && Same(axisAngle, o.axisAngle) && Same(xAxisLength, o.xAxisLength) &&
-         Same(yAxisLength, o.yAxisLength) && Same(xMin, o.xMin) && Same(xMax, o.xMax) &&
-         Same(yMin, o.yMin) && Same(yMax, o.yMax) && logX == o.logX && logY == o.logY;
+  return origin.x == o.origin.x && origin.y == o.origin.y && Same(axisAngle, o.axisAngle) &&
+         Same(xAxisLength, o.xAxisLength) && Same(yAxisLength, o.yAxisLength) &&
+         Same(xMin, o.xMin) && Same(xMax, o.xMax) && Same(yMin, o.yMin) && Same(yMax, o.yMax) &&
+         logX == o.logX && logY == o.logY;
 }
 
 CCalibration::CCalibration() = default;
@@ -89,10 +87,15 @@ void CCalibration::SetXMaxPoint(int x, int y) { m_ptXMax = {x, Reflect(m_ptOrigi
 void CCalibration::SetYMaxPoint(int x, int y) { m_ptYMax = {x, Reflect(m_ptOrigin.y, y)}; }
 
 void CCalibration::ComputeAxisFrame() {
-  const double ax = Diff(m_ptXMax.x, m_ptOrigin.x);
-  const double ay = Diff(m_ptXMax.y, m_ptOrigin.y);
-  const double bx = Diff(m_ptYMax.x, m_ptOrigin.x);
-  const double by = Diff(m_ptYMax.y, m_ptOrigin.y);
+  m_frame = GetPictureFrame();
+  const PicturePosition o = ClientToPicture(m_frame, m_ptOrigin);
+  const PicturePosition a = ClientToPicture(m_frame, GetXMaxPoint());
+  const PicturePosition b = ClientToPicture(m_frame, GetYMaxPoint());
+  // Differences with y upward, as the reflected points have it.
+  const double ax = a.x - o.x;
+  const double ay = o.y - a.y;
+  const double bx = b.x - o.x;
+  const double by = o.y - b.y;
   // The one-argument arctangent: an X axis pointing left gets the angle of its mirror image,
   // and the sign of its length carries the direction.
   const double q = ay / ax;
@@ -126,8 +129,7 @@ void CCalibration::Measure(std::optional<Point> client) {
     m_strCurrentY = FormatInt(m_ptCurrent.y);
 
     double xValue = 0.0, yValue = 0.0;
-    GetAxisMapping().Values(Diff(m_ptCurrent.x, m_ptOrigin.x), Diff(m_ptCurrent.y, m_ptOrigin.y),
-                            xValue, yValue);
+    GetAxisMapping().ValuesAt(ClientToPicture(m_frame, *client), xValue, yValue);
     m_strXValue = FormatAxisValue(xValue, m_bLogX);
     m_strYValue = FormatAxisValue(yValue, m_bLogY);
   }
@@ -137,7 +139,7 @@ void CCalibration::Measure(std::optional<Point> client) {
 
 AxisMapping CCalibration::GetAxisMapping() const {
   AxisMapping m;
-  m.origin = m_ptOrigin;
+  m.origin = ClientToPicture(m_frame, m_ptOrigin);
   m.axisAngle = m_dAxisAngle;
   m.xAxisLength = m_dXAxisLength;
   m.yAxisLength = m_dYAxisLength;

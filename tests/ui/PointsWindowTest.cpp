@@ -45,6 +45,7 @@ class PointsWindowTest : public UiTest {
     edit->setText(QString::fromLatin1(text));
     QTest::keyClick(edit, Qt::Key_Tab);
   }
+  // The level calibration's X value of client x (X depends on x alone).
   double ExpectedX(int x) const { return (x - 100) / 300.0 * 100.0; }
 };
 
@@ -74,9 +75,9 @@ TEST_F(PointsWindowTest, AWholeDigitisationThroughTheWindows) {
   EXPECT_EQ(Table()->model()->rowCount(), 20);
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(List().Row(15 + i).clientX, 301 + i);
-    EXPECT_DOUBLE_EQ(List().Row(15 + i).xValue, ExpectedX(301 + i));
+    EXPECT_NEAR(List().Row(15 + i).xValue, ExpectedX(301 + i), 1e-12);
   }
-  EXPECT_EQ(List().Row(0).xValue, (110 - 100) / 300.0 * 100.0);
+  EXPECT_NEAR(List().Row(0).xValue, ExpectedX(110), 1e-12);
   EXPECT_EQ(List().Row(0).PixelX(), 51);  // (110 - 10 + 0.5) * 300 / 580
   EXPECT_EQ(Table()->model()->index(0, 3).data().toString(), "3.33");
   // Each row is a green cross.
@@ -99,7 +100,7 @@ TEST_F(PointsWindowTest, AWholeDigitisationThroughTheWindows) {
   // The rows follow an axis edit.
   TypeAxis(res::IDC_XMAX, "10");
   ASSERT_EQ(dlg.m_dXMax, 10.0);
-  EXPECT_DOUBLE_EQ(List().Row(3).xValue, ExpectedX(170) / 10.0);
+  EXPECT_NEAR(List().Row(3).xValue, ExpectedX(170) / 10.0, 1e-12);
 
   // Copy: nothing selected, so every row, with the header.
   Table()->clearSelection();
