@@ -152,27 +152,46 @@ AxisMapping CCalibration::GetAxisMapping() const {
   return m;
 }
 
+void ProposeLogarithmicRange(double& vMin, double& vMax) {
+  const bool minOk = vMin > 0.0, maxOk = vMax > 0.0;  // false for NaN too
+  if (!minOk && !maxOk) {
+    vMin = 1.0;
+    vMax = 100.0;
+  } else if (!minOk) {
+    vMin = vMax / 100.0 > 0.0 ? vMax / 100.0 : vMax;
+  } else if (!maxOk) {
+    vMax = std::isfinite(vMin * 100.0) ? vMin * 100.0 : vMin;
+  }
+}
+
 bool CCalibration::SetLogarithmicAxis(bool bXAxis, bool bLogarithmic) {
   if (IsExchangeRunning()) return false;
   bool& flag = bXAxis ? m_bLogX : m_bLogY;
   if (flag == bLogarithmic) return true;
   flag = bLogarithmic;
-  bool done = true;
+  bool taken = true;
   if (bLogarithmic) {
     // Read under the new rule: a text of this axis that is not greater than 0 gets its notice.
     UpdateData(true);
-    const double vMin = bXAxis ? m_dXMin : m_dYMin;
-    const double vMax = bXAxis ? m_dXMax : m_dYMax;
+    double& vMin = bXAxis ? m_dXMin : m_dYMin;
+    double& vMax = bXAxis ? m_dXMax : m_dYMax;
     if (!(vMin > 0.0 && vMax > 0.0)) {
+      // The axis turns logarithmic all the same, and the values it cannot take give way to ones
+      // it can, shown in their edits for the user to correct. The other texts on the screen are
+      // read first (as any number), so that writing the values back loses none of them.
       flag = false;
-      done = false;
+      UpdateData(true);
+      flag = true;
+      ProposeLogarithmicRange(vMin, vMax);
+      UpdateData(false);
+      taken = false;
     }
   }
   if (m_nStep == 4)
     MeasureCurrentPointAgain();
   else
     UpdateData(false);
-  return done;
+  return taken;
 }
 
 Point CCalibration::GetOriginPoint() const { return m_ptOrigin; }
@@ -262,10 +281,10 @@ void CCalibration::Restart() {
 }
 
 void CCalibration::ResetAxisValues() {
-  m_dXMin = m_bLogX ? 1.0 : 0.0;
-  m_dXMax = 100.0;
-  m_dYMin = m_bLogY ? 1.0 : 0.0;
-  m_dYMax = 100.0;
+  m_dXMin = m_dYMin = 0.0;
+  m_dXMax = m_dYMax = 100.0;
+  if (m_bLogX) ProposeLogarithmicRange(m_dXMin, m_dXMax);
+  if (m_bLogY) ProposeLogarithmicRange(m_dYMin, m_dYMax);
 }
 
 }  // namespace plotmeter

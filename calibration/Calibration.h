@@ -72,6 +72,11 @@ struct AxisMapping {
 // axis, evaluated in that order; vMin * (vMax / vMin)^t on a logarithmic one.
 double AxisValue(double t, double vMin, double vMax, bool bLogarithmic);
 
+// Values a logarithmic axis can take in place of vMin and vMax where either is not greater than
+// 0: a minimum becomes a hundredth of the maximum, a maximum a hundred times the minimum, and
+// both 1 to 100 when neither can stay; values greater than 0 stay.
+void ProposeLogarithmicRange(double& vMin, double& vMax);
+
 // The text of a chart value: "%.2f" on a linear axis, four significant digits ("%.4g") on a
 // logarithmic one.
 std::string FormatAxisValue(double value, bool bLogarithmic);
@@ -134,9 +139,10 @@ class CCalibration {
   // The measuring rule as it stands: origin, frame, axis values and axis kinds.
   AxisMapping GetAxisMapping() const;
 
-  // Makes the X (bXAxis) or Y axis logarithmic or linear. Turning one logarithmic reads the axis
-  // values from the screen first; when that axis's minimum or maximum is not greater than 0 it
-  // stays linear (the exchange has said why) and this returns false. In step 4 then
+  // Makes the X (bXAxis) or Y axis logarithmic or linear; it always becomes what is asked for.
+  // Turning one logarithmic reads the axis values from the screen first; when that axis's minimum
+  // or maximum is not greater than 0, the exchange has said so, the values give way to
+  // ProposeLogarithmicRange's, shown in their edits, and this returns false. In step 4 then
   // MeasureCurrentPointAgain, as after an axis edit.
   bool SetLogarithmicAxis(bool bXAxis, bool bLogarithmic);
 
@@ -166,7 +172,7 @@ class CCalibration {
   void Restart();
 
   // The axis values of a new picture: X 0 to 100, Y 0 to 100; a logarithmic axis, which cannot
-  // start at 0, 1 to 100.
+  // start at 0, 1 to 100 (ProposeLogarithmicRange).
   void ResetAxisValues();
 
   // --- State ----------------------------------------------------------------------------

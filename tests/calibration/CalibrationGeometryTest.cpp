@@ -594,14 +594,34 @@ TEST(LogarithmicAxes, ValuesMatchAnIndependentCalculation) {
 
 TEST(LogarithmicAxes, TurningAnAxisLogarithmicNeedsValuesGreaterThanZero) {
   CTextCalibration cal;
-  // X 0 to 100: refused, the axis stays linear.
+  // X 0 to 100, with a Y text typed but not yet read: the axis turns logarithmic all the same,
+  // after the notice, and its minimum becomes a hundredth of its maximum, shown in its edit; the
+  // typed Y text is kept.
+  cal.m_fields.SetText(res::IDC_YMAX, "50");
   EXPECT_FALSE(cal.SetLogarithmicAxis(true, true));
-  EXPECT_FALSE(cal.m_bLogX);
+  EXPECT_TRUE(cal.m_bLogX);
   ASSERT_EQ(cal.m_fields.m_notices.size(), 1u);
   EXPECT_EQ(cal.m_fields.m_notices[0].text,
             "Please enter a number greater than 0 for a logarithmic axis.");
   EXPECT_EQ(cal.m_fields.m_notices[0].caption, "Plotmeter");
   EXPECT_EQ(cal.m_fields.m_notices[0].nFocusID, res::IDC_XMIN);
+  EXPECT_EQ(cal.m_dXMin, 1.0);
+  EXPECT_EQ(cal.m_fields.Text(res::IDC_XMIN), "1");
+  EXPECT_EQ(cal.m_dYMax, 50.0);
+  EXPECT_EQ(cal.m_fields.Text(res::IDC_YMAX), "50");
+  cal.m_fields.SetText(res::IDC_YMAX, "100");
+  // The values that give way, as each combination asks.
+  struct Range {
+    double min, max, wantMin, wantMax;
+  } ranges[] = {{0, 100, 1, 100},           {-3, 0.5, 0.005, 0.5}, {2, 0, 2, 200},
+                {-1, -1, 1, 100},           {NAN, 10, 0.1, 10},    {3, 7, 3, 7},
+                {0, 1e-322, 1e-322, 1e-322}};
+  for (const Range& r : ranges) {
+    double lo = r.min, hi = r.max;
+    ProposeLogarithmicRange(lo, hi);
+    EXPECT_EQ(lo, r.wantMin) << r.min << " to " << r.max;
+    EXPECT_EQ(hi, r.wantMax) << r.min << " to " << r.max;
+  }
   // Y 1 to 100, typed but not yet read: taken.
   cal.m_fields.SetText(res::IDC_YMIN, "1");
   EXPECT_TRUE(cal.SetLogarithmicAxis(false, true));
@@ -629,9 +649,6 @@ TEST(LogarithmicAxes, TurningAnAxisLogarithmicNeedsValuesGreaterThanZero) {
   cal.m_fields.SetText(res::IDC_YMIN, "-5");
   cal.OnKillFocusAxisValue();
   EXPECT_EQ(cal.m_dYMin, -5.0);
-  cal.m_fields.SetText(res::IDC_XMIN, "2");
-  cal.UpdateData(true);
-  ASSERT_TRUE(cal.SetLogarithmicAxis(true, true));
   cal.ResetAxisValues();
   EXPECT_EQ(cal.m_dXMin, 1.0);
   EXPECT_EQ(cal.m_dXMax, 100.0);
