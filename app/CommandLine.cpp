@@ -8,22 +8,35 @@ namespace plotmeter {
 
 StartRequest ReadStartRequest(int argc, const char* const* argv) {
   for (int i = 1; i < argc && argv[i]; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) return StartRequest::Help;
-    if (std::strcmp(argv[i], "--version") == 0) return StartRequest::Version;
+    if (std::strcmp(argv[i], "--") == 0) break;  // file names follow
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+      return StartRequest::Help;
+    if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0)
+      return StartRequest::Version;
   }
   return StartRequest::Run;
 }
 
+std::string StartFile(const std::vector<std::string>& args) {
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--") return i + 1 < args.size() ? args[i + 1] : std::string();
+    if (!args[i].empty() && args[i][0] != '-') return args[i];
+  }
+  return {};
+}
+
 std::string HelpText() {
-  return "Usage: plotmeter [--help | --version]\n"
+  return "Usage: plotmeter [FILE]\n"
+         "       plotmeter [-h | --help | -v | --version]\n"
          "Reads numbers off a picture of a chart (BMP, PNG, JPEG, GIF, TIFF, WebP, HEIF, or a PDF\n"
          "page): open or paste the picture, click its origin and the ends of its axes, type the\n"
          "axis values, and the chart coordinates under the mouse pointer are shown.\n"
+         "FILE, when given, is opened at the start as Open Graph opens it.\n"
          "\n"
-         "  --help     print this help and exit\n"
-         "  --version  print the version and exit\n"
+         "  -h, --help     print this help and exit\n"
+         "  -v, --version  print the version and exit\n"
          "\n"
-         "Other arguments are not read, except the Qt toolkit's own, such as -platform NAME.\n";
+         "Other options are not read, except the Qt toolkit's own, such as -platform NAME.\n";
 }
 
 std::string VersionText(const std::string& version) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace plotmeter {
 
@@ -11,10 +12,14 @@ enum class StartRequest {
   Version,  // print the name and version and end
 };
 
-// --help or --version, whichever comes first among the arguments (argv[1] on); otherwise Run.
-// The program reads no other argument: the toolkit takes its own (-platform and the like) and
-// the rest are left unread.
+// --help or -h, --version or -v, whichever comes first among the arguments (argv[1] on);
+// otherwise Run.
 StartRequest ReadStartRequest(int argc, const char* const* argv);
+
+// The picture file the command line names, from the arguments the toolkit left (its own, such as
+// -platform NAME, taken out), the program's name first: the first argument that does not start
+// with '-', or the one after "--"; empty when there is none. The rest are not read.
+std::string StartFile(const std::vector<std::string>& args);
 
 // The text --help prints, and the one --version prints ("Plotmeter 1.0"), each ending in a
 // newline.

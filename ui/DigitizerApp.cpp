@@ -1,6 +1,11 @@
 #include "DigitizerApp.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <vector>
+
+#include "CommandLine.h"
 
 #include "DigitizerDlg.h"
 #include "Resources.h"
@@ -14,8 +19,14 @@ bool CDigitizerApp::InitInstance() {
   // The windows name the desktop entry they belong to, so that docks and task bars show them
   // under its name and icon.
   QGuiApplication::setDesktopFileName(QString::fromLatin1(res::kDesktopId));
+  std::vector<std::string> args;
+  for (const QString& a : QCoreApplication::arguments()) args.push_back(a.toStdString());
+  const QString startFile = QString::fromStdString(StartFile(args));
   {
     CDigitizerDlg dlg;
+    if (!startFile.isEmpty())
+      dlg.m_strStartFile =
+          QDir::toNativeSeparators(QFileInfo(startFile).absoluteFilePath()).toStdString();
     m_pMainWnd = &dlg;
     dlg.DoModal();
     m_pMainWnd = nullptr;  // the object goes now, and the current picture with it

@@ -9,7 +9,8 @@ class CDigitizerApp : public CWinApp {
  public:
   CDigitizerApp() = default;
   // Runs the main window until Exit, Escape or the close box; returns false, which ends the
-  // program. The command line is not read.
+  // program. A picture file the command line names (StartFile, of the arguments the toolkit
+  // left) is opened in it once it shows, as Open Graph opens a file.
   bool InitInstance() override;
 };
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QTableView>
+#include <QTimer>
 
 #include "AboutDlg.h"
 #include "ClipboardPicture.h"
@@ -80,6 +81,10 @@ bool CDigitizerDlg::OnInitDialog() {
   m_dlgGraph.ShowWindow(SW_SHOW);
   DragAcceptFiles();
   m_dlgGraph.DragAcceptFiles();
+  // Posted: it runs once the modal loop has shown the window, so that a box about the file has
+  // the window to stand over.
+  if (!m_strStartFile.empty())
+    QTimer::singleShot(0, GetSafeHwnd(), [this] { OpenGraphFile(m_strStartFile); });
   return true;
 }
 

@@ -1,4 +1,5 @@
-// The command line: --help and --version, and every other argument left alone.
+// The command line: --help and --version (-h, -v), the picture file, and every other argument
+// left alone.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -20,8 +21,11 @@ TEST(StartRequest, HelpOrVersionWhicheverComesFirstElseRun) {
       {{"-platform", "offscreen", "--version"}, R::Version},
       {{"--version", "--help"}, R::Version},
       {{"--help", "--version"}, R::Help},
-      {{"chart.bmp", "--frobnicate", "-h", "-v", "-version", "--Help", "--help=1"}, R::Run},
+      {{"-h"}, R::Help},
+      {{"chart.bmp", "-v", "--help"}, R::Version},
+      {{"chart.bmp", "--frobnicate", "-version", "--Help", "--help=1", "-hv", "-V"}, R::Run},
       {{"-platform", "xcb", "-name", "plot"}, R::Run},
+      {{"--", "-h"}, R::Run},  // a file named -h
   };
   for (const auto& c : cases) {
     std::vector<const char*> argv{"plotmeter"};
@@ -31,6 +35,23 @@ TEST(StartRequest, HelpOrVersionWhicheverComesFirstElseRun) {
     EXPECT_EQ(ReadStartRequest(static_cast<int>(argv.size()), argv.data()), c.request) << line;
   }
   EXPECT_EQ(ReadStartRequest(0, nullptr), StartRequest::Run);
+}
+
+// The arguments as the toolkit leaves them, its own taken out.
+TEST(StartFile, TheFirstArgumentThatIsNoOptionOrTheOneAfterTheDoubleDash) {
+  const struct {
+    std::vector<std::string> args;
+    std::string file;
+  } cases[] = {
+      {{"plotmeter"}, ""},
+      {{}, ""},
+      {{"plotmeter", "chart.png"}, "chart.png"},
+      {{"plotmeter", "--frobnicate", "", "/data/a b.png", "second.png"}, "/data/a b.png"},
+      {{"plotmeter", "-", "--", "-chart.png", "x.png"}, "-chart.png"},
+      {{"plotmeter", "--"}, ""},
+      {{"plotmeter", "--x"}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StartFile(c.args), c.file) << c.args.size();
 }
 
 }  // namespace

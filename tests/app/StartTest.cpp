@@ -1,5 +1,5 @@
-// The built program started as a user starts it: --help and --version answer on the standard
-// output before the toolkit starts; any other command line goes on to the toolkit.
+// The built program started as a user starts it: --help and --version (-h, -v) answer on the
+// standard output before the toolkit starts; any other command line goes on to the toolkit.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -46,13 +46,15 @@ TEST(Start, VersionAndHelpPrintAndEndBeforeTheToolkitStarts) {
   EXPECT_EQ(version.out.toStdString(), "Plotmeter 1.0\n");
   EXPECT_EQ(version.err.toStdString(), "");
 
-  const Ended help = Start({"-platform", "offscreen", "chart.bmp", "--help"});
-  EXPECT_EQ(help.status, QProcess::NormalExit);
-  EXPECT_EQ(help.exitCode, 0);
-  EXPECT_TRUE(help.out.startsWith("Usage: plotmeter [--help | --version]\n"))
-      << help.out.toStdString();
-  EXPECT_TRUE(help.out.contains("--version  print the version and exit\n"));
-  EXPECT_EQ(help.err.toStdString(), "");
+  for (const char* flag : {"--help", "-h"}) {
+    const Ended help = Start({"-platform", "offscreen", "chart.bmp", flag});
+    EXPECT_EQ(help.status, QProcess::NormalExit);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: plotmeter [FILE]\n")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains("-v, --version  print the version and exit\n"));
+    EXPECT_EQ(help.err.toStdString(), "");
+  }
+  EXPECT_EQ(Start({"-v"}).out.toStdString(), "Plotmeter 1.0\n");
 }
 
 TEST(Start, AVersionThatCannotBeWrittenFails) {
@@ -64,7 +66,7 @@ TEST(Start, AVersionThatCannotBeWrittenFails) {
 TEST(Start, OtherArgumentsGoOnToTheToolkit) {
   // The platform the toolkit names is the one it was given: by the environment, or by its own
   // -platform argument, which wins.
-  const Ended unknown = Start({"--frobnicate", "chart.bmp", "-h"});
+  const Ended unknown = Start({"--frobnicate", "chart.bmp", "--", "-h"});
   EXPECT_NE(unknown.exitCode, 0);
   EXPECT_TRUE(unknown.err.contains("no-such-platform")) << unknown.err.toStdString();
   EXPECT_EQ(unknown.out.toStdString(), "");

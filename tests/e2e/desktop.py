@@ -135,8 +135,9 @@ def near(colour, expected, tolerance=24):
 class Session:
     """The program on a desktop of its own; use as a context manager or call start() / stop()."""
 
-    def __init__(self, program):
+    def __init__(self, program, args=()):
         self.program = program
+        self.args = tuple(args)  # the program's command line
         self.processes = []  # (name, Popen), in start order
         self.home = None
         self.env = None
@@ -308,7 +309,7 @@ class Session:
                    QT_ACCESSIBILITY="1")
         self.log_path = os.path.join(self.home, "plotmeter.log")
         with open(self.log_path, "wb") as log:
-            self.process = self._spawn("Plotmeter", [self.program], env=env, stdout=log,
+            self.process = self._spawn("Plotmeter", [self.program, *self.args], env=env, stdout=log,
                                        stderr=subprocess.STDOUT, cwd=self.home)
         self.main = wait_for(lambda: self.find_window("^Plotmeter$"), "the main window")
         self.graph = wait_for(lambda: self.find_window("^Graph$"), "the graph window")
@@ -527,6 +528,7 @@ class SessionTest(unittest.TestCase):
     """A test case with the program on a desktop of its own, started afresh for every test."""
 
     program = os.environ.get("PLOTMETER_PROGRAM", "")
+    program_args = ()
 
     def setUp(self):
         missing = missing_tools()
@@ -536,7 +538,7 @@ class SessionTest(unittest.TestCase):
             self.skipTest(f"missing: {', '.join(missing)}")
         if not self.program or not os.access(self.program, os.X_OK):
             self.fail(f"PLOTMETER_PROGRAM is not a program: {self.program!r}")
-        self.session = Session(self.program)
+        self.session = Session(self.program, self.program_args)
         self.addCleanup(self.session.stop)
         self.session.start()
         self.files = tempfile.mkdtemp(prefix="plotmeter-e2e-files-")

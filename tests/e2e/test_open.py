@@ -1,6 +1,10 @@
-"""Pictures in: the Open dialog typed into, a restore of a deleted file, a dropped file."""
+"""Pictures in: the Open dialog typed into, a restore of a deleted file, a dropped file, the
+command line's file."""
 
 import os
+import shutil
+import subprocess
+import tempfile
 
 from desktop import (BLUE, GREEN, RED, YELLOW, SessionTest, near, quadrant_colour, wait_for,
                      write_bmp)
@@ -61,3 +65,23 @@ class OpenTest(SessionTest):
                             f"the drop of {path} taken")
             self.assert_quadrants_shown(f"after the drop of {path}", shown)
             s.assert_answers(f"after the drop of {path}")
+
+
+class StartFileTest(SessionTest):
+    """The program started as a file manager starts it, with a PNG file after the toolkit's own
+    arguments."""
+
+    assert_quadrants_shown = OpenTest.assert_quadrants_shown
+
+    def setUp(self):
+        folder = tempfile.mkdtemp(prefix="plotmeter-e2e-start-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        bmp, self.png = os.path.join(folder, "chart.bmp"), os.path.join(folder, "chart.png")
+        write_bmp(bmp, 200, 100, quadrant_colour(200, 100))
+        subprocess.run(["convert", bmp, self.png], check=True, timeout=60)
+        self.program_args = ("-platform", "xcb", self.png)
+        super().setUp()
+
+    def test_file_on_the_command_line_shows(self):
+        self.assert_quadrants_shown("after the start")
+        self.session.assert_answers("after the start")

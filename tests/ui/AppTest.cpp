@@ -146,5 +146,38 @@ TEST(Startup, UnderTheModalMainWindowBothWindowsTakeDroppedFiles) {
   EXPECT_EQ(opened, (std::vector<std::string>{a.toStdString(), b.toStdString()}));
 }
 
+// The command line's file opens once the main window shows, as Open Graph opens it: a file that
+// gives no picture is named in the box captioned "Open Graph", over the window.
+TEST(Startup, TheStartFileOpensOnceTheWindowShowsAsOpenGraphOpensIt) {
+  QTemporaryDir dir;
+  const QString chart = dir.filePath("chart.bmp"), missing = dir.filePath("missing.png");
+  ASSERT_TRUE(WriteBmp24(chart.toStdString(), 4, 3, [](int, int) { return kPictureColour; }));
+  for (const QString& path : {chart, missing}) {
+    CDigitizerApp app;
+    CDigitizerDlg dlg;
+    dlg.m_strStartFile = path.toStdString();
+    app.m_pMainWnd = &dlg;
+    ModalAnswerer answers;
+    bool shownFirst = false, loaded = false;
+    QTimer::singleShot(0, [&] {
+      shownFirst = dlg.GetSafeHwnd()->isVisible() && dlg.GetFileName().empty();
+      loaded = QTest::qWaitFor([&] { return dlg.HasGraph() || !answers.Messages().empty(); });
+      dlg.EndDialog(IDOK);
+    });
+    dlg.DoModal();
+    app.m_pMainWnd = nullptr;
+    EXPECT_TRUE(shownFirst) << "the window shows before the file opens";
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(dlg.GetFileName(), path.toStdString());
+    if (path == chart) {
+      EXPECT_TRUE(answers.Messages().empty());
+    } else {
+      EXPECT_EQ(answers.Messages(),
+                std::vector<std::string>{"Open Graph|Cannot open \"" + path.toStdString() +
+                                         "\".\nThe file does not exist or cannot be read."});
+    }
+  }
+}
+
 }  // namespace
 }  // namespace plotmeter::test
