@@ -85,9 +85,9 @@ std::string ToolkitNameFilters(const std::string& filter) {
   return out;
 }
 
-int InitialFilterIndex(const std::string& filter, const std::string& fileName) {
+int InitialFilterIndex(const std::string& filter, const std::string& fileName, int noName) {
   const QString name = QFileInfo(QString::fromStdString(fileName)).fileName();
-  if (name.isEmpty()) return 0;
+  if (name.isEmpty()) return noName;
   const std::vector<FilterEntry> entries = ParseFilter(filter);
   for (std::size_t i = 0; i < entries.size(); ++i)
     for (const std::string& p : entries[i].patterns)
@@ -129,8 +129,8 @@ int CFileDialog::DoModal() {
   if (!filters.empty()) {
     dialog.setNameFilter(QString::fromStdString(filters));
     const QStringList offered = dialog.nameFilters();
-    const int initial = InitialFilterIndex(m_strFilter, m_strFileName);
-    if (initial < offered.size()) dialog.selectNameFilter(offered[initial]);
+    const int initial = InitialFilterIndex(m_strFilter, m_strFileName, m_nFilterIndex);
+    if (initial >= 0 && initial < offered.size()) dialog.selectNameFilter(offered[initial]);
   }
   if (!m_strFileName.empty()) {
     const QFileInfo info(QString::fromStdString(m_strFileName));

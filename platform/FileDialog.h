@@ -20,7 +20,8 @@ class CFileDialog {
  public:
   // lpszDefExt: the extension added to a typed name that has none (with or without its dot).
   // lpszFileName: the initial name, a full path or empty. lpszFilter: "description|pattern|...|"
-  // pairs, patterns separated by ';'; the dialog starts on the entry InitialFilterIndex picks.
+  // pairs, patterns separated by ';'; the dialog starts on the entry InitialFilterIndex picks
+  // (m_nFilterIndex without an initial name).
   // Unless OFN_FILEMUSTEXIST (or OFN_PATHMUSTEXIST) is given, a typed name of a file that does not
   // exist is accepted. The owner is pParentWnd, else the application's main window.
   CFileDialog(bool bOpenFileDialog, const char* lpszDefExt, const std::string& lpszFileName,
@@ -30,6 +31,9 @@ class CFileDialog {
   int DoModal();
   // The full path of the name chosen.
   std::string GetPathName() const { return m_strPathName; }
+
+  // The entry of the filter list (from 0) the dialog starts on when it has no initial name.
+  int m_nFilterIndex = 0;
 
  private:
   bool m_bOpen;
@@ -48,7 +52,7 @@ std::string ToolkitNameFilters(const std::string& filter);
 
 // The entry of the filter list that the dialog starts on for the initial name `fileName` (a path
 // or empty): the first entry one of whose patterns matches its file name, ignoring case; the
-// first entry when the name is empty or none matches.
-int InitialFilterIndex(const std::string& filter, const std::string& fileName);
+// first entry when none matches; `noName` when the name is empty.
+int InitialFilterIndex(const std::string& filter, const std::string& fileName, int noName = 0);
 
 }  // namespace plotmeter

@@ -291,6 +291,8 @@ void CDigitizerDlg::OnOpenGraph() {
                   "*.avif *.pdf)|"
                   "*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.webp;*.heic;*.heif;*.avif;*.pdf|"
                   "All Files (*)|*||");
+  // Without a last file, every picture Plotmeter reads: a folder of PNGs does not look empty.
+  dlg.m_nFilterIndex = 1;
   if (dlg.DoModal() != IDOK) return;
   OpenGraphFile(dlg.GetPathName());
 }

@@ -83,7 +83,8 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   HICON OnQueryDragIcon() const { return m_hIcon; }
 
   // Command 1000: the Open dialog, offering bitmaps, every picture Plotmeter reads and every
-  // file; a confirmed name is opened (see OpenGraphFile).
+  // file, on the entry of the last file's name (every picture without one); a confirmed name is
+  // opened (see OpenGraphFile).
   void OnOpenGraph();
   // Opens `path` as a name confirmed in the Open dialog (see OpenGraph), asking first about a
   // large picture (CLoadQuestionBoxes, captioned kCaptionOpenGraph; No changes nothing); when it

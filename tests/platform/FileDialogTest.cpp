@@ -36,8 +36,10 @@ TEST(FileDialog, StartsOnTheFirstEntryThatMatchesTheInitialName) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(InitialFilterIndex(kPictureFilter, c.name), c.entry) << c.name;
-  EXPECT_EQ(InitialFilterIndex("Bitmap Files (*.bmp)|*.bmp||", "/c/chart.png"), 0)
+  EXPECT_EQ(InitialFilterIndex("Bitmap Files (*.bmp)|*.bmp||", "/c/chart.png", 1), 0)
       << "none matches: the first";
+  EXPECT_EQ(InitialFilterIndex(kPictureFilter, "", 1), 1) << "no name: the entry given";
+  EXPECT_EQ(InitialFilterIndex(kPictureFilter, "/c/chart.bmp", 1), 0);
 }
 
 class FileDialogTest : public ::testing::Test {

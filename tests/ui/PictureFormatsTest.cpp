@@ -186,7 +186,7 @@ TEST_F(PictureFormatsTest, APdfOpensAtTheChosenPageAndRestoresAtItWithoutAsking)
   EXPECT_FALSE(asked);
 }
 
-TEST_F(PictureFormatsTest, TheOpenDialogOffersEveryPictureAndStartsOnTheLastNamesEntry) {
+TEST_F(PictureFormatsTest, TheOpenDialogStartsOnEveryPictureThenOnTheLastNamesEntry) {
   const QString png = QStringLiteral(PLOTMETER_TEST_DATA_DIR) + "/png/netpbm-rgb.png";
   std::vector<QString> selected;
   QStringList offered;
@@ -205,10 +205,10 @@ TEST_F(PictureFormatsTest, TheOpenDialogOffersEveryPictureAndStartsOnTheLastName
                                   "Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff *.webp "
                                   "*.heic *.heif *.avif *.pdf)",
                                   "All Files (*)"}));
-  EXPECT_EQ(selected, (std::vector<QString>{"Bitmap Files (*.bmp)",
-                                            "Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff "
-                                            "*.webp *.heic *.heif *.avif *.pdf)",
-                                            "Bitmap Files (*.bmp)"}));
+  const QString pictures =
+      "Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff *.webp *.heic *.heif *.avif *.pdf)";
+  EXPECT_EQ(selected, (std::vector<QString>{pictures, pictures, "Bitmap Files (*.bmp)"}))
+      << "every picture until a file has been opened, then the entry of its name";
 }
 
 }  // namespace
