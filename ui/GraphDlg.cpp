@@ -28,16 +28,32 @@ bool CGraphDlg::HasGraphFile() {
 
 bool CGraphDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  AddCommandKey(StandardShortcut::Open, res::IDC_OPEN_GRAPH);
   AddCommandKey(StandardShortcut::Paste, res::ID_FILE_PASTE_GRAPH);
+  AddCommandKey(StandardShortcut::Save, res::ID_FILE_SAVE_POINTS);
+  AddCommandKey(StandardShortcut::Quit, res::IDC_EXIT);
   return true;
 }
 
 bool CGraphDlg::OnCommand(int nID, int nCode, bool bFromControl) {
   CDigitizerDlg* owner = Owner();
-  if (nID != res::ID_FILE_PASTE_GRAPH || !owner)
-    return CDialog::OnCommand(nID, nCode, bFromControl);
-  owner->OnPasteGraph(this);
-  return true;
+  if (!owner) return CDialog::OnCommand(nID, nCode, bFromControl);
+  switch (nID) {
+    case res::ID_FILE_PASTE_GRAPH:
+      owner->OnPasteGraph(this);
+      return true;
+    case res::IDC_OPEN_GRAPH:
+      owner->OnOpenGraph();
+      return true;
+    case res::ID_FILE_SAVE_POINTS:
+      owner->OnSavePoints();
+      return true;
+    case res::IDC_EXIT:
+      owner->OnOK();
+      return true;
+    default:
+      return CDialog::OnCommand(nID, nCode, bFromControl);
+  }
 }
 
 void CGraphDlg::DrawGraph(CDC* pDC, CDigitizerDlg* pOwner) {

@@ -41,8 +41,9 @@ class CGraphDlg : public CDialog, public CGraphCore {
   // The crosses of every row, while the points window shows.
   void DrawPointMarkers();
 
-  // Ctrl+V (the desktop's Paste key) here is the main window's Paste Graph, its boxes owned by
-  // this window.
+  // The main window's command keys work here too, where the user works most: Ctrl+O (the
+  // desktop's Open key) is Open Graph, Ctrl+S Save Points, Ctrl+Q Exit, each as from the main
+  // window; Ctrl+V is Paste Graph, its boxes owned by this window.
   bool OnInitDialog() override;
   bool OnCommand(int nID, int nCode, bool bFromControl) override;
 

@@ -1,5 +1,7 @@
 // The graph window driven by the pointer: the calibration pass, measuring, freezing, stepping
 // back, resizing, the markers on the screen surface, the plot area and the cursor.
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include "UiFixture.h"
@@ -177,6 +179,33 @@ TEST_F(GraphWindowTest, EnterAndEscapeLeaveTheGraphWindowAsItIs) {
   QTest::keyClick(graph, Qt::Key_Right);
   QTest::keyClick(graph, Qt::Key_Space);
   EXPECT_EQ(dlg.m_nStep, 3);
+}
+
+// The main window's command keys, pressed in the graph window, run its commands as from there.
+TEST_F(GraphWindowTest, CtrlOCtrlSAndCtrlQWorkHereAsInTheMainWindow) {
+  const QString other = WritePicture("other.bmp", 30, 20, kOtherColour);
+  Activate(graph);
+  {
+    ModalAnswerer answers({other});
+    QTest::keyClick(graph, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(answers.Count(), 1u);
+    EXPECT_EQ(answers.Seen()[0].kind, "file");
+  }
+  EXPECT_EQ(dlg.GetFileName(), QDir::toNativeSeparators(other).toStdString());
+  EXPECT_TRUE(dlg.HasGraph());
+
+  Activate(graph);
+  const QString csv = dir.filePath("points.csv");
+  {
+    ModalAnswerer answers({csv});
+    QTest::keyClick(graph, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(answers.Count(), 1u);
+  }
+  EXPECT_TRUE(QFileInfo::exists(csv)) << "Save Points wrote the (empty) list";
+
+  Activate(graph);
+  QTest::keyClick(graph, Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_FALSE(main->isVisible()) << "Exit ended the main window";
 }
 
 }  // namespace
