@@ -308,8 +308,8 @@ TEST_F(MainWindowTest, ExitEndsTheWindowWhenTheFieldsAreGood) {
   EXPECT_FALSE(main->isVisible());
 }
 
-// The standard keys work wherever the focus is in the main window; they are the main window's
-// own, not the graph window's (but for Ctrl+V: see PasteGraphTest).
+// The standard keys work wherever the focus is in the main window (and in the graph window: see
+// GraphWindowTest and PasteGraphTest).
 TEST_F(MainWindowTest, CtrlOOpensAndCtrlQExitsAsTheirMenuItemsShow) {
   std::vector<std::pair<QString, QString>> items;
   for (QAction* item : main->findChild<QMenuBar*>()->actions().front()->menu()->actions())
@@ -328,15 +328,6 @@ TEST_F(MainWindowTest, CtrlOOpensAndCtrlQExitsAsTheirMenuItemsShow) {
     EXPECT_EQ(answers.Seen()[0].kind, "file");
     Activate(main);
   }
-  Activate(graph);
-  {
-    ModalAnswerer answers;
-    QTest::keyClick(graph, Qt::Key_O, Qt::ControlModifier);
-    QTest::keyClick(graph, Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_EQ(answers.Count(), 0u);
-    EXPECT_TRUE(main->isVisible());
-  }
-  Activate(main);
   QTest::keyClick(Edit(res::IDC_XMIN), Qt::Key_Q, Qt::ControlModifier);
   EXPECT_FALSE(main->isVisible());
 }
