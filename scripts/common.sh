@@ -42,15 +42,26 @@ ensure_packages() {
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# Configures (once) and builds the given preset in parallel.
+# Configures (once) and builds the given preset in parallel: every target, or those named after
+# --target; other arguments go to the configuration.
 build_preset() {
   local preset=$1
   shift
+  local configure=() targets=()
+  while [ $# -gt 0 ]; do
+    if [ "$1" = --target ]; then
+      targets+=(--target "$2")
+      shift 2
+    else
+      configure+=("$1")
+      shift
+    fi
+  done
   cd "$PLOTMETER_ROOT"
   if [ ! -f "build/$preset/CMakeCache.txt" ]; then
-    cmake --preset "$preset" "$@"
+    cmake --preset "$preset" "${configure[@]}"
   else
-    cmake --preset "$preset" "$@" >/dev/null
+    cmake --preset "$preset" "${configure[@]}" >/dev/null
   fi
-  cmake --build --preset "$preset" --parallel "$(nproc)"
+  cmake --build --preset "$preset" --parallel "$(nproc)" "${targets[@]}"
 }
