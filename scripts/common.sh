@@ -16,6 +16,11 @@ PLOTMETER_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config googletest libgtest-d
 PLOTMETER_DESKTOP_TEST_PACKAGES=(xvfb xauth openbox x11-utils xdotool xclip imagemagick dbus dbus-x11
   at-spi2-core python3-pyatspi python3-gi python3-xlib libxcb1-dev weston xwayland qt6-wayland)
 
+# What the other tests need: the validators of the installed tree (desktop entry, metainfo, man
+# page) and a locale whose decimal separator is a comma.
+PLOTMETER_TEST_PACKAGES=(desktop-file-utils appstream groff-base locales)
+PLOTMETER_COMMA_LOCALE=de_DE.UTF-8
+
 # Installs, with apt-get, those of the given Debian packages that are not installed yet.
 ensure_packages() {
   local missing=()
@@ -64,4 +69,29 @@ build_preset() {
     cmake --preset "$preset" "${configure[@]}" >/dev/null
   fi
   cmake --build --preset "$preset" --parallel "$(nproc)" "${targets[@]}"
+}
+
+# Makes the given locale (such as de_DE.UTF-8) available, generating it once when it is not.
+ensure_locale() {
+  local name=$1
+  local wanted
+  wanted=$(echo "${name%%.*}.${name#*.}" | tr '[:upper:]' '[:lower:]' | tr -d -)
+  if locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]' | tr -d - | grep -qx "$wanted"; then
+    return 0
+  fi
+  echo "Generating the locale $name"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+      sudo=(sudo -n)
+    else
+      echo "error: the locale $name is missing and generating it needs root:" >&2
+      echo "  sudo sh -c 'echo \"$name ${name#*.}\" >>/etc/locale.gen && locale-gen'" >&2
+      exit 1
+    fi
+  fi
+  if ! grep -qx "$name ${name#*.}" /etc/locale.gen 2>/dev/null; then
+    echo "$name ${name#*.}" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+  fi
+  "${sudo[@]}" locale-gen >/dev/null
 }
