@@ -11,10 +11,11 @@ PLOTMETER_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config googletest libgtest-d
   poppler-utils)
 # What the suites that show windows need besides: a real X server with a window manager, XTest
 # input, screenshots, the accessibility bus, X client libraries for dropping files and for asking
-# the window manager for the activation; a headless Wayland session with XWayland, and the
-# toolkit's Wayland platform.
+# the window manager for the activation, matplotlib for the charts of known data; a headless
+# Wayland session with XWayland, and the toolkit's Wayland platform.
 PLOTMETER_DESKTOP_TEST_PACKAGES=(xvfb xauth openbox x11-utils xdotool xclip imagemagick dbus dbus-x11
-  at-spi2-core python3-pyatspi python3-gi python3-xlib libxcb1-dev weston xwayland qt6-wayland)
+  at-spi2-core python3-pyatspi python3-gi python3-xlib python3-matplotlib libxcb1-dev weston
+  xwayland qt6-wayland)
 
 # Installs, with apt-get, those of the given Debian packages that are not installed yet.
 ensure_packages() {

@@ -78,8 +78,18 @@ class UserSteps(SessionTest):
         return edit.queryText().getText(0, -1)
 
     def readouts(self, *captions):
+        """The texts of the main window's read-outs with these captions, from one walk of its
+        tree (see Session.live_text)."""
         main = self.main_window()
-        return tuple(self.session.live_text(main, caption) for caption in captions)
+        main.clearCache()
+        names = [node.name for node in self.session.descendants(main)]
+        texts = []
+        for caption in captions:
+            shown = [n[len(caption) + 2:] for n in names if n.startswith(caption + ": ")]
+            if not shown and caption not in names:
+                raise AssertionError(f"no read-out {caption!r}")
+            texts.append(shown[0] if shown else "")
+        return tuple(texts)
 
     # -- the graph window --
 
