@@ -19,9 +19,6 @@ int Saturate(std::int64_t v) {
 // client y it came from.
 int Reflect(int oy, int y) { return Saturate(2 * std::int64_t{oy} - y); }
 
-// Pixel difference a - b; exact, since it fits in an int64 and that in a double.
-double Diff(int a, int b) { return static_cast<double>(std::int64_t{a} - b); }
-
 }  // namespace
 
 double AxisValue(double t, double vMin, double vMax, bool bLogarithmic) {
@@ -42,8 +39,8 @@ void AxisMapping::Values(double dx, double dy, double& x, double& y) const {
   y = AxisValue(v / yAxisLength, yMin, yMax, logY);
 }
 
-void AxisMapping::ValuesAtClient(double x, double y, double& xValue, double& yValue) const {
-  Values(x - origin.x, origin.y - y, xValue, yValue);
+void AxisMapping::ValuesAt(PicturePosition p, double& xValue, double& yValue) const {
+  Values(p.x - origin.x, origin.y - p.y, xValue, yValue);
 }
 
 namespace {
@@ -51,9 +48,10 @@ bool Same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)
 }  // namespace
 
 bool AxisMapping::operator==(const AxisMapping& o) const {
-  return origin == o.origin && Same(axisAngle, o.axisAngle) && Same(xAxisLength, o.xAxisLength) &&
-         Same(yAxisLength, o.yAxisLength) && Same(xMin, o.xMin) && Same(xMax, o.xMax) &&
-         Same(yMin, o.yMin) && Same(yMax, o.yMax) && logX == o.logX && logY == o.logY;
+  return origin.x == o.origin.x && origin.y == o.origin.y && Same(axisAngle, o.axisAngle) &&
+         Same(xAxisLength, o.xAxisLength) && Same(yAxisLength, o.yAxisLength) &&
+         Same(xMin, o.xMin) && Same(xMax, o.xMax) && Same(yMin, o.yMin) && Same(yMax, o.yMax) &&
+         logX == o.logX && logY == o.logY;
 }
 
 CCalibration::CCalibration() = default;
@@ -89,10 +87,15 @@ void CCalibration::SetXMaxPoint(int x, int y) { m_ptXMax = {x, Reflect(m_ptOrigi
 void CCalibration::SetYMaxPoint(int x, int y) { m_ptYMax = {x, Reflect(m_ptOrigin.y, y)}; }
 
 void CCalibration::ComputeAxisFrame() {
-  const double ax = Diff(m_ptXMax.x, m_ptOrigin.x);
-  const double ay = Diff(m_ptXMax.y, m_ptOrigin.y);
-  const double bx = Diff(m_ptYMax.x, m_ptOrigin.x);
-  const double by = Diff(m_ptYMax.y, m_ptOrigin.y);
+  m_frame = GetPictureFrame();
+  const PicturePosition o = ClientToPicture(m_frame, m_ptOrigin);
+  const PicturePosition a = ClientToPicture(m_frame, GetXMaxPoint());
+  const PicturePosition b = ClientToPicture(m_frame, GetYMaxPoint());
+  // Differences with y upward, as the reflected points have it.
+  const double ax = a.x - o.x;
+  const double ay = o.y - a.y;
+  const double bx = b.x - o.x;
+  const double by = o.y - b.y;
   // The one-argument arctangent: an X axis pointing left gets the angle of its mirror image,
   // and the sign of its length carries the direction.
   const double q = ay / ax;
@@ -126,8 +129,7 @@ void CCalibration::Measure(std::optional<Point> client) {
     m_strCurrentY = FormatInt(m_ptCurrent.y);
 
     double xValue = 0.0, yValue = 0.0;
-    GetAxisMapping().Values(Diff(m_ptCurrent.x, m_ptOrigin.x), Diff(m_ptCurrent.y, m_ptOrigin.y),
-                            xValue, yValue);
+    GetAxisMapping().ValuesAt(ClientToPicture(m_frame, *client), xValue, yValue);
     m_strXValue = FormatAxisValue(xValue, m_bLogX);
     m_strYValue = FormatAxisValue(yValue, m_bLogY);
   }
@@ -137,7 +139,7 @@ void CCalibration::Measure(std::optional<Point> client) {
 
 AxisMapping CCalibration::GetAxisMapping() const {
   AxisMapping m;
-  m.origin = m_ptOrigin;
+  m.origin = ClientToPicture(m_frame, m_ptOrigin);
   m.axisAngle = m_dAxisAngle;
   m.xAxisLength = m_dXAxisLength;
   m.yAxisLength = m_dYAxisLength;
@@ -150,27 +152,46 @@ AxisMapping CCalibration::GetAxisMapping() const {
   return m;
 }
 
+void ProposeLogarithmicRange(double& vMin, double& vMax) {
+  const bool minOk = vMin > 0.0, maxOk = vMax > 0.0;  // false for NaN too
+  if (!minOk && !maxOk) {
+    vMin = 1.0;
+    vMax = 100.0;
+  } else if (!minOk) {
+    vMin = vMax / 100.0 > 0.0 ? vMax / 100.0 : vMax;
+  } else if (!maxOk) {
+    vMax = std::isfinite(vMin * 100.0) ? vMin * 100.0 : vMin;
+  }
+}
+
 bool CCalibration::SetLogarithmicAxis(bool bXAxis, bool bLogarithmic) {
   if (IsExchangeRunning()) return false;
   bool& flag = bXAxis ? m_bLogX : m_bLogY;
   if (flag == bLogarithmic) return true;
   flag = bLogarithmic;
-  bool done = true;
+  bool taken = true;
   if (bLogarithmic) {
     // Read under the new rule: a text of this axis that is not greater than 0 gets its notice.
     UpdateData(true);
-    const double vMin = bXAxis ? m_dXMin : m_dYMin;
-    const double vMax = bXAxis ? m_dXMax : m_dYMax;
+    double& vMin = bXAxis ? m_dXMin : m_dYMin;
+    double& vMax = bXAxis ? m_dXMax : m_dYMax;
     if (!(vMin > 0.0 && vMax > 0.0)) {
+      // The axis turns logarithmic all the same, and the values it cannot take give way to ones
+      // it can, shown in their edits for the user to correct. The other texts on the screen are
+      // read first (as any number), so that writing the values back loses none of them.
       flag = false;
-      done = false;
+      UpdateData(true);
+      flag = true;
+      ProposeLogarithmicRange(vMin, vMax);
+      UpdateData(false);
+      taken = false;
     }
   }
   if (m_nStep == 4)
     MeasureCurrentPointAgain();
   else
     UpdateData(false);
-  return done;
+  return taken;
 }
 
 Point CCalibration::GetOriginPoint() const { return m_ptOrigin; }
@@ -260,10 +281,10 @@ void CCalibration::Restart() {
 }
 
 void CCalibration::ResetAxisValues() {
-  m_dXMin = m_bLogX ? 1.0 : 0.0;
-  m_dXMax = 100.0;
-  m_dYMin = m_bLogY ? 1.0 : 0.0;
-  m_dYMax = 100.0;
+  m_dXMin = m_dYMin = 0.0;
+  m_dXMax = m_dYMax = 100.0;
+  if (m_bLogX) ProposeLogarithmicRange(m_dXMin, m_dXMax);
+  if (m_bLogY) ProposeLogarithmicRange(m_dYMin, m_dYMax);
 }
 
 }  // namespace plotmeter

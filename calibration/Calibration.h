@@ -3,17 +3,21 @@
 // members; the main window supplies the field exchange by implementing UpdateData over
 // ExchangeFields. Standard library only: everything here runs and is tested without a window.
 //
-// Units: points are graph-window client pixels (x right, y down) as the mouse events deliver
-// them; m_ptXMax, m_ptYMax and m_ptCurrent hold y reflected about the origin's row
-// (y' = 2*oy - y) so that stored and shown y grow upward. Angles are radians. Integer
-// arithmetic on coordinates is carried out without overflow: a reflected or difference value
-// beyond the range of int (far outside any screen) saturates instead of wrapping.
+// Units: the points are graph-window client pixels (x right, y down) as the mouse events deliver
+// them, and the read-outs show them so; m_ptXMax, m_ptYMax and m_ptCurrent hold y reflected about
+// the origin's row (y' = 2*oy - y) so that stored and shown y grow upward. The geometry (the axis
+// frame and every measurement) works on the picture positions of those points (PictureFrame.h),
+// so that a picture stretched by different factors in x and y is measured as it was drawn: axes
+// at right angles in the picture stay at right angles. Angles are radians. Integer arithmetic on
+// coordinates is carried out without overflow: a reflected or difference value beyond the range
+// of int (far outside any screen) saturates instead of wrapping.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "DataExchange.h"
+#include "PictureFrame.h"
 #include "Point.h"
 
 namespace plotmeter {
@@ -44,19 +48,19 @@ constexpr const char* MeasuringPrompt(Measuring m) {
 // axis linear or logarithmic. A snapshot of the calibration, so that what is measured later (the
 // rows of the points list) is measured by the same rule as the current point.
 struct AxisMapping {
-  Point origin;  // client pixels, as clicked
+  PicturePosition origin;  // picture pixels
   double axisAngle = 0.0;
-  double xAxisLength = 0.0;
-  double yAxisLength = 0.0;
+  double xAxisLength = 0.0;  // picture pixels
+  double yAxisLength = 0.0;  // picture pixels
   double xMin = 0.0, xMax = 100.0, yMin = 0.0, yMax = 100.0;
   bool logX = false, logY = false;
 
-  // The chart values of the point dx pixels right of the origin and dy pixels above it (y
+  // The chart values of the point dx picture pixels right of the origin and dy above it (y
   // upward), on the tilted frame: the fractions u / xAxisLength and v / yAxisLength of the axes,
   // mapped by AxisValue.
   void Values(double dx, double dy, double& x, double& y) const;
-  // The same for client point (x, y) (y downward), in fractions of a pixel too.
-  void ValuesAtClient(double x, double y, double& xValue, double& yValue) const;
+  // The same for picture position p (y downward).
+  void ValuesAt(PicturePosition p, double& xValue, double& yValue) const;
 
   // Equal in every field (NaNs of a degenerate frame equal to each other): measuring again would
   // give the same values.
@@ -67,6 +71,11 @@ struct AxisMapping {
 // The value at fraction t of an axis from vMin to vMax: vMin + t * (vMax - vMin) on a linear
 // axis, evaluated in that order; vMin * (vMax / vMin)^t on a logarithmic one.
 double AxisValue(double t, double vMin, double vMax, bool bLogarithmic);
+
+// Values a logarithmic axis can take in place of vMin and vMax where either is not greater than
+// 0: a minimum becomes a hundredth of the maximum, a maximum a hundred times the minimum, and
+// both 1 to 100 when neither can stay; values greater than 0 stay.
+void ProposeLogarithmicRange(double& vMin, double& vMax);
 
 // The text of a chart value: "%.2f" on a linear axis, four significant digits ("%.4g") on a
 // logarithmic one.
@@ -100,11 +109,17 @@ class CCalibration {
   void SetXMaxPoint(int x, int y);  // m_ptXMax := (x, 2*oy - y)
   void SetYMaxPoint(int x, int y);  // m_ptYMax := (x, 2*oy - y)
 
-  // Derives m_dAxisAngle = atan(ay / ax) (one-argument arctangent, in -pi/2..pi/2),
-  // m_dXAxisLength = ax*c + ay*s and m_dYAxisLength = by*c - bx*s from the three points, with
-  // (ax, ay) and (bx, by) the stored X- and Y-maximum points less the origin. Degenerate points
-  // are not refused: they give NaN or infinite values, which every later read-out shows.
+  // Takes the picture frame as it stands (GetPictureFrame), which every measurement of this
+  // calibration then uses, and derives m_dAxisAngle = atan(ay / ax) (one-argument arctangent, in
+  // -pi/2..pi/2), m_dXAxisLength = ax*c + ay*s and m_dYAxisLength = by*c - bx*s, with (ax, ay)
+  // and (bx, by) the X- and Y-maximum points less the origin in picture pixels, y upward.
+  // Degenerate points are not refused: they give NaN or infinite values, which every later
+  // read-out shows.
   void ComputeAxisFrame();
+
+  // How the picture lies in the graph window now; the main window implements it. Without a
+  // picture (as here) client pixels are measured as they are.
+  virtual PictureFrame GetPictureFrame() const { return {}; }
 
   // Measures client point (x, y) on the axis frame with the axis values read from the screen
   // (a refused text keeps its old value): m_ptCurrent (y reflected) and the Current read-outs
@@ -124,9 +139,10 @@ class CCalibration {
   // The measuring rule as it stands: origin, frame, axis values and axis kinds.
   AxisMapping GetAxisMapping() const;
 
-  // Makes the X (bXAxis) or Y axis logarithmic or linear. Turning one logarithmic reads the axis
-  // values from the screen first; when that axis's minimum or maximum is not greater than 0 it
-  // stays linear (the exchange has said why) and this returns false. In step 4 then
+  // Makes the X (bXAxis) or Y axis logarithmic or linear; it always becomes what is asked for.
+  // Turning one logarithmic reads the axis values from the screen first; when that axis's minimum
+  // or maximum is not greater than 0, the exchange has said so, the values give way to
+  // ProposeLogarithmicRange's, shown in their edits, and this returns false. In step 4 then
   // MeasureCurrentPointAgain, as after an axis edit.
   bool SetLogarithmicAxis(bool bXAxis, bool bLogarithmic);
 
@@ -156,7 +172,7 @@ class CCalibration {
   void Restart();
 
   // The axis values of a new picture: X 0 to 100, Y 0 to 100; a logarithmic axis, which cannot
-  // start at 0, 1 to 100.
+  // start at 0, 1 to 100 (ProposeLogarithmicRange).
   void ResetAxisValues();
 
   // --- State ----------------------------------------------------------------------------
@@ -169,8 +185,9 @@ class CCalibration {
   // was entered. Cleared with those read-outs.
   bool m_bPointMeasured = false;
   double m_dAxisAngle = 0.0;    // radians, -pi/2..pi/2
-  double m_dXAxisLength = 0.0;  // signed, pixels along the X axis
-  double m_dYAxisLength = 0.0;  // signed, pixels perpendicular to the X axis
+  double m_dXAxisLength = 0.0;  // signed, picture pixels along the X axis
+  double m_dYAxisLength = 0.0;  // signed, picture pixels perpendicular to the X axis
+  PictureFrame m_frame;         // the picture frame the axis frame was derived in
   double m_dXMin = 0.0;         // edit 1004
   double m_dXMax = 100.0;       // edit 1002
   double m_dYMin = 0.0;         // edit 1005

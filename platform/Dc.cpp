@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "MemoryProbe.h"
 #include "Stretch.h"
@@ -19,16 +20,17 @@ CPen& DefaultPen() {
   return pen;
 }
 
-// Nearest of the source range that meets on a target pixel (its first pixel), same mapping as
-// the black-on-white stretch.
-void StretchFirstPixel(const PixelSurface& src, int sx, int sy, int sw, int sh, std::uint32_t* dst,
-                       std::ptrdiff_t stride, int dw, int dh) {
-  for (int i = 0; i < dh; ++i) {
-    const COLORREF* row = src.Row(sy + static_cast<int>(static_cast<std::int64_t>(i) * sh / dh));
-    std::uint32_t* out = dst + static_cast<std::ptrdiff_t>(i) * stride;
-    for (int j = 0; j < dw; ++j)
-      out[j] = ColorRefToArgb(row[sx + static_cast<int>(static_cast<std::int64_t>(j) * sw / dw)]);
-  }
+// Spreads a stretch made in client pixels over the device pixels: client pixel p of the n from
+// `first` covers the device pixels from surface.ToDevice(p) up to ToDevice(p + 1), so that every
+// device pixel shows what its client pixel shows. `index[k]` is the client index of the k-th
+// device pixel from ToDevice(first).
+std::vector<int> DeviceIndex(const CScreenSurface& surface, int first, int n) {
+  const int base = surface.ToDevice(first);
+  std::vector<int> index(static_cast<std::size_t>(surface.ToDevice(first + n) - base));
+  for (int p = 0; p < n; ++p)
+    for (int d = surface.ToDevice(first + p); d < surface.ToDevice(first + p + 1); ++d)
+      index[static_cast<std::size_t>(d - base)] = p;
+  return index;
 }
 
 }  // namespace
@@ -65,6 +67,7 @@ void CScreenSurface::Resize(int newWidth, int newHeight, qreal newRatio) {
       std::memcpy(next.scanLine(y), image.constScanLine(y), static_cast<std::size_t>(w) * 4);
   } else {
     paintPending = erasePending = true;  // what was drawn belongs to the old resolution
+    stretchKey = {};
   }
   image = std::move(next);
 }
@@ -177,13 +180,14 @@ bool CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
       ySrc > pixels->Height() - nSrcHeight)
     return false;
 
-  // The destination in device pixels: the picture is stretched at the screen's resolution.
+  // The picture is stretched over the client pixels, each showing the picture pixel the graph
+  // window's mapping gives for it, and that is spread over the device pixels of each client pixel.
   CScreenSurface& s = *m_pSurface;
-  const int left = s.ToDevice(x), top = s.ToDevice(y);
-  nWidth = s.ToDevice(x + nWidth) - left;
-  nHeight = s.ToDevice(y + nHeight) - top;
-  x = left;
-  y = top;
+  const std::vector<int> cols = DeviceIndex(s, x, nWidth);
+  const std::vector<int> rows = DeviceIndex(s, y, nHeight);
+  const int deviceWidth = static_cast<int>(cols.size());
+  const int deviceHeight = static_cast<int>(rows.size());
+  if (deviceWidth <= 0 || deviceHeight <= 0) return false;
   const CScreenSurface::StretchKey key{pSrcDC->m_pBitmap->GetSafeHandle(),
                                        xSrc,
                                        ySrc,
@@ -192,25 +196,46 @@ bool CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
                                        nWidth,
                                        nHeight,
                                        m_nStretchMode};
-  if (!(key == s.stretchKey) || s.stretched.isNull()) {
-    if (s.stretched.width() != nWidth || s.stretched.height() != nHeight) {
+  if (!(key == s.stretchKey) || s.stretched.isNull() || s.stretched.width() != deviceWidth ||
+      s.stretched.height() != deviceHeight) {
+    s.stretchKey = {};
+    const bool spread = deviceWidth != nWidth || deviceHeight != nHeight;
+    if (s.stretched.width() != deviceWidth || s.stretched.height() != deviceHeight) {
       s.stretched = QImage();  // give the old copy back before taking the new one
+      if (FitsInMemory(static_cast<std::uint64_t>(deviceWidth) *
+                       static_cast<std::uint64_t>(deviceHeight) * 4))
+        s.stretched = QImage(deviceWidth, deviceHeight, QImage::Format_RGB32);
+      if (s.stretched.isNull()) return false;
+    }
+    // In client pixels first where the device has more (or fewer) of them.
+    QImage clientPixels;
+    if (spread) {
       if (FitsInMemory(static_cast<std::uint64_t>(nWidth) * static_cast<std::uint64_t>(nHeight) *
                        4))
-        s.stretched = QImage(nWidth, nHeight, QImage::Format_RGB32);
-      if (s.stretched.isNull()) {
-        s.stretchKey = {};
-        return false;
-      }
+        clientPixels = QImage(nWidth, nHeight, QImage::Format_RGB32);
+      if (clientPixels.isNull()) return false;
     }
-    auto* out = reinterpret_cast<std::uint32_t*>(s.stretched.bits());
-    const std::ptrdiff_t stride = s.stretched.bytesPerLine() / 4;
+    QImage& target = spread ? clientPixels : s.stretched;
+    auto* out = reinterpret_cast<std::uint32_t*>(target.bits());
+    const std::ptrdiff_t stride = target.bytesPerLine() / 4;
     if (m_nStretchMode == BLACKONWHITE)
       StretchBlackOnWhite(*pixels, xSrc, ySrc, nSrcWidth, nSrcHeight, out, stride, nWidth, nHeight);
     else
-      StretchFirstPixel(*pixels, xSrc, ySrc, nSrcWidth, nSrcHeight, out, stride, nWidth, nHeight);
+      StretchCentrePixel(*pixels, xSrc, ySrc, nSrcWidth, nSrcHeight, out, stride, nWidth, nHeight);
+    if (spread) {
+      for (int k = 0; k < deviceHeight; ++k) {
+        const auto* from =
+            reinterpret_cast<const QRgb*>(clientPixels.constScanLine(rows[std::size_t(k)]));
+        auto* to = reinterpret_cast<QRgb*>(s.stretched.scanLine(k));
+        for (int c = 0; c < deviceWidth; ++c) to[c] = from[cols[std::size_t(c)]];
+      }
+    }
     s.stretchKey = key;
   }
+  x = s.ToDevice(x);
+  y = s.ToDevice(y);
+  nWidth = deviceWidth;
+  nHeight = deviceHeight;
 
   // Copy the stretched block onto the surface, clipped to it.
   QImage& img = s.image;

@@ -64,9 +64,6 @@ bool DialogWindow::CallDefault() {
     case Dispatch::Press:
       QDialog::mousePressEvent(static_cast<QMouseEvent*>(m_pEvent));
       return true;
-    case Dispatch::DoubleClick:
-      QDialog::mouseDoubleClickEvent(static_cast<QMouseEvent*>(m_pEvent));
-      return true;
     case Dispatch::Move:
       QDialog::mouseMoveEvent(static_cast<QMouseEvent*>(m_pEvent));
       return true;
@@ -171,12 +168,10 @@ void DialogWindow::paintEvent(QPaintEvent* e) {
   painter.drawImage(QPoint(0, 0), s.image);
 }
 
-void DialogWindow::Press(QMouseEvent* e, Dispatch kind) {
+void DialogWindow::Press(QMouseEvent* e) {
   SetMouseWindow(this);
-  if (!m_pOwner)
-    return kind == Dispatch::Press ? QDialog::mousePressEvent(e)
-                                   : QDialog::mouseDoubleClickEvent(e);
-  Current current(this, e, kind);
+  if (!m_pOwner) return QDialog::mousePressEvent(e);
+  Current current(this, e, Dispatch::Press);
   const CPoint point = ClientPoint(e->position());
   CDialog* owner = m_pOwner;
   const UINT flags = ((e->modifiers() & Qt::ShiftModifier) ? MK_SHIFT : 0) |
@@ -189,9 +184,11 @@ void DialogWindow::Press(QMouseEvent* e, Dispatch kind) {
     CallDefault();
 }
 
-// Dialog windows count no double clicks: the second press is a press like the first.
-void DialogWindow::mousePressEvent(QMouseEvent* e) { Press(e, Dispatch::Press); }
-void DialogWindow::mouseDoubleClickEvent(QMouseEvent* e) { Press(e, Dispatch::DoubleClick); }
+// Dialog windows count no double clicks: the second press, which the toolkit delivers as a double
+// click, is a press like the first. Its default processing is a press's too (the toolkit's own for
+// a double click would deliver it again as a press).
+void DialogWindow::mousePressEvent(QMouseEvent* e) { Press(e); }
+void DialogWindow::mouseDoubleClickEvent(QMouseEvent* e) { Press(e); }
 
 void DialogWindow::mouseMoveEvent(QMouseEvent* e) {
   SetMouseWindow(this);

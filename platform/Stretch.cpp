@@ -41,15 +41,21 @@ struct Spans {
   std::vector<int> end;
 };
 
+// round(j * s / t), halves up: floor((2js + t) / 2t).
+int Rounded(int j, int s, int t) {
+  return static_cast<int>((2 * static_cast<std::int64_t>(j) * s + t) / (2 * std::int64_t{t}));
+}
+
 Spans MakeSpans(int s0, int s, int t) {
   Spans spans;
   spans.begin.resize(static_cast<std::size_t>(t));
   spans.end.resize(static_cast<std::size_t>(t));
+  const bool shrink = s >= t;
   for (int j = 0; j < t; ++j) {
-    const int a = static_cast<int>(static_cast<std::int64_t>(j) * s / t);
-    const int b = static_cast<int>(static_cast<std::int64_t>(j + 1) * s / t);
+    const int a = shrink ? Rounded(j, s, t) : CentrePixel(j, s, t);
+    const int b = shrink ? Rounded(j + 1, s, t) : a + 1;
     spans.begin[static_cast<std::size_t>(j)] = s0 + a;
-    spans.end[static_cast<std::size_t>(j)] = s0 + std::max(b, a + 1);
+    spans.end[static_cast<std::size_t>(j)] = s0 + b;
   }
   return spans;
 }
@@ -126,6 +132,24 @@ void StretchRows(const PixelSurface& src, int sx, int sw, const Spans& cols, con
 constexpr double kMinPixelsPerTask = 256 * 1024;
 
 }  // namespace
+
+int CentrePixel(int j, int s, int t) {
+  return static_cast<int>((2 * static_cast<std::int64_t>(j) + 1) * s / (2 * std::int64_t{t}));
+}
+
+bool StretchCentrePixel(const PixelSurface& src, int sx, int sy, int sw, int sh, std::uint32_t* dst,
+                        std::ptrdiff_t dstStride, int dw, int dh) {
+  if (src.IsNull() || !dst || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return false;
+  if (sx < 0 || sy < 0 || sx > src.Width() - sw || sy > src.Height() - sh) return false;
+  std::vector<int> cols(static_cast<std::size_t>(dw));
+  for (int j = 0; j < dw; ++j) cols[static_cast<std::size_t>(j)] = sx + CentrePixel(j, sw, dw);
+  for (int i = 0; i < dh; ++i) {
+    const COLORREF* row = src.Row(sy + CentrePixel(i, sh, dh));
+    std::uint32_t* out = dst + static_cast<std::ptrdiff_t>(i) * dstStride;
+    for (int j = 0; j < dw; ++j) out[j] = ColorRefToArgb(row[cols[static_cast<std::size_t>(j)]]);
+  }
+  return true;
+}
 
 bool StretchBlackOnWhite(const PixelSurface& src, int sx, int sy, int sw, int sh,
                          std::uint32_t* dst, std::ptrdiff_t dstStride, int dw, int dh,

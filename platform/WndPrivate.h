@@ -65,10 +65,10 @@ class DialogWindow : public QDialog {
   void moveEvent(QMoveEvent* e) override;
 
  private:
-  enum class Dispatch { None, Press, DoubleClick, Move, SetCursor, Resize, Key };
+  enum class Dispatch { None, Press, Move, SetCursor, Resize, Key };
   class Current;
 
-  void Press(QMouseEvent* e, Dispatch kind);
+  void Press(QMouseEvent* e);
   // Places the frame again and tells the dialog when the frame is not the one last seen.
   void CheckFrame();
   // The local files a drop carries, as OnDropFiles takes them; none when the window does not

@@ -15,27 +15,6 @@ std::int64_t Floor(double v) {
 
 }  // namespace
 
-bool PictureFrame::HasPicture() const {
-  return pictureWidth > 0 && pictureHeight > 0 && clientWidth - 2 * margin > 0 &&
-         clientHeight - 2 * margin > 0;
-}
-
-bool PictureFrame::operator==(const PictureFrame& o) const {
-  return pictureWidth == o.pictureWidth && pictureHeight == o.pictureHeight &&
-         clientWidth == o.clientWidth && clientHeight == o.clientHeight && margin == o.margin;
-}
-
-PicturePosition ClientToPicture(const PictureFrame& f, int x, int y) {
-  const double dw = f.clientWidth - 2.0 * f.margin, dh = f.clientHeight - 2.0 * f.margin;
-  return {(x - f.margin + 0.5) * f.pictureWidth / dw, (y - f.margin + 0.5) * f.pictureHeight / dh};
-}
-
-void PictureToClient(const PictureFrame& f, PicturePosition p, double& x, double& y) {
-  const double dw = f.clientWidth - 2.0 * f.margin, dh = f.clientHeight - 2.0 * f.margin;
-  x = p.x * dw / f.pictureWidth + f.margin - 0.5;
-  y = p.y * dh / f.pictureHeight + f.margin - 0.5;
-}
-
 std::int64_t PointRow::PixelX() const { return Floor(position.x); }
 std::int64_t PointRow::PixelY() const { return Floor(position.y); }
 
@@ -49,9 +28,7 @@ void PointRow::ClientPoint(const PictureFrame& frame, double& x, double& y) cons
 }
 
 void CPointList::Measure(PointRow& row) const {
-  double x = 0.0, y = 0.0;
-  row.ClientPoint(m_frame, x, y);
-  m_mapping.ValuesAtClient(x, y, row.xValue, row.yValue);
+  m_mapping.ValuesAt(row.position, row.xValue, row.yValue);
 }
 
 bool CPointList::Add(const PictureFrame& frame, int x, int y, const AxisMapping& mapping) {
@@ -62,7 +39,7 @@ bool CPointList::Add(const PictureFrame& frame, int x, int y, const AxisMapping&
   row.clientY = y;
   row.clientWidth = frame.clientWidth;
   row.clientHeight = frame.clientHeight;
-  mapping.ValuesAtClient(x, y, row.xValue, row.yValue);
+  mapping.ValuesAt(row.position, row.xValue, row.yValue);
   m_rows.push_back(row);
   m_undo.push_back({true, {m_rows.size() - 1}, {row}});
   m_redo.clear();
@@ -134,10 +111,9 @@ void CPointList::Clear() {
   m_bFollowing = false;
 }
 
-bool CPointList::Follow(const PictureFrame& frame, const AxisMapping& mapping) {
-  if (m_bFollowing && frame == m_frame && mapping == m_mapping) return false;
+bool CPointList::Follow(const AxisMapping& mapping) {
+  if (m_bFollowing && mapping == m_mapping) return false;
   m_bFollowing = true;
-  m_frame = frame;
   m_mapping = mapping;
   for (PointRow& row : m_rows) Measure(row);
   return true;

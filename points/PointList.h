@@ -3,12 +3,7 @@
 // changes. Rows keep their place in picture pixels, so that a new size of the graph window keeps
 // them; their values follow the calibration (see Follow). Standard library only.
 //
-// Picture pixels: the picture's own pixels, x to the right and y downward from its top-left
-// corner, pixel (i, j) covering [i, i+1) x [j, j+1). The graph window stretches the picture over
-// its client area less a margin on every side, so client pixel (x, y) stands for the picture
-// position ((x - m + 0.5) * w / dw, (y - m + 0.5) * h / dh), its centre mapped onto the picture
-// (w x h the picture, dw x dh the stretched size, m the margin); back in another client area the
-// same position is the client point (px * dw / w + m - 0.5, ...), in fractions of a pixel.
+// Picture pixels and the mapping from client pixels: PictureFrame.h.
 #pragma once
 
 #include <cstddef>
@@ -16,28 +11,9 @@
 #include <vector>
 
 #include "Calibration.h"
+#include "PictureFrame.h"
 
 namespace plotmeter {
-
-// How the picture lies in the graph window.
-struct PictureFrame {
-  int pictureWidth = 0, pictureHeight = 0;  // picture pixels; 0 x 0 without a picture
-  int clientWidth = 0, clientHeight = 0;    // the graph window's client area
-  int margin = 10;                          // between the picture and the client area's edges
-
-  // A picture on show, with room to show it.
-  bool HasPicture() const;
-  bool operator==(const PictureFrame& o) const;
-  bool operator!=(const PictureFrame& o) const { return !(*this == o); }
-};
-
-struct PicturePosition {
-  double x = 0.0, y = 0.0;
-};
-
-// See the head of the file. Both need frame.HasPicture().
-PicturePosition ClientToPicture(const PictureFrame& frame, int x, int y);
-void PictureToClient(const PictureFrame& frame, PicturePosition p, double& x, double& y);
 
 struct PointRow {
   PicturePosition position;               // picture pixels
@@ -79,10 +55,10 @@ class CPointList {
   // A new picture: no rows, no history, no calibration followed.
   void Clear();
 
-  // In the measuring step: while the picture frame and the calibration stay as they were last
-  // time nothing happens; otherwise every row is measured again with them. Returns whether the
+  // In the measuring step: while the calibration stays as it was last time nothing happens;
+  // otherwise every row is measured again with it, at its picture position. Returns whether the
   // rows were measured.
-  bool Follow(const PictureFrame& frame, const AxisMapping& mapping);
+  bool Follow(const AxisMapping& mapping);
   // Out of the measuring step: the rows keep the values they last had, until Follow.
   void Hold() { m_bFollowing = false; }
   bool IsFollowing() const { return m_bFollowing; }
@@ -108,7 +84,6 @@ class CPointList {
   std::vector<Change> m_undo;
   std::vector<Change> m_redo;
   bool m_bFollowing = false;
-  PictureFrame m_frame;
   AxisMapping m_mapping;
 };
 

@@ -103,7 +103,7 @@ void CDigitizerDlg::OnFrameChanged() {
 bool CDigitizerDlg::UpdateData(bool bSaveAndValidate) {
   const bool done = CDialog::UpdateData(bSaveAndValidate);
   if (m_nStep == 4)
-    m_points.Follow(GetPictureFrame(), GetAxisMapping());
+    m_points.Follow(GetAxisMapping());
   else
     m_points.Hold();
   return done;

@@ -141,7 +141,7 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   bool AddPoint(int x, int y);
   bool ArePointsShown() const { return m_dlgPoints.IsWindowVisible(); }
   // How the picture lies in the graph window now.
-  PictureFrame GetPictureFrame() const;
+  PictureFrame GetPictureFrame() const override;
   // The magnifier's width with its frame, or the width it will have, for placing the points
   // window beside it.
   int MagnifierWidth() const;

@@ -40,8 +40,8 @@ void CPointsModel::Clear() {
   });
 }
 
-void CPointsModel::Follow(const PictureFrame& frame, const AxisMapping& mapping) {
-  if (!m_list.Follow(frame, mapping)) return;
+void CPointsModel::Follow(const AxisMapping& mapping) {
+  if (!m_list.Follow(mapping)) return;
   m_bLogX = mapping.logX;
   m_bLogY = mapping.logY;
   if (!m_list.IsEmpty())

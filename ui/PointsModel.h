@@ -23,7 +23,7 @@ class CPointsModel : public QAbstractTableModel {
   bool Undo();
   bool Redo();
   void Clear();
-  void Follow(const PictureFrame& frame, const AxisMapping& mapping);
+  void Follow(const AxisMapping& mapping);
   void Hold() { m_list.Hold(); }
   void MarkExported(const std::vector<std::size_t>& indices) { m_list.MarkExported(indices); }
 

@@ -70,7 +70,7 @@ void BM_MeasureAgain(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     m.xMax = 100.0 + (i++ % 2);  // a new axis value every time
-    p.dlg.m_points.Follow(p.dlg.GetPictureFrame(), m);
+    p.dlg.m_points.Follow(m);
   }
   state.counters["rows"] = static_cast<double>(p.dlg.m_points.List().Size());
   state.counters["limit_ms"] = 5.0;

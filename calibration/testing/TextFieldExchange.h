@@ -51,8 +51,11 @@ class CTextCalibration : public CCalibration {
  public:
   CTextCalibration();
   bool UpdateData(bool bSaveAndValidate) override;
+  PictureFrame GetPictureFrame() const override { return m_pictureFrame; }
 
   TextFieldExchange m_fields;
+  // How a picture lies in the graph window; none at first, so that client pixels are measured.
+  PictureFrame m_pictureFrame;
 };
 
 }  // namespace plotmeter

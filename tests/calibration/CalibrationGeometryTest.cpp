@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -219,6 +220,97 @@ TEST(CalibrationGeometry, FramesAndMeasurementsInEveryOrientation) {
     }
     EXPECT_TRUE(cal.m_fields.m_notices.empty());
   }
+}
+
+// A chart drawn in a picture with known geometry, tilted by `degrees` (anticlockwise on the screen
+// for positive), shown stretched in a graph window and calibrated by clicks on the client pixels
+// nearest its axis ends. Every value is checked against an independent calculation from the
+// picture positions of the pixels clicked (projections onto the clicked axes, with no angle), and
+// against the chart's own data within what rounding the clicks to whole client pixels can cost.
+struct Vec {
+  double x, y;
+};
+Vec Sub(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
+double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
+double Cross(Vec a, Vec b) { return a.x * b.y - a.y * b.x; }
+
+// Fractions of the X and Y axes at picture position p for origin o and axis ends a and b.
+Vec Fractions(Vec o, Vec a, Vec b, Vec p) {
+  const Vec ea = Sub(a, o), d = Sub(p, o);
+  return {Dot(d, ea) / Dot(ea, ea), Cross(d, ea) / Cross(Sub(b, o), ea)};
+}
+
+TEST(CalibrationGeometry, TiltedChartsAreMeasuredInPicturePixelsInAnyWindow) {
+  const double pi = std::acos(-1.0);
+  const Vec pictures[] = {{600, 2000}, {831, 642}, {2000, 600}, {300, 300}};
+  const Vec windows[] = {{600, 450}, {300, 900}, {1300, 420}};
+  const double angles[] = {-10, -3, -0.5, 0, 3, 10};
+  double worstRatio = 0;  // the largest error seen, in parts of its bound
+  for (const Vec pic : pictures) {
+    for (const Vec win : windows) {
+      const double dw = win.x - 20, dh = win.y - 20;
+      const double sx = pic.x / dw, sy = pic.y / dh;  // picture pixels per client pixel
+      // Picture position of client pixel c, and the client pixel nearest picture position p.
+      auto toPicture = [&](Point c) { return Vec{(c.x - 9.5) * sx, (c.y - 9.5) * sy}; };
+      auto nearest = [&](Vec p) {
+        return Point{static_cast<int>(std::lround(p.x / sx + 9.5)),
+                     static_cast<int>(std::lround(p.y / sy + 9.5))};
+      };
+      for (const double degrees : angles) {
+        SCOPED_TRACE(testing::Message() << pic.x << " x " << pic.y << " in " << win.x << " x "
+                                        << win.y << " at " << degrees << " degrees");
+        const double t = degrees * pi / 180;
+        const Vec e{std::cos(t), -std::sin(t)}, n{-std::sin(t), -std::cos(t)};  // y downward
+        const Vec o{0.15 * pic.x, 0.85 * pic.y};
+        const double lx = 0.7 * pic.x, ly = 0.7 * pic.y;
+        auto at = [&](double fx, double fy) {
+          return Vec{o.x + fx * lx * e.x + fy * ly * n.x, o.y + fx * lx * e.y + fy * ly * n.y};
+        };
+        CTextCalibration cal;
+        cal.m_pictureFrame = {static_cast<int>(pic.x), static_cast<int>(pic.y),
+                              static_cast<int>(win.x), static_cast<int>(win.y), 10};
+        const Point co = nearest(o), ca = nearest(at(1, 0)), cb = nearest(at(0, 1));
+        Calibrate(cal, co, ca, cb);
+        const Vec po = toPicture(co), pa = toPicture(ca), pb = toPicture(cb);
+        for (double fx = 0; fx <= 1.0; fx += 0.25) {
+          for (double fy = 0; fy <= 1.0; fy += 0.25) {
+            const Point cp = nearest(at(fx, fy));
+            const Vec pp = toPicture(cp);
+            const Vec want = Fractions(po, pa, pb, pp);
+            double x = 0, y = 0;
+            cal.GetAxisMapping().ValuesAt(ClientToPicture(cal.m_pictureFrame, cp.x, cp.y), x, y);
+            ASSERT_NEAR(x, 100 * want.x, 1e-9);
+            ASSERT_NEAR(y, 100 * want.y, 1e-9);
+            cal.MeasurePoint(cp.x, cp.y);
+            EXPECT_NEAR(std::stod(cal.m_strXValue), 100 * want.x, 0.005 + 1e-9);
+            EXPECT_NEAR(std::stod(cal.m_strYValue), 100 * want.y, 0.005 + 1e-9);
+            // Against the data: each of the four clicks lies up to half a client pixel off in
+            // x and y; to first order the value moves by the sum of those moves' effects.
+            const Vec truth[4] = {o, at(1, 0), at(0, 1), at(fx, fy)};
+            Vec bound{0, 0};
+            for (int k = 0; k < 4; ++k) {
+              for (int axis = 0; axis < 2; ++axis) {
+                Vec moved[4] = {truth[0], truth[1], truth[2], truth[3]};
+                const double h = 1e-3 * (axis == 0 ? sx : sy);
+                (axis == 0 ? moved[k].x : moved[k].y) += h;
+                const Vec f0 = Fractions(truth[0], truth[1], truth[2], truth[3]);
+                const Vec f1 = Fractions(moved[0], moved[1], moved[2], moved[3]);
+                const double step = 0.5 * (axis == 0 ? sx : sy) / h;
+                bound.x += std::abs(f1.x - f0.x) * step;
+                bound.y += std::abs(f1.y - f0.y) * step;
+              }
+            }
+            const double bx = 100 * bound.x * 1.01 + 1e-9, by = 100 * bound.y * 1.01 + 1e-9;
+            EXPECT_LE(std::abs(x - 100 * fx), bx) << fx << ", " << fy;
+            EXPECT_LE(std::abs(y - 100 * fy), by) << fx << ", " << fy;
+            worstRatio =
+                std::max({worstRatio, std::abs(x - 100 * fx) / bx, std::abs(y - 100 * fy) / by});
+          }
+        }
+      }
+    }
+  }
+  RecordProperty("worst_error_of_bound", std::to_string(worstRatio));
 }
 
 TEST(CalibrationGeometry, DegenerateCalibrationsShowNonFiniteValues) {
@@ -493,7 +585,7 @@ TEST(LogarithmicAxes, ValuesMatchAnIndependentCalculation) {
       const double want_x = std::exp(std::log(0.02) + tx * (std::log(5e4) - std::log(0.02)));
       const double want_y = std::exp(std::log(1e3) + ty * (std::log(1e-6) - std::log(1e3)));
       double got_x = 0, got_y = 0;
-      m.ValuesAtClient(x, y, got_x, got_y);
+      m.ValuesAt({double(x), double(y)}, got_x, got_y);
       EXPECT_NEAR(got_x / want_x, 1.0, 1e-12) << x << ", " << y;
       EXPECT_NEAR(got_y / want_y, 1.0, 1e-12) << x << ", " << y;
     }
@@ -502,14 +594,34 @@ TEST(LogarithmicAxes, ValuesMatchAnIndependentCalculation) {
 
 TEST(LogarithmicAxes, TurningAnAxisLogarithmicNeedsValuesGreaterThanZero) {
   CTextCalibration cal;
-  // X 0 to 100: refused, the axis stays linear.
+  // X 0 to 100, with a Y text typed but not yet read: the axis turns logarithmic all the same,
+  // after the notice, and its minimum becomes a hundredth of its maximum, shown in its edit; the
+  // typed Y text is kept.
+  cal.m_fields.SetText(res::IDC_YMAX, "50");
   EXPECT_FALSE(cal.SetLogarithmicAxis(true, true));
-  EXPECT_FALSE(cal.m_bLogX);
+  EXPECT_TRUE(cal.m_bLogX);
   ASSERT_EQ(cal.m_fields.m_notices.size(), 1u);
   EXPECT_EQ(cal.m_fields.m_notices[0].text,
             "Please enter a number greater than 0 for a logarithmic axis.");
   EXPECT_EQ(cal.m_fields.m_notices[0].caption, "Plotmeter");
   EXPECT_EQ(cal.m_fields.m_notices[0].nFocusID, res::IDC_XMIN);
+  EXPECT_EQ(cal.m_dXMin, 1.0);
+  EXPECT_EQ(cal.m_fields.Text(res::IDC_XMIN), "1");
+  EXPECT_EQ(cal.m_dYMax, 50.0);
+  EXPECT_EQ(cal.m_fields.Text(res::IDC_YMAX), "50");
+  cal.m_fields.SetText(res::IDC_YMAX, "100");
+  // The values that give way, as each combination asks.
+  struct Range {
+    double min, max, wantMin, wantMax;
+  } ranges[] = {{0, 100, 1, 100},           {-3, 0.5, 0.005, 0.5}, {2, 0, 2, 200},
+                {-1, -1, 1, 100},           {NAN, 10, 0.1, 10},    {3, 7, 3, 7},
+                {0, 1e-322, 1e-322, 1e-322}};
+  for (const Range& r : ranges) {
+    double lo = r.min, hi = r.max;
+    ProposeLogarithmicRange(lo, hi);
+    EXPECT_EQ(lo, r.wantMin) << r.min << " to " << r.max;
+    EXPECT_EQ(hi, r.wantMax) << r.min << " to " << r.max;
+  }
   // Y 1 to 100, typed but not yet read: taken.
   cal.m_fields.SetText(res::IDC_YMIN, "1");
   EXPECT_TRUE(cal.SetLogarithmicAxis(false, true));
@@ -537,9 +649,6 @@ TEST(LogarithmicAxes, TurningAnAxisLogarithmicNeedsValuesGreaterThanZero) {
   cal.m_fields.SetText(res::IDC_YMIN, "-5");
   cal.OnKillFocusAxisValue();
   EXPECT_EQ(cal.m_dYMin, -5.0);
-  cal.m_fields.SetText(res::IDC_XMIN, "2");
-  cal.UpdateData(true);
-  ASSERT_TRUE(cal.SetLogarithmicAxis(true, true));
   cal.ResetAxisValues();
   EXPECT_EQ(cal.m_dXMin, 1.0);
   EXPECT_EQ(cal.m_dXMax, 100.0);

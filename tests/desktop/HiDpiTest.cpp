@@ -1,6 +1,7 @@
-// The windows on screens of 1, 1.5 and 2 device pixels per client pixel (QT_SCALE_FACTOR, set by
-// CTest for each run): the picture reaches the screen at its own resolution, while clicks,
-// read-outs and markers stay in the graph window's client pixels.
+// The windows on screens of 1, 1.25, 1.5 and 2 device pixels per client pixel (QT_SCALE_FACTOR,
+// set by CTest for each run): clicks, read-outs and markers stay in the graph window's client
+// pixels, and each client pixel shows, on all of its device pixels, the picture pixel it
+// measures.
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -45,22 +46,59 @@ class HiDpiTest : public DesktopTest {
   }
 };
 
-TEST_F(HiDpiTest, ThePictureIsStretchedOntoTheScreensOwnPixels) {
-  // A checkerboard of single pixels as large as the plot area in device pixels: drawn one to
-  // one, every device pixel shows its own picture pixel; drawn at client resolution and blown
-  // up, neighbouring device pixels would repeat each other.
-  const int left = Device(10), top = Device(10);
-  const int w = Device(590) - left, h = Device(430) - top;
-  const auto checker = [](int x, int y) -> std::uint32_t { return (x + y) % 2 ? 0 : 0xFFFFFF; };
-  const QString path = dir.filePath("checker.bmp");
-  ASSERT_TRUE(WriteBmp24(path.toStdString(), w, h, checker));
-  Open(path);
-  const QImage shown = Shown();
-  ASSERT_EQ(shown.size(), QSize(Device(600), Device(440)));
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      ASSERT_EQ(ArgbToColorRef(shown.pixel(left + x, top + y)), checker(x, y)) << x << "," << y;
-  EXPECT_NE(ArgbToColorRef(shown.pixel(left - 1, top)), 0u) << "the margin stays clear";
+TEST_F(HiDpiTest, EveryScreenPixelShowsThePicturePixelThePointerThereMeasures) {
+  // Pictures of lone black pixels, shrunk, shown one to one and enlarged in each direction over
+  // the 580 x 420 plot area. The pointer anywhere on a client pixel's device pixels is at that
+  // client pixel, which measures the picture pixel floor((c - 10 + 0.5) * w / 580) (likewise y):
+  // that pixel is what all of them show, and a black one shown there lies under that client
+  // pixel (shrinking, the pixels whose centres fall within it are combined, so a lone pixel
+  // stays visible).
+  const QSize sizes[] = {{580, 420}, {233, 1300}, {1741, 97}, {97, 131}, {2000, 1500}};
+  for (const QSize size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+    const int w = size.width(), h = size.height();
+    const auto black = [](int x, int y) { return x % 5 == 2 && y % 5 == 2; };
+    const QString path = dir.filePath("lone.bmp");
+    ASSERT_TRUE(WriteBmp24(path.toStdString(), w, h, [&](int x, int y) -> std::uint32_t {
+      return black(x, y) ? 0 : 0xFFFFFF;
+    }));
+    Open(path);
+    const QImage shown = Shown();
+    ASSERT_EQ(shown.size(), QSize(Device(600), Device(440)));
+    // The picture pixel client index c measures, and whether picture pixel p's centre lies
+    // under client index c (halfway counts for both neighbours).
+    auto pixelOf = [](int c, int s, int t) {
+      return static_cast<int>(std::floor((c + 0.5) * s / t));
+    };
+    auto under = [](int p, int c, int s, int t) {
+      return s <= t ? std::floor((c + 0.5) * s / t) == p
+                    : std::abs((p + 0.5) * t / s - 0.5 - c) <= 0.5;
+    };
+    int blackShown = 0;
+    for (int cy = 0; cy < 420; ++cy) {
+      for (int cx = 0; cx < 580; ++cx) {
+        const int px = pixelOf(cx, w, 580), py = pixelOf(cy, h, 420);
+        const bool wantBlack = black(px, py);
+        bool anyUnder = wantBlack;
+        // Lone pixels lie 5 apart: a shrunk client pixel covers few candidates.
+        const int rx = w / 580 + 2, ry = h / 420 + 2;
+        for (int qy = std::max(py - ry, 0); !anyUnder && qy <= std::min(py + ry, h - 1); ++qy)
+          for (int qx = std::max(px - rx, 0); !anyUnder && qx <= std::min(px + rx, w - 1); ++qx)
+            anyUnder = black(qx, qy) && under(qx, cx, w, 580) && under(qy, cy, h, 420);
+        for (int dy = Device(10 + cy); dy < Device(11 + cy); ++dy) {
+          for (int dx = Device(10 + cx); dx < Device(11 + cx); ++dx) {
+            const bool isBlack = (ArgbToColorRef(shown.pixel(dx, dy)) & 0xFFFFFF) == 0;
+            blackShown += isBlack;
+            if (wantBlack) ASSERT_TRUE(isBlack) << "client " << cx << "," << cy;
+            if (isBlack) ASSERT_TRUE(anyUnder) << "client " << cx << "," << cy;
+          }
+        }
+      }
+    }
+    EXPECT_GT(blackShown, 1000);
+    EXPECT_NE(ArgbToColorRef(shown.pixel(Device(10) - 1, Device(10))), 0u)
+        << "the margin stays clear";
+  }
 }
 
 TEST_F(HiDpiTest, ClicksReadOutsAndMarkersStayInClientPixels) {

@@ -120,7 +120,9 @@ void Model::Measure(int x, int y) {
   m_measured = true;
   readOuts[6] = Int(m_current.x);
   readOuts[7] = Int(m_current.y);
-  const int dx = m_current.x - m_origin.x, dy = m_current.y - m_origin.y;
+  // Measured in picture pixels: the pointer's picture position less the origin's, y upward.
+  const Xy at = m_frame.At(x, y), o = m_frame.At(m_origin.x, m_origin.y);
+  const double dx = at.x - o.x, dy = o.y - at.y;
   const double c = std::cos(m_angle), s = std::sin(m_angle);
   const double u = c * dx + s * dy, v = c * dy - s * dx;
   const double X = axis[kXMin] + (u / m_xLength) * (axis[kXMax] - axis[kXMin]);
@@ -195,9 +197,14 @@ void Model::LeftClick(int x, int y) {
       break;
     case 3: {
       m_ymax = {x, 2 * m_origin.y - y};
-      const int ax = m_xmax.x - m_origin.x, ay = m_xmax.y - m_origin.y;
-      const int bx = m_ymax.x - m_origin.x, by = m_ymax.y - m_origin.y;
-      m_angle = std::atan(static_cast<double>(ay) / static_cast<double>(ax));
+      // The frame in picture pixels, as the picture lies in the window now.
+      m_frame = {picW, picH, W, H};
+      const Xy o = m_frame.At(m_origin.x, m_origin.y);
+      const Xy a = m_frame.At(m_xmax.x, 2 * m_origin.y - m_xmax.y);
+      const Xy b = m_frame.At(x, y);
+      const double ax = a.x - o.x, ay = o.y - a.y;
+      const double bx = b.x - o.x, by = o.y - b.y;
+      m_angle = std::atan(ay / ax);
       const double c = std::cos(m_angle), s = std::sin(m_angle);
       m_xLength = ax * c + ay * s;
       m_yLength = by * c - bx * s;

@@ -93,8 +93,22 @@ class Model {
   void PositionFields(bool show);
   bool Live() const { return line1 == "Click to set point"; }
 
+  // A client pixel's position on the picture stretched into the client area less a 10-pixel
+  // margin: its centre mapped onto the picture; without a picture, the pixel itself.
+  struct Xy {
+    double x = 0.0, y = 0.0;
+  };
+  struct Frame {
+    int picW = 0, picH = 0, w = 0, h = 0;
+    Xy At(int x, int y) const {
+      if (picW <= 0 || picH <= 0 || w <= 20 || h <= 20) return {double(x), double(y)};
+      return {(x - 10 + 0.5) * picW / (w - 20.0), (y - 10 + 0.5) * picH / (h - 20.0)};
+    }
+  };
+
   std::string m_appName;
   int W, H;
+  Frame m_frame;         // how the picture lay when the axis frame was derived
   int m_exchange = 0;    // depth of the running field exchange: notifications are locked out
   int m_modalDepth = 0;  // modal windows open
   bool m_mainActive = true;

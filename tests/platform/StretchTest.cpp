@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -18,15 +19,25 @@ PixelSurface Filled(int w, int h, COLORREF c) {
   return s;
 }
 
-// Straight from the mapping's definition, one target pixel at a time.
+// Straight from the mapping's definition, one target pixel at a time, in doubles: target index j
+// stands for source position (j + 0.5) * s / t and shows the pixel it lies on; shrinking, the
+// AND of the source pixels from round(j * s / t) up to round((j + 1) * s / t), which must hold it.
 std::vector<std::uint32_t> Reference(const PixelSurface& src, int sx, int sy, int sw, int sh,
                                      int dw, int dh) {
   std::vector<std::uint32_t> out(static_cast<std::size_t>(dw) * dh);
   auto range = [](int s0, int s, int t, int j, int& a, int& b) {
-    const int lo = static_cast<int>(static_cast<std::int64_t>(j) * s / t);
-    const int hi = static_cast<int>(static_cast<std::int64_t>(j + 1) * s / t);
-    a = s0 + lo;
-    b = s0 + std::max(hi, lo + 1);
+    const double f = static_cast<double>(s) / t;
+    const int centre = static_cast<int>(std::floor((j + 0.5) * s / t));
+    if (s >= t) {
+      a = static_cast<int>(std::floor(j * f + 0.5));
+      b = static_cast<int>(std::floor((j + 1) * f + 0.5));
+      EXPECT_TRUE(a <= centre && centre < b) << j << " of " << t;
+    } else {
+      a = centre;
+      b = centre + 1;
+    }
+    a += s0;
+    b += s0;
   };
   for (int i = 0; i < dh; ++i) {
     int r0, r1;
@@ -110,10 +121,10 @@ TEST(Stretch, ShrinkingKeepsEveryOnePixelGridLine) {
       for (int x = 0; x < w; ++x) src.SetPixel(x, y, 0);
   std::vector<std::uint32_t> out(static_cast<std::size_t>(dw) * dh);
   ASSERT_TRUE(StretchBlackOnWhite(src, 0, 0, w, h, out.data(), dw, dw, dh));
-  // The target index whose source range holds p.
+  // The target index whose source range holds p: the last that starts at or before it.
   auto target = [](int p, int s, int t) {
     int j = 0;
-    while (j + 1 < t && static_cast<std::int64_t>(j + 1) * s / t <= p) ++j;
+    while (j + 1 < t && std::floor((j + 1) * static_cast<double>(s) / t + 0.5) <= p) ++j;
     return j;
   };
   for (int x : lines) {

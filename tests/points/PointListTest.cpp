@@ -12,10 +12,11 @@ namespace {
 // A 300 x 200 picture stretched over a 620 x 420 client area: 2 client pixels per picture pixel.
 constexpr PictureFrame kFrame{300, 200, 620, 420, 10};
 
-// The level calibration: origin (100, 300), X maximum (400, 300), Y maximum (100, 50), axes
-// 0 to 100.
+// The level calibration on kFrame's picture: origin (100, 300), X maximum (400, 300), Y maximum
+// (100, 50), axes 0 to 100.
 AxisMapping LevelMapping() {
   CTextCalibration cal;
+  cal.m_pictureFrame = kFrame;
   cal.SetOrigin(100, 300);
   cal.SetXMaxPoint(400, 300);
   cal.SetYMaxPoint(100, 50);
@@ -112,11 +113,11 @@ TEST(PointList, RowsFollowTheCalibrationOnlyWhileFollowing) {
   AxisMapping m = LevelMapping();
   list.Add(kFrame, 250, 175, m);
   list.Add(kFrame, 400, 50, m);
-  EXPECT_TRUE(list.Follow(kFrame, m));
-  EXPECT_FALSE(list.Follow(kFrame, m));  // nothing changed: nothing measured
+  EXPECT_TRUE(list.Follow(m));
+  EXPECT_FALSE(list.Follow(m));  // nothing changed: nothing measured
 
   m.xMax = 10.0;  // an axis edit
-  EXPECT_TRUE(list.Follow(kFrame, m));
+  EXPECT_TRUE(list.Follow(m));
   EXPECT_EQ(XValues(list), (std::vector<double>{5.0, 10.0}));
 
   // Out of the measuring step, rows keep their values, also rows that come back by an undo.
@@ -126,11 +127,11 @@ TEST(PointList, RowsFollowTheCalibrationOnlyWhileFollowing) {
   ASSERT_TRUE(list.Undo());
   EXPECT_EQ(XValues(list), (std::vector<double>{5.0, 10.0}));
   // Back in it, every row is measured again, and rows that come back follow at once.
-  EXPECT_TRUE(list.Follow(kFrame, m));
+  EXPECT_TRUE(list.Follow(m));
   EXPECT_EQ(XValues(list), (std::vector<double>{500.0, 1000.0}));
   list.Remove({1});
   m.xMax = 100.0;
-  list.Follow(kFrame, m);
+  list.Follow(m);
   ASSERT_TRUE(list.Undo());
   EXPECT_EQ(XValues(list), (std::vector<double>{50.0, 100.0}));
 }
@@ -143,6 +144,7 @@ TEST(PointList, RowsKeepTheirPicturePixelsInAResizedWindow) {
   // the same values within a pixel's worth.
   const PictureFrame bigger{300, 200, 920, 620, 10};
   CTextCalibration cal;
+  cal.m_pictureFrame = bigger;
   auto scaled = [&](int x, int y) {
     double cx = 0, cy = 0;
     PictureToClient(bigger, ClientToPicture(kFrame, x, y), cx, cy);
@@ -153,7 +155,7 @@ TEST(PointList, RowsKeepTheirPicturePixelsInAResizedWindow) {
   cal.SetXMaxPoint(xm.x, xm.y);
   cal.SetYMaxPoint(ym.x, ym.y);
   cal.ComputeAxisFrame();
-  list.Follow(bigger, cal.GetAxisMapping());
+  list.Follow(cal.GetAxisMapping());
   EXPECT_EQ(list.Row(0).PixelX(), 120);
   EXPECT_EQ(list.Row(0).PixelY(), 82);
   EXPECT_NEAR(list.Row(0).xValue, 50.0, 100.0 / 450);

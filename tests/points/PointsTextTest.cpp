@@ -103,12 +103,13 @@ TEST(PointsText, ExportRowsTakeTheSelectionInItsOrderOrEveryRow) {
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[1].x, 15);
   EXPECT_EQ(all[1].y, 10);
-  EXPECT_EQ(all[1].xValue, 40.0);
-  EXPECT_EQ(all[1].yValue, -30.0);
+  // Measured at their picture positions: client x 40 is picture x 15.25.
+  EXPECT_EQ(all[1].xValue, 15.25);
+  EXPECT_EQ(all[1].yValue, -10.25);
   const std::vector<ExportRow> some = ExportRows(list, {2, 0});
   ASSERT_EQ(some.size(), 2u);
-  EXPECT_EQ(some[0].xValue, 60.0);
-  EXPECT_EQ(some[1].xValue, 20.0);
+  EXPECT_EQ(some[0].xValue, 25.25);
+  EXPECT_EQ(some[1].xValue, 5.25);
 }
 
 }  // namespace

@@ -201,5 +201,35 @@ TEST_F(MagnifierTest, ItFollowsTheGraphWindowsSizeAndGoesBlankWhenItHides) {
   ExpectBlank();
 }
 
+TEST_F(MagnifierTest, ItsCentreShowsThePicturePixelThePointerMeasures) {
+  // Lone black pixels on a picture stretched up across and down by 0.6 (600 x 450 window): at
+  // every client pixel whose measured picture pixel, floor((c - 10 + 0.5) * w / 580), is black,
+  // the outlined centre of the view is black too.
+  const int w = 233, h = 700;
+  const auto black = [](int x, int y) { return x % 7 == 3 && y % 7 == 3; };
+  const QString path = dir.filePath("lone.bmp");
+  ASSERT_TRUE(WriteBmp24(path.toStdString(), w, h, [&](int x, int y) -> std::uint32_t {
+    return black(x, y) ? 0 : 0xFFFFFF;
+  }));
+  Open(path);
+  ChooseMagnifier();
+  const int dw = graph->width() - 20, dh = graph->height() - 20;
+  int checked = 0;
+  for (int cy = 10; cy < 10 + dh && checked < 8; ++cy) {
+    for (int cx = 10; cx < 10 + dw && checked < 8; cx += 5) {
+      const int px = static_cast<int>((cx - 10 + 0.5) * w / dw);
+      const int py = static_cast<int>((cy - 10 + 0.5) * h / dh);
+      if (!black(px, py)) continue;
+      Move(cx, cy);
+      const int centre = kMagnifierCentre * kMagnifierZoom + kMagnifierZoom / 2;
+      EXPECT_TRUE(QTest::qWaitFor([&] { return ViewPixel(View(), centre, centre) == 0; }))
+          << "client " << cx << "," << cy << " measures black " << px << "," << py;
+      ++checked;
+      cy += 37;
+    }
+  }
+  EXPECT_EQ(checked, 8);
+}
+
 }  // namespace
 }  // namespace plotmeter::test

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTableView>
+#include <QWindow>
 
 #include "MenuBar.h"
 #include "PointsText.h"
@@ -45,6 +46,7 @@ class PointsWindowTest : public UiTest {
     edit->setText(QString::fromLatin1(text));
     QTest::keyClick(edit, Qt::Key_Tab);
   }
+  // The level calibration's X value of client x (X depends on x alone).
   double ExpectedX(int x) const { return (x - 100) / 300.0 * 100.0; }
 };
 
@@ -74,9 +76,9 @@ TEST_F(PointsWindowTest, AWholeDigitisationThroughTheWindows) {
   EXPECT_EQ(Table()->model()->rowCount(), 20);
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(List().Row(15 + i).clientX, 301 + i);
-    EXPECT_DOUBLE_EQ(List().Row(15 + i).xValue, ExpectedX(301 + i));
+    EXPECT_NEAR(List().Row(15 + i).xValue, ExpectedX(301 + i), 1e-12);
   }
-  EXPECT_EQ(List().Row(0).xValue, (110 - 100) / 300.0 * 100.0);
+  EXPECT_NEAR(List().Row(0).xValue, ExpectedX(110), 1e-12);
   EXPECT_EQ(List().Row(0).PixelX(), 51);  // (110 - 10 + 0.5) * 300 / 580
   EXPECT_EQ(Table()->model()->index(0, 3).data().toString(), "3.33");
   // Each row is a green cross.
@@ -99,7 +101,7 @@ TEST_F(PointsWindowTest, AWholeDigitisationThroughTheWindows) {
   // The rows follow an axis edit.
   TypeAxis(res::IDC_XMAX, "10");
   ASSERT_EQ(dlg.m_dXMax, 10.0);
-  EXPECT_DOUBLE_EQ(List().Row(3).xValue, ExpectedX(170) / 10.0);
+  EXPECT_NEAR(List().Row(3).xValue, ExpectedX(170) / 10.0, 1e-12);
 
   // Copy: nothing selected, so every row, with the header.
   Table()->clearSelection();
@@ -134,6 +136,28 @@ TEST_F(PointsWindowTest, AWholeDigitisationThroughTheWindows) {
                   .contains(QStringLiteral("points 1.csv")));
   EXPECT_EQ(QDir(dir.filePath(QStringLiteral("Kurven über alles"))).entryList(QDir::Files).size(),
             1);  // no temporary left beside it
+}
+
+TEST_F(PointsWindowTest, ADoubleClickIsTwoClicksNeverThreeActions) {
+  StartMeasuring();
+  // Through the window system's own path, which makes a double click of two quick presses: the
+  // second press comes as a press and then as a double click.
+  QWindow* window = graph->windowHandle();
+  ASSERT_NE(window, nullptr);
+  auto doubleClick = [&](QPoint at, Qt::KeyboardModifiers modifiers) {
+    QTest::mouseDClick(window, Qt::LeftButton, modifiers, graph->mapTo(graph->window(), at));
+  };
+  doubleClick({200, 200}, Qt::ControlModifier);
+  EXPECT_EQ(List().Size(), 2u) << "Ctrl + double click: two points";
+  EXPECT_EQ(Text(res::IDC_MESSAGE1), kTextSetPoint);
+  // Without Ctrl: the first click freezes (and adds) a point, the second releases it.
+  doubleClick({250, 220}, {});
+  EXPECT_EQ(List().Size(), 3u);
+  EXPECT_EQ(Text(res::IDC_MESSAGE1), kTextSetPoint);
+  // Calibrating: a double click sets two points, not three.
+  Open(picture);
+  doubleClick({100, 300}, {});
+  EXPECT_EQ(dlg.m_nStep, 3);
 }
 
 TEST_F(PointsWindowTest, AFailedSaveNamesTheFileAndTheReasonAndLeavesNothing) {
@@ -205,15 +229,16 @@ TEST_F(PointsWindowTest, LogarithmicAxesFromTheMenu) {
   QTest::mouseClick(graph, Qt::LeftButton, Qt::ControlModifier, QPoint(250, 175));
   {
     ModalAnswerer answers;
-    Choose(res::ID_GRAPH_LOG_X);  // X minimum 0: refused
+    Choose(res::ID_GRAPH_LOG_X);  // X minimum 0: told, and it gives way to 1
     ASSERT_EQ(answers.Count(), 1u);
     EXPECT_EQ(answers.Seen()[0].text,
               "Please enter a number greater than 0 for a logarithmic axis.");
   }
-  EXPECT_EQ(GetMenuCheck(&dlg, res::ID_GRAPH_LOG_X), static_cast<int>(MF_UNCHECKED));
-  TypeAxis(res::IDC_XMIN, "1");
+  // The check mark shows what measures: logarithmic, from 1 to 100.
+  EXPECT_EQ(GetMenuCheck(&dlg, res::ID_GRAPH_LOG_X), static_cast<int>(MF_CHECKED));
+  EXPECT_EQ(Edit(res::IDC_XMIN)->text(), "1");
+  EXPECT_NEAR(List().Row(0).xValue, 10.0, 1e-10);
   TypeAxis(res::IDC_XMAX, "1e4");
-  Choose(res::ID_GRAPH_LOG_X);
   EXPECT_EQ(GetMenuCheck(&dlg, res::ID_GRAPH_LOG_X), static_cast<int>(MF_CHECKED));
   // The row half way along the X axis: 100; the read-out of the current point likewise.
   EXPECT_NEAR(List().Row(0).xValue, 100.0, 1e-10);
