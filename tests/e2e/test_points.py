@@ -9,7 +9,7 @@ axes are 512 pixels long, and the axis values make each value a sum of binary fr
 import os
 import struct
 
-from desktop import STEP_TIMEOUT, wait_for
+from desktop import wait_for
 from steps import UserSteps, shortest, wait_equal
 
 MARGIN = 10
@@ -111,6 +111,8 @@ class PointsTest(UserSteps):
 
         # The graph window, active since the click, moves the pointer by its keys; Insert takes
         # the point under it.
+        wait_for(lambda: int(s.xdotool("getactivewindow")) == s.graph,
+                 "the graph window active after its click")
         s.key("Right", "Right", "Right", "shift+Up")
         x, y = self.at(303, 50)
         wait_equal(lambda: [t for t in s.texts(magnifier) if t.startswith("x ")],
@@ -186,22 +188,33 @@ class PointsTest(UserSteps):
 
     def test_logarithmic_axes_read_out_four_significant_digits(self):
         s = self.session
-        self.take_chart(axes=("1", "1000", "2", "50"))
+        self.take_chart(axes=("1", "1000", "0", "50"))
         self.show_points()
         s.move_to(s.graph, *self.at(256, 128))
         self.ctrl_click()
-        wait_equal(self.rows, [self.row(1, 256, 128, "500.50", "14.00")], "the linear row")
-        # 1000^(1/2) and 2 * 25^(1/4), in the table and in the read-outs.
-        for item, row, values in (
-                ("Logarithmic X Axis", ("31.62", "14.00"), ("31.62", "14.00")),
-                ("Logarithmic Y Axis", ("31.62", "4.472"), ("31.62", "4.472"))):
-            self.menu_command("Graph", item)
-            wait_for(lambda: self.checked(item), f"Graph > {item} checked")
-            wait_equal(lambda: self.rows()[0][3:], row, f"the row after {item}")
-            wait_equal(lambda: self.readouts("X value", "Y value"), values,
-                       f"the read-outs after {item}")
-        for dx, dy, values in ((128, 384, ("5.623", "22.36")), (384, 512, ("177.8", "50")),
-                               (0, 0, ("1", "2"))):
+        wait_equal(self.rows, [self.row(1, 256, 128, "500.50", "12.50")], "the linear row")
+        self.menu_command("Graph", "Logarithmic X Axis")
+        wait_for(lambda: self.checked("Logarithmic X Axis"), "Graph > Logarithmic X Axis checked")
+        # 1000^(1/2), in the table and in the read-outs.
+        wait_equal(lambda: self.rows()[0][3:], ("31.62", "12.50"), "the row on a logarithmic X")
+        wait_equal(lambda: self.readouts("X value", "Y value"), ("31.62", "12.50"),
+                   "the read-outs on a logarithmic X")
+
+        # A Y minimum of 0 is named, and gives way to a hundredth of the maximum: the axis is
+        # logarithmic all the same.
+        self.menu_command("Graph", "Logarithmic Y Axis")
+        box, texts = self.wait_box("Plotmeter")
+        self.assertEqual(texts, ["Please enter a number greater than 0 for a logarithmic axis."])
+        wait_for(lambda: int(s.xdotool("getactivewindow")) == box, "the box to be active")
+        s.key("Return")
+        wait_for(lambda: box not in s.find_windows("."), "the box to close")
+        wait_for(lambda: self.checked("Logarithmic Y Axis"), "Graph > Logarithmic Y Axis checked")
+        wait_equal(lambda: self.edit_text(self.main_window(), "Y minimum"), "0.5",
+                   "the Y minimum after the notice")
+        # 0.5 * 100^(1/4).
+        wait_equal(lambda: self.rows()[0][3:], ("31.62", "1.581"), "the row on logarithmic axes")
+        for dx, dy, values in ((256, 128, ("31.62", "1.581")), (128, 384, ("5.623", "15.81")),
+                               (384, 512, ("177.8", "50")), (0, 0, ("1", "0.5"))):
             self.assertEqual(self.point_at(*self.at(dx, dy), self.origin), values,
                              f"the read-outs at {(dx, dy)}")
         s.assert_answers("after the logarithmic axes")
