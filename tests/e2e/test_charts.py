@@ -14,6 +14,9 @@ ROUNDING = 0.005  # of the "%.2f" read-outs
 class ChartTest(UserSteps):
 
     def read_chart(self, width, height, degrees=0.0):
+        # Matplotlib keeps its settings and font list in a folder of the test's own, not in the
+        # user's home.
+        os.environ["MPLCONFIGDIR"] = os.path.join(self.files, "matplotlib")
         try:
             import charts  # pylint: disable=import-outside-toplevel
         except ImportError:
