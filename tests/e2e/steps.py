@@ -143,6 +143,11 @@ class UserSteps(SessionTest):
         table.clearCache()
         return table.queryTable().getAccessibleAt(row, column)
 
+    def active_window_name(self):
+        """The title of the window the window manager made active, for failure messages."""
+        s = self.session
+        return s.xdotool("getwindowname", s.xdotool("getactivewindow").strip()).strip()
+
     def click_where_shown(self, node, window):
         """Clicks the part of the accessible object, in the top-level window, that shows on the
         screen, as a user clicks what they see: the graph window, active and raised since it was

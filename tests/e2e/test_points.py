@@ -151,6 +151,27 @@ class PointsTest(UserSteps):
         wait_equal(self.rows, expected, "the rows after Ctrl+Z")
         s.assert_answers("after the points were taken")
 
+    def test_rows_follow_axis_edits_and_a_ctrl_click_after_an_edit_reaches_the_chart(self):
+        s = self.session
+        self.take_chart()
+        self.show_points()
+        # Points along the chart's left side, each Ctrl+clicked just after an axis value was
+        # typed, with the main window active.
+        taken = []
+        for y_max, dy in (("1024", 150), ("512", 300), ("256", 450)):
+            self.set_axis("Y maximum", y_max)
+            s.move_to(s.graph, *self.at(40, dy))
+            self.ctrl_click()
+            taken.append(dy)
+            try:
+                wait_equal(self.rows, [self.row(n, 40, d, "-10.00", f"{d * int(y_max) / 512:.2f}")
+                                       for n, d in enumerate(taken, 1)],
+                           f"the rows after Y maximum {y_max} and a Ctrl+click at (40, {dy})")
+            except AssertionError as error:
+                raise AssertionError(f"{error}; the window made active: "
+                                     f"{self.active_window_name()!r}") from None
+        s.assert_answers("after the axis edits")
+
     def test_a_double_click_with_ctrl_adds_two_rows(self):
         s = self.session
         self.take_chart()
