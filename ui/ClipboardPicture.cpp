@@ -1,8 +1,11 @@
 #include "ClipboardPicture.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 #include <QMimeData>
+#include <QStringList>
 
 #include "AlphaOnWhite.h"
 #include "PngReader.h"
@@ -12,28 +15,66 @@ namespace plotmeter {
 namespace {
 
 constexpr const char* kPngType = "image/png";
+// Qt's own type for an image handed over within the program.
+constexpr const char* kQtImageType = "application/x-qt-image";
+
+// `image` as a picture, its memory already agreed to.
+DecodedPicture FromImage(const QImage& image);
 
 }  // namespace
 
-bool HoldsPicture(const QMimeData* mime) {
-  return mime != nullptr && (mime->hasFormat(kPngType) || mime->hasImage());
+QString PictureFormat(const QMimeData* mime) {
+  if (mime == nullptr) return {};
+  const QStringList formats = mime->formats();
+  if (formats.contains(QLatin1String(kPngType))) return QLatin1String(kPngType);
+  const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
+  for (const QString& format : formats)
+    if (format.startsWith(QLatin1String("image/")) && readable.contains(format.toLatin1()))
+      return format;
+  if (formats.contains(QLatin1String(kQtImageType))) return QLatin1String(kQtImageType);
+  return {};
 }
 
+bool HoldsPicture(const QMimeData* mime) { return !PictureFormat(mime).isEmpty(); }
+
 DecodedPicture PictureFromMimeData(const QMimeData* mime, ILoadQuestions& questions) {
-  if (mime != nullptr && mime->hasFormat(kPngType)) {
-    const QByteArray png = mime->data(kPngType);
+  const QString format = PictureFormat(mime);
+  if (format == QLatin1String(kPngType)) {
+    const QByteArray png = mime->data(format);
     return DecodePng(reinterpret_cast<const std::uint8_t*>(png.constData()),
                      static_cast<std::size_t>(png.size()), questions);
   }
-  if (mime != nullptr && mime->hasImage())
+  if (format == QLatin1String(kQtImageType))
     return PictureFromImage(qvariant_cast<QImage>(mime->imageData()), questions);
+  if (!format.isEmpty()) {
+    const QByteArray data = mime->data(format);
+    QBuffer buffer;
+    buffer.setData(data);
+    QImageReader reader(&buffer);
+    // The sides first, so that the question comes before any decoding.
+    const QSize size = reader.size();
+    if (!size.isValid()) return PictureFromImage(reader.read(), questions);
+    if (auto refused = RefuseBeforeAllocating(size.width(), size.height(), questions))
+      return std::move(*refused);
+    const QImage image = reader.read();
+    if (image.size() != size) return PictureFromImage(image, questions);
+    return FromImage(image);
+  }
   return RefusePicture(PictureError::NotAPicture, "no picture on the clipboard");
 }
 
 DecodedPicture PictureFromImage(const QImage& image, ILoadQuestions& questions) {
   if (image.isNull()) return RefusePicture(PictureError::NotAPicture, "an empty image");
+  if (auto refused = RefuseBeforeAllocating(image.width(), image.height(), questions))
+    return std::move(*refused);
+  return FromImage(image);
+}
+
+namespace {
+
+DecodedPicture FromImage(const QImage& image) {
+  if (image.isNull()) return RefusePicture(PictureError::NotAPicture, "an empty image");
   const int width = image.width(), height = image.height();
-  if (auto refused = RefuseBeforeAllocating(width, height, questions)) return std::move(*refused);
   // 0xAARRGGBB, not premultiplied.
   const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
   PixelSurface pixels = PixelSurface::Allocate(width, height);
@@ -51,5 +92,7 @@ DecodedPicture PictureFromImage(const QImage& image, ILoadQuestions& questions) 
   }
   return AcceptPicture(std::move(pixels), image.depth());
 }
+
+}  // namespace
 
 }  // namespace plotmeter

@@ -8,14 +8,23 @@
 
 class QImage;
 class QMimeData;
+class QString;
 
 namespace plotmeter {
 
-// Whether `mime` (may be null) offers a picture: PNG data ("image/png") or an image of Qt's.
+// The one format of the picture `mime` (may be null) offers that a paste asks for, or an empty
+// string without one: PNG data ("image/png") first, then any other picture type Qt reads, then an
+// image handed over within the program. The clipboard's owner is asked for its formats once
+// (Qt keeps the answer) and then, by a paste, for that format's data once, so that an owner that
+// never answers costs one wait, not one for every picture type there is.
+QString PictureFormat(const QMimeData* mime);
+
+// Whether `mime` offers a picture (PictureFormat finds one).
 bool HoldsPicture(const QMimeData* mime);
 
-// The picture `mime` offers: PNG data through the program's PNG reader (as a PNG file is read),
-// otherwise the image Qt makes of the data (PictureFromImage); NotAPicture without either.
+// The picture `mime` offers in PictureFormat's format: PNG data through the program's PNG reader
+// (as a PNG file is read), other data as Qt reads it, an image of Qt's as it is
+// (PictureFromImage); NotAPicture without any.
 DecodedPicture PictureFromMimeData(const QMimeData* mime, ILoadQuestions& questions);
 
 // `image` as a picture: each pixel's alpha laid on white (OnWhite, AlphaOnWhite.h), bits per

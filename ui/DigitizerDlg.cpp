@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QSaveFile>
 #include <QTableView>
 
 #include "AboutDlg.h"
@@ -14,6 +13,7 @@
 #include "MenuBar.h"
 #include "PointsText.h"
 #include "Resources.h"
+#include "SaveFile.h"
 
 namespace plotmeter {
 
@@ -214,14 +214,9 @@ void CDigitizerDlg::OnSavePoints() {
 bool CDigitizerDlg::SavePointsFile(const std::string& path) {
   m_strPointsFile = path;
   const std::string text = PointsCsvText(ExportRows(m_points.List(), {}));
-  QSaveFile file(QString::fromStdString(path));
-  const bool written = file.open(QIODevice::WriteOnly) &&
-                       file.write(text.data(), static_cast<qint64>(text.size())) ==
-                           static_cast<qint64>(text.size()) &&
-                       file.commit();
-  if (!written) {
-    MessageBox("Cannot save \"" + path + "\".\n" + file.errorString().toStdString(),
-               kCaptionSavePoints, MB_OK);
+  std::string reason;
+  if (!SaveFileWhole(path, text, reason)) {
+    MessageBox("Cannot save \"" + path + "\".\n" + reason, kCaptionSavePoints, MB_OK);
     return false;
   }
   m_points.MarkExported({});

@@ -127,9 +127,9 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   void OnGraphLogAxis(bool bXAxis);
   // Command 32776 (File > Save Points..., Ctrl+S): the Save dialog, then SavePointsFile.
   void OnSavePoints();
-  // Writes every row to `path` as CSV, whole or not at all (a temporary file beside it, renamed
-  // over it once written). A failure is told in a box captioned kCaptionSavePoints with the
-  // file and the reason. Returns whether the file was written.
+  // Writes every row to `path` as CSV, whole or not at all (SaveFileWhole). A failure is told in a
+  // box captioned kCaptionSavePoints with the file and the reason, and the rows stay unsaved.
+  // Returns whether the file was written.
   bool SavePointsFile(const std::string& path);
   // The selected rows, or all when none is selected, on the clipboard as tab-separated text.
   void CopyPoints();

@@ -89,8 +89,8 @@ TEST_F(HiDpiTest, EveryScreenPixelShowsThePicturePixelThePointerThereMeasures) {
           for (int dx = Device(10 + cx); dx < Device(11 + cx); ++dx) {
             const bool isBlack = (ArgbToColorRef(shown.pixel(dx, dy)) & 0xFFFFFF) == 0;
             blackShown += isBlack;
-            if (wantBlack) ASSERT_TRUE(isBlack) << "client " << cx << "," << cy;
-            if (isBlack) ASSERT_TRUE(anyUnder) << "client " << cx << "," << cy;
+            ASSERT_TRUE(isBlack || !wantBlack) << "client " << cx << "," << cy;
+            ASSERT_TRUE(anyUnder || !isBlack) << "client " << cx << "," << cy;
           }
         }
       }

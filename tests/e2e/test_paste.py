@@ -3,6 +3,7 @@ a browser leaves an image there, and a clipboard that holds only text."""
 
 import os
 import subprocess
+import sys
 
 from desktop import (BLUE, GREEN, RED, YELLOW, SessionTest, near, quadrant_colour, wait_for,
                      write_bmp)
@@ -64,3 +65,32 @@ class PasteTest(SessionTest):
         self.dismiss_box(box)
         s.assert_answers("after the Paste Graph box")
         self.assert_quadrants_shown("after the refused paste", (RED, GREEN, BLUE, YELLOW))
+
+    def test_a_clipboard_owner_that_never_answers_costs_one_wait(self):
+        s = self.session
+        log = os.path.join(self.files, "requests.log")
+        owner = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__),
+                                                               "silent_owner.py"), log],
+                                 env=s.env, stdin=subprocess.DEVNULL)
+
+        def stop():
+            owner.terminate()
+            owner.wait(timeout=10)
+        self.addCleanup(stop)
+
+        def requests():
+            with open(log, encoding="utf-8") as f:
+                return [line.split()[1] for line in f if line.startswith("request")]
+        wait_for(lambda: os.path.exists(log) and "owner" in open(log, encoding="utf-8").read(),
+                 "the silent owner to hold the clipboard")
+        # A right click into the graph window, which does nothing without a picture, makes it
+        # active, as a user's would.
+        s.click(s.graph, 100, 100, button=3)
+        s.key("ctrl+v")
+        # The owner is asked once, for the types it offers; the wait for its answer is the
+        # toolkit's one timeout.
+        box, texts = self.wait_box("Paste Graph")
+        self.assertEqual(texts, ["The clipboard holds no picture."])
+        self.assertEqual(requests(), ["TARGETS"])
+        self.dismiss_box(box)
+        s.assert_answers("after the Paste Graph box")
