@@ -41,17 +41,17 @@ int TextWidth(const QFontMetrics& fm, const QString& text, bool mnemonic) {
 
 namespace {
 
-// The width a radio button takes for a caption of `textWidth`: the style's round box, the gap and
-// the caption, as the button's own size hint counts them.
-int RadioButtonWidth(const QFontMetrics& fm, const QString& text, int textWidth) {
+// The width a radio button takes for its caption: the style's round box, the gap and the caption,
+// measured as the button's own size hint measures them.
+int RadioButtonWidth(const QFontMetrics& fm, const QString& text) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-    return textWidth + fm.height() + fm.averageCharWidth();
+    return TextWidth(fm, text, true) + fm.height() + fm.averageCharWidth();
+  const QStyle* style = QApplication::style();
   QStyleOptionButton opt;
   opt.fontMetrics = fm;
   opt.text = text;
-  return QApplication::style()
-      ->sizeFromContents(QStyle::CT_RadioButton, &opt, QSize(textWidth, fm.height()))
-      .width();
+  const QSize textSize = style->itemTextRect(fm, QRect(), Qt::TextShowMnemonic, false, text).size();
+  return style->sizeFromContents(QStyle::CT_RadioButton, &opt, textSize).width();
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ BaseUnits DialogUnitsFor(const DialogTemplate& tpl, const QFont& font) {
           needed = TextWidth(fm, text, true) + 2 * fm.averageCharWidth();
           break;
         case ControlKind::AutoRadioButton:
-          needed = RadioButtonWidth(fm, text, TextWidth(fm, text, true));
+          needed = RadioButtonWidth(fm, text);
           break;
         default:
           continue;
