@@ -69,9 +69,9 @@ function(plotmeter_test name)
   plotmeter_test_fonts(${name} "${arg_TIMEOUT}" "${factors}" ${arg_FONTS})
 endfunction()
 
-# The runs of plotmeter_test's FONTS. A discovered test takes a single value per property, so
-# the environment of several variables (platform, font, scale factor) is set by a script that
-# CTest reads after the discovered list.
+# The runs of plotmeter_test's FONTS. gtest_discover_tests hands its properties on as one flat
+# list, which leaves a property a single value; the environment of these runs has three variables
+# (platform, font, scale factor), so a script that CTest reads after the discovered tests sets it.
 function(plotmeter_test_fonts name timeout factors)
   foreach(font IN LISTS ARGN)
     string(REGEX REPLACE " .*" "" slug "${font}")
