@@ -16,6 +16,11 @@ PLOTMETER_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config googletest libgtest-d
 PLOTMETER_DESKTOP_TEST_PACKAGES=(xvfb xauth openbox x11-utils xdotool xclip imagemagick dbus dbus-x11
   at-spi2-core python3-pyatspi python3-gi python3-xlib libxcb1-dev weston xwayland qt6-wayland)
 
+# The font families the test sessions choose from (tests/support/test-session; DejaVu Sans by
+# default) and fontconfig's tools, which find their folders.
+PLOTMETER_TEST_FONT_PACKAGES=(fontconfig fonts-dejavu-core fonts-noto-core fonts-liberation2
+  fonts-cantarell)
+
 # Installs, with apt-get, those of the given Debian packages that are not installed yet.
 ensure_packages() {
   local missing=()
