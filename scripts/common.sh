@@ -17,6 +17,11 @@ PLOTMETER_DESKTOP_TEST_PACKAGES=(xvfb xauth openbox x11-utils xdotool xclip imag
   at-spi2-core python3-pyatspi python3-gi python3-xlib python3-matplotlib libxcb1-dev weston
   xwayland qt6-wayland)
 
+# The font families the test sessions choose from (tests/support/test-session; DejaVu Sans by
+# default) and fontconfig's tools, which find their folders.
+PLOTMETER_TEST_FONT_PACKAGES=(fontconfig fonts-dejavu-core fonts-noto-core fonts-liberation2
+  fonts-cantarell)
+
 # Installs, with apt-get, those of the given Debian packages that are not installed yet.
 ensure_packages() {
   local missing=()
