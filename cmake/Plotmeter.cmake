@@ -18,8 +18,10 @@ endfunction()
 # with the case's name. GUI suites run every case twice: offscreen, and on a private X server with
 # a window manager ("case@x11"). With SCALE_FACTORS, every case runs once per screen scale factor
 # (QT_SCALE_FACTOR), named "case@fx". TIMEOUT replaces the 60 s for a suite whose cases are long.
+# With FONTS, every case (at each scale factor) also runs offscreen with each font family named
+# instead of the session's default, named "case@font-<its first word, lower case>".
 function(plotmeter_test name)
-  cmake_parse_arguments(arg "GUI" "TIMEOUT" "SOURCES;LIBS;SCALE_FACTORS" ${ARGN})
+  cmake_parse_arguments(arg "GUI" "TIMEOUT" "SOURCES;LIBS;SCALE_FACTORS;FONTS" ${ARGN})
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 60)
   endif()
@@ -62,6 +64,34 @@ function(plotmeter_test name)
       endif()
       gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         TEST_SUFFIX "${suffix}" PROPERTIES ${properties})
+    endforeach()
+  endforeach()
+  plotmeter_test_fonts(${name} "${arg_TIMEOUT}" "${factors}" ${arg_FONTS})
+endfunction()
+
+# The runs of plotmeter_test's FONTS. gtest_discover_tests hands its properties on as one flat
+# list, which leaves a property a single value; the environment of these runs has three variables
+# (platform, font, scale factor), so a script that CTest reads after the discovered tests sets it.
+function(plotmeter_test_fonts name timeout factors)
+  foreach(font IN LISTS ARGN)
+    string(REGEX REPLACE " .*" "" slug "${font}")
+    string(TOLOWER "${slug}" slug)
+    foreach(factor IN LISTS factors)
+      set(environment "QT_QPA_PLATFORM=offscreen" "PLOTMETER_TEST_FONT=${font}")
+      set(suffix "")
+      if(NOT factor STREQUAL "none")
+        set(suffix "@${factor}x")
+        list(APPEND environment "QT_SCALE_FACTOR=${factor}")
+      endif()
+      string(APPEND suffix "@font-${slug}")
+      string(MAKE_C_IDENTIFIER "${name}${suffix}" list)
+      gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        TEST_SUFFIX "${suffix}" TEST_LIST ${list} PROPERTIES TIMEOUT ${timeout} LABELS offscreen)
+      set(script "${CMAKE_CURRENT_BINARY_DIR}/${list}_environment.cmake")
+      file(WRITE "${script}" "foreach(test IN LISTS ${list})\n"
+        "  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT \"${environment}\")\n"
+        "endforeach()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
     endforeach()
   endforeach()
 endfunction()

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "CommonControlsPrivate.h"
+#include "DialogUnits.h"
 #include "WinApp.h"
 #include "WndPrivate.h"
 
@@ -55,7 +56,7 @@ void GroupBoxControl::paintEvent(QPaintEvent*) {
   p.drawRect(frame);
   if (m_title.isEmpty()) return;
   const int x = fm.averageCharWidth();
-  const int w = fm.horizontalAdvance(m_title);
+  const int w = TextWidth(fm, m_title, false);
   p.fillRect(QRect(x - 2, 0, w + 4, fm.height()), pal.color(QPalette::Window));
   p.setPen(pal.color(QPalette::WindowText));
   p.drawText(QRect(x, 0, w, fm.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,

@@ -1,6 +1,9 @@
 #include "DialogUnits.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <algorithm>
 #include <cstdint>
 
@@ -32,18 +35,23 @@ CRect MapDialogRect(int x, int y, int cx, int cy, BaseUnits units) {
                MulDiv(y + cy, units.cy, 8));
 }
 
+int TextWidth(const QFontMetrics& fm, const QString& text, bool mnemonic) {
+  return fm.size(Qt::TextSingleLine | (mnemonic ? Qt::TextShowMnemonic : 0), text).width();
+}
+
 namespace {
 
-// The caption as shown: an '&' marks the next character as the mnemonic, "&&" is one '&'.
-QString ShownText(const std::string& text, bool prefix) {
-  QString t = QString::fromStdString(text);
-  if (!prefix) return t;
-  QString out;
-  for (int i = 0; i < t.size(); ++i) {
-    if (t[i] == QLatin1Char('&') && i + 1 < t.size()) ++i;
-    out += t[i];
-  }
-  return out;
+// The width a radio button takes for its caption: the style's round box, the gap and the caption,
+// measured as the button's own size hint measures them.
+int RadioButtonWidth(const QFontMetrics& fm, const QString& text) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    return TextWidth(fm, text, true) + fm.height() + fm.averageCharWidth();
+  const QStyle* style = QApplication::style();
+  QStyleOptionButton opt;
+  opt.fontMetrics = fm;
+  opt.text = text;
+  const QSize textSize = style->itemTextRect(fm, QRect(), Qt::TextShowMnemonic, false, text).size();
+  return style->sizeFromContents(QStyle::CT_RadioButton, &opt, textSize).width();
 }
 
 }  // namespace
@@ -53,28 +61,27 @@ BaseUnits DialogUnitsFor(const DialogTemplate& tpl, const QFont& font) {
   const QFontMetrics fm(font);
   int cx = units.cx;
   for (const ControlTemplate& c : tpl.controls) {
-    int padding = 0;
-    bool prefix = true;
-    switch (c.kind) {
-      case ControlKind::LText:
-        prefix = !(c.style & SS_NOPREFIX);
-        break;
-      case ControlKind::GroupBox:
-        padding = 2 * fm.averageCharWidth();
-        break;
-      case ControlKind::DefPushButton:
-      case ControlKind::PushButton:
-        padding = 2 * fm.averageCharWidth();
-        break;
-      case ControlKind::AutoRadioButton:
-        padding = fm.height() + fm.averageCharWidth();
-        break;  // the round box
-      default:
-        continue;
-    }
-    for (const std::string* text : {&c.text, &c.widestText}) {
-      if (text->empty() || c.cx <= 0) continue;
-      const int needed = fm.horizontalAdvance(ShownText(*text, prefix)) + padding;
+    for (const std::string* caption : {&c.text, &c.widestText}) {
+      if (caption->empty() || c.cx <= 0) continue;
+      const QString text = QString::fromStdString(*caption);
+      int needed = 0;
+      switch (c.kind) {
+        case ControlKind::LText:
+          needed = TextWidth(fm, text, !(c.style & SS_NOPREFIX));
+          break;
+        case ControlKind::GroupBox:  // the title, indented by a character, and the frame
+          needed = TextWidth(fm, text, false) + 2 * fm.averageCharWidth();
+          break;
+        case ControlKind::DefPushButton:
+        case ControlKind::PushButton:
+          needed = TextWidth(fm, text, true) + 2 * fm.averageCharWidth();
+          break;
+        case ControlKind::AutoRadioButton:
+          needed = RadioButtonWidth(fm, text);
+          break;
+        default:
+          continue;
+      }
       // The smallest cx at which the control's converted width holds the text.
       while (MapDialogRect(c.x, c.y, c.cx, c.cy, BaseUnits{cx, units.cy}).Width() < needed) ++cx;
     }

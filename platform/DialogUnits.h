@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
 
 #include "WinTypes.h"
 
@@ -24,6 +25,12 @@ CRect MapDialogRect(int x, int y, int cx, int cy, BaseUnits units);
 
 // n * numerator / denominator, rounded half away from zero, in 64 bits.
 int MulDiv(int n, int numerator, int denominator);
+
+// The width `text` takes laid out on one line, as a label or a button lays it out: whole pixels
+// past the text's fractional advance (which QFontMetrics::horizontalAdvance rounds to the nearest,
+// a pixel short for about half of all texts). With `mnemonic`, an '&' marks the next character
+// as the mnemonic and is not shown ("&&" is one '&').
+int TextWidth(const QFontMetrics& fm, const QString& text, bool mnemonic);
 
 struct DialogTemplate;
 

@@ -20,6 +20,8 @@ constexpr const char* kSuffix = ".plotmeter-save";
 constexpr int kMaxLinks = 40;
 // Folder entries looked at for stale temporaries.
 constexpr int kMaxEntries = 100000;
+// Names tried for the new file beside the target.
+constexpr int kMaxNames = 100;
 
 std::string SystemWords(int error) { return std::strerror(error); }
 
@@ -194,22 +196,28 @@ bool SaveFileWhole(const std::string& path, std::string_view bytes, std::string&
   Fd file;
 #endif
   if (!unnamed) {
-    const std::string named = TemporaryName(name);
-    file.Reset(::openat(dir.Get(), named.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666));
-    if (file.Get() < 0) return fail(errno);
-    temporary = named;
+    // A name taken already (left by an earlier process of the same number) is passed over.
+    for (int attempt = 0; attempt < kMaxNames && file.Get() < 0; ++attempt) {
+      const std::string named = TemporaryName(name);
+      file.Reset(::openat(dir.Get(), named.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666));
+      if (file.Get() >= 0) temporary = named;
+      if (file.Get() < 0 && errno != EEXIST) return fail(errno);
+    }
+    if (file.Get() < 0) return fail(EEXIST);
   }
   // The new file keeps the old one's permissions; the owner stays whoever saves.
   if (exists && ::fchmod(file.Get(), old.st_mode & 07777) != 0) return failAndRemove(errno);
   if (!WriteAll(file.Get(), bytes)) return failAndRemove(errno);
   if (::fsync(file.Get()) != 0) return failAndRemove(errno);
   if (unnamed) {
-    temporary = TemporaryName(name);
-    if (!NameTheFile(file.Get(), dir.Get(), temporary)) {
-      const int error = errno;
-      temporary.clear();
-      return fail(error);
+    for (int attempt = 0; attempt < kMaxNames && temporary.empty(); ++attempt) {
+      const std::string named = TemporaryName(name);
+      if (NameTheFile(file.Get(), dir.Get(), named))
+        temporary = named;
+      else if (errno != EEXIST)
+        return fail(errno);
     }
+    if (temporary.empty()) return fail(EEXIST);
   }
   if (!file.Close()) return failAndRemove(errno);
   if (::renameat(dir.Get(), temporary.c_str(), dir.Get(), name.c_str()) != 0)

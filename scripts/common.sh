@@ -11,10 +11,16 @@ PLOTMETER_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config googletest libgtest-d
   poppler-utils strace)
 # What the suites that show windows need besides: a real X server with a window manager, XTest
 # input, screenshots, the accessibility bus, X client libraries for dropping files and for asking
-# the window manager for the activation; a headless Wayland session with XWayland, and the
-# toolkit's Wayland platform.
+# the window manager for the activation, matplotlib for the charts of known data; a headless
+# Wayland session with XWayland, and the toolkit's Wayland platform.
 PLOTMETER_DESKTOP_TEST_PACKAGES=(xvfb xauth openbox x11-utils xdotool xclip imagemagick dbus dbus-x11
-  at-spi2-core python3-pyatspi python3-gi python3-xlib libxcb1-dev weston xwayland qt6-wayland)
+  at-spi2-core python3-pyatspi python3-gi python3-xlib python3-matplotlib libxcb1-dev weston
+  xwayland qt6-wayland)
+
+# The font families the test sessions choose from (tests/support/test-session; DejaVu Sans by
+# default) and fontconfig's tools, which find their folders.
+PLOTMETER_TEST_FONT_PACKAGES=(fontconfig fonts-dejavu-core fonts-noto-core fonts-liberation2
+  fonts-cantarell)
 
 # What the other tests need: the validators of the installed tree (desktop entry, metainfo, man
 # page) and a locale whose decimal separator is a comma.

@@ -42,7 +42,8 @@ TEST_F(AccessibilityTest, EveryControlOfEveryWindowHasAName) {
     EXPECT_TRUE(unnamed.isEmpty())
         << window->windowTitle().toStdString() << ": " << unnamed.join(", ").toStdString();
   });
-  EXPECT_EQ(windows, (QStringList{"Plotmeter", "Graph", "About Plotmeter", "Rotate Graph"}));
+  EXPECT_EQ(windows, (QStringList{"Plotmeter", "Graph", "About Plotmeter", "Rotate Graph", "Points",
+                                  "Open Graph"}));
   EXPECT_FALSE(Accessible(graph)->text(QAccessible::Description).isEmpty());
 }
 

@@ -1,5 +1,6 @@
 // The program's windows as a desktop sees them: the main and graph windows of the UI fixture,
-// and the About box and the rotate dialog caught inside their modal loops.
+// the About box and the rotate dialog caught inside their modal loops, the points window and the
+// page dialog.
 #pragma once
 
 #include <QApplication>
@@ -31,7 +32,8 @@ class DesktopTest : public UiTest {
     EXPECT_TRUE(checked) << title.toStdString() << " did not open";
   }
 
-  // Runs `check` on each window of the program in turn: main, graph, About box, rotate dialog.
+  // Runs `check` on each window of the program in turn: main, graph, About box, rotate dialog,
+  // points window, and the page dialog that Open Graph shows for a PDF.
   void ForEachWindow(const std::function<void(QWidget*)>& check) {
     check(main);
     check(graph);
@@ -40,6 +42,23 @@ class DesktopTest : public UiTest {
     Open(picture);  // the rotate dialog needs a picture
     InsideModal(
         "Rotate Graph", [&] { dlg.OnGraphRotate(); }, check);
+    dlg.OnGraphPoints();
+    check(dlg.m_dlgPoints.GetSafeHwnd());
+    dlg.OnGraphPoints();
+    // The page dialog holds back the main window alone: no application-modal box to wait for.
+    ModalAnswerer answers({QStringLiteral(PLOTMETER_TEST_DATA_DIR) + "/pdf/two-pages.pdf"});
+    bool checked = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (checked || !dlg.m_dlgPage.IsWindowVisible()) return;
+      checked = true;
+      check(dlg.m_dlgPage.GetSafeHwnd());
+      QTest::mouseClick(dlg.m_dlgPage.GetDlgItem(IDCANCEL)->GetSafeHwnd(), Qt::LeftButton);
+    });
+    poll.start();
+    QTest::mouseClick(Button(res::IDC_OPEN_GRAPH), Qt::LeftButton);
+    EXPECT_TRUE(checked) << "the page dialog did not open";
   }
 };
 

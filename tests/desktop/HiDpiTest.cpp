@@ -139,7 +139,7 @@ TEST_F(HiDpiTest, EveryCaptionFitsItsControl) {
         needed = radio->sizeHint().width();  // the round box, the gap and the caption
       } else if (auto* button = qobject_cast<QPushButton*>(w)) {
         text = button->text();
-        needed = button->fontMetrics().horizontalAdvance(QString(text).remove('&'));
+        needed = button->fontMetrics().size(Qt::TextShowMnemonic, text).width();
       } else {
         continue;
       }

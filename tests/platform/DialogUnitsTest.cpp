@@ -1,7 +1,9 @@
-// Dialog units: the rounding of the conversion and the base units of the dialog font.
+// Dialog units: the rounding of the conversion, the base units of the dialog font and their
+// widening for the captions.
 #include <gtest/gtest.h>
 
-#include <QFontMetrics>
+#include <QLabel>
+#include <QRadioButton>
 
 #include "DialogTemplate.h"
 #include "DialogUnits.h"
@@ -31,22 +33,54 @@ TEST(DialogUnits, EdgesAreConvertedOnTheirOwnSoNeighboursStayAdjacent) {
   EXPECT_GT(font.cy, font.cx);
 }
 
-TEST(DialogUnits, TheHorizontalUnitGrowsUntilEveryTextFits) {
+// Each caption gets the width its control takes for it, as the control measures it (the label
+// and the radio button their size hints), and no pixel more: a text's fractional width counts
+// up to the next whole pixel. A control 4 units wide at 0 is one base unit wide, which makes
+// the fitted unit the caption's width itself. The captions are the templates' own, whose
+// fractional widths differ from font to font.
+TEST(DialogUnits, TheHorizontalUnitGrowsUntilEveryCaptionFitsItsControl) {
   const QFont font = DialogFont("MS Sans Serif", 8);
   const BaseUnits plain = DialogBaseUnits(font);
-  DialogTemplate tpl;
-  tpl.controls.push_back({ControlKind::LText, -1, "fits", 0, 0, 60, 8, 0, nullptr, ""});
-  EXPECT_EQ(DialogUnitsFor(tpl, font).cx, plain.cx) << "nothing to widen";
-  const std::string wide = "A text far wider than its control";
-  tpl.controls.push_back({ControlKind::LText, -1, "short", 10, 0, 20, 8, 0, nullptr, wide});
-  const BaseUnits fitted = DialogUnitsFor(tpl, font);
-  EXPECT_EQ(fitted.cy, plain.cy);
-  const QFontMetrics fm(font);
-  EXPECT_GE(MapDialogRect(10, 0, 20, 8, fitted).Width(),
-            fm.horizontalAdvance(QString::fromStdString(wide)));
-  EXPECT_LT(MapDialogRect(10, 0, 20, 8, BaseUnits{fitted.cx - 1, fitted.cy}).Width(),
-            fm.horizontalAdvance(QString::fromStdString(wide)))
-      << "no wider than needed";
+  DialogTemplate fits;
+  fits.controls.push_back({ControlKind::LText, -1, "fits", 0, 0, 60, 8, 0, nullptr, ""});
+  EXPECT_EQ(DialogUnitsFor(fits, font).cx, plain.cx) << "nothing to widen";
+
+  struct Row {
+    ControlKind kind;
+    const char* text;
+    const char* widest;
+  };
+  const Row rows[] = {
+      {ControlKind::LText, "X minimum", ""},
+      {ControlKind::LText, "Y minimum", ""},
+      {ControlKind::LText, "X maximum Y:", ""},
+      {ControlKind::LText, "Current X:", ""},
+      {ControlKind::LText, "Angle to rotate (degrees)", ""},
+      {ControlKind::LText, "0", "Right click to reset X axis maximum."},
+      {ControlKind::LText, "of 1", "of 2147483647"},
+      {ControlKind::AutoRadioButton, "Rotate &Clockwise", ""},
+      {ControlKind::AutoRadioButton, "Rotate &Anticlockwise", ""},
+  };
+  for (const Row& row : rows) {
+    DialogTemplate tpl;
+    tpl.controls.push_back({row.kind, -1, row.text, 0, 0, 4, 8, SS_NOPREFIX, nullptr, row.widest});
+    const QString shown = QString::fromUtf8(*row.widest ? row.widest : row.text);
+    int needed = 0;
+    if (row.kind == ControlKind::LText) {
+      QLabel label;
+      label.setFont(font);
+      label.setTextFormat(Qt::PlainText);
+      label.setText(shown);
+      needed = label.sizeHint().width();
+    } else {
+      QRadioButton radio(shown);
+      radio.setFont(font);
+      needed = radio.sizeHint().width();
+    }
+    const BaseUnits fitted = DialogUnitsFor(tpl, font);
+    EXPECT_EQ(fitted.cx, needed) << row.text;
+    EXPECT_EQ(fitted.cy, plain.cy);
+  }
 }
 
 }  // namespace
