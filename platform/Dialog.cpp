@@ -178,7 +178,7 @@ void CDialog::OnWindowDestroyed() {
 namespace {
 
 // The desktop's keys for a standard command. Desktops with the Windows keyboard scheme have no
-// key to quit a program: Ctrl+Q there too.
+// key to quit a program: Ctrl+Q there too; F1 is the help key wherever none is named.
 QList<QKeySequence> KeysOf(StandardShortcut shortcut) {
   QKeySequence::StandardKey key = QKeySequence::UnknownKey;
   switch (shortcut) {
@@ -196,9 +196,13 @@ QList<QKeySequence> KeysOf(StandardShortcut shortcut) {
     case StandardShortcut::Paste:
       key = QKeySequence::Paste;
       break;
+    case StandardShortcut::Help:
+      key = QKeySequence::HelpContents;
+      break;
   }
   QList<QKeySequence> keys = QKeySequence::keyBindings(key);
   if (keys.isEmpty() && shortcut == StandardShortcut::Quit) keys.append(Qt::CTRL | Qt::Key_Q);
+  if (keys.isEmpty() && shortcut == StandardShortcut::Help) keys.append(Qt::Key_F1);
   return keys;
 }
 

@@ -45,6 +45,7 @@ enum class StandardShortcut {
   Save,   // Ctrl+S
   Quit,   // Ctrl+Q
   Paste,  // Ctrl+V
+  Help,   // F1
 };
 
 struct MenuItemTemplate {

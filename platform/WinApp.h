@@ -69,16 +69,19 @@ class CWinApp {
 
   // Runs the program; false ends it at once after it returns.
   virtual bool InitInstance();
-  // Application commands; ID_HELP goes to OnHelp. Returns whether it was handled.
+  // Application commands; ID_HELP (F1 in any of the program's windows) goes to OnHelp. Returns
+  // whether it was handled.
   virtual bool OnCommand(int nID);
-  // The standard help command. The program ships no help content, so it shows nothing.
-  void OnHelp();
+  // The standard help command: shows nothing here; an application with a manual shows
+  // m_strHelpFilePath.
+  virtual void OnHelp();
 
   HCURSOR LoadStandardCursor(int nIDCursor) const {
     return ::plotmeter::LoadStandardCursor(nIDCursor);
   }
 
   CWnd* m_pMainWnd = nullptr;
+  std::string m_strHelpFilePath;  // the manual's first page; empty: none
 };
 
 CWinApp* AfxGetApp();

@@ -48,7 +48,10 @@ const MenuTemplate& MainMenu() {
             {"&Points", ID_GRAPH_POINTS},
             {"Logarithmic &X Axis", ID_GRAPH_LOG_X},
             {"Logarithmic &Y Axis", ID_GRAPH_LOG_Y}}},
-          {"&Help", {{"&About", ID_APP_ABOUT}}},
+          {"&Help",
+           {{"Plotmeter &Help", ID_HELP, StandardShortcut::Help},
+            {"", 0},
+            {"&About", ID_APP_ABOUT}}},
       }};
   return menu;
 }

@@ -4,11 +4,11 @@
 set -euo pipefail
 PLOTMETER_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-# Debian packages that building and testing need.
+# Debian packages that building and testing need (Python for the manual's pages).
 PLOTMETER_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
   libbenchmark-dev qt6-base-dev libgl-dev libxcb1-dev libpng-dev libturbojpeg0-dev
   libjpeg62-turbo-dev libgif-dev libtiff-dev libwebp-dev libheif-dev libpoppler-glib-dev libcairo2-dev
-  poppler-utils strace)
+  poppler-utils strace python3)
 # What the suites that show windows need besides: a real X server with a window manager, XTest
 # input, screenshots, the accessibility bus, X client libraries for dropping files and for asking
 # the window manager for the activation, matplotlib for the charts of known data; a headless

@@ -8,6 +8,7 @@
 #include "CommandLine.h"
 
 #include "DigitizerDlg.h"
+#include "ManualWindow.h"
 #include "Resources.h"
 
 namespace plotmeter {
@@ -19,6 +20,8 @@ bool CDigitizerApp::InitInstance() {
   // The windows name the desktop entry they belong to, so that docks and task bars show them
   // under its name and icon.
   QGuiApplication::setDesktopFileName(QString::fromLatin1(res::kDesktopId));
+  if (m_strHelpFilePath.empty())
+    m_strHelpFilePath = FindManual(QCoreApplication::applicationDirPath().toStdString());
   std::vector<std::string> args;
   for (const QString& a : QCoreApplication::arguments()) args.push_back(a.toStdString());
   const QString startFile = QString::fromStdString(StartFile(args));
@@ -33,5 +36,7 @@ bool CDigitizerApp::InitInstance() {
   }
   return false;
 }
+
+void CDigitizerApp::OnHelp() { OpenManual(m_pMainWnd, m_strHelpFilePath); }
 
 }  // namespace plotmeter

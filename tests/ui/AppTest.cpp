@@ -56,7 +56,7 @@ TEST_F(AboutTest, FromTheHelpMenuAndTheSystemCommandChangingNothing) {
   Open(picture);
   Calibrate();
   const auto before = ReadOuts();
-  QAction* about = main->findChild<QMenuBar*>()->actions().at(2)->menu()->actions().at(0);
+  QAction* about = main->findChild<QMenuBar*>()->actions().at(2)->menu()->actions().at(2);
   EXPECT_EQ(about->text(), "&About");
   ExpectAboutBox(main, [&] { about->trigger(); });
   for (UINT id = 0x0010; id <= 0x001F; ++id) ExpectAboutBox(main, [&] { dlg.OnSysCommand(id, 0); });
