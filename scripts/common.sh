@@ -9,11 +9,12 @@ PLOTMETER_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config googletest libgtest-d
   libbenchmark-dev qt6-base-dev libgl-dev libxcb1-dev libpng-dev libturbojpeg0-dev
   libjpeg62-turbo-dev libgif-dev libtiff-dev libwebp-dev libheif-dev libpoppler-glib-dev libcairo2-dev
   poppler-utils)
-# What the suites that show windows need besides: a real X server with a window manager, XTest
+# What the suites that show windows need besides: a real X server with two window managers of
+# different families (openbox, KDE's KWin), XTest
 # input, screenshots, the accessibility bus, X client libraries for dropping files and for asking
 # the window manager for the activation; a headless Wayland session with XWayland, and the
 # toolkit's Wayland platform.
-PLOTMETER_DESKTOP_TEST_PACKAGES=(xvfb xauth openbox x11-utils xdotool xclip imagemagick dbus dbus-x11
+PLOTMETER_DESKTOP_TEST_PACKAGES=(xvfb xauth openbox kwin-x11 x11-utils xdotool xclip imagemagick dbus dbus-x11
   at-spi2-core python3-pyatspi python3-gi python3-xlib libxcb1-dev weston xwayland qt6-wayland)
 
 # Installs, with apt-get, those of the given Debian packages that are not installed yet.
