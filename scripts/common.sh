@@ -10,10 +10,9 @@ PLOTMETER_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config googletest libgtest-d
   libjpeg62-turbo-dev libgif-dev libtiff-dev libwebp-dev libheif-dev libpoppler-glib-dev libcairo2-dev
   poppler-utils)
 # What the suites that show windows need besides: a real X server with two window managers of
-# different families (openbox, KDE's KWin), XTest
-# input, screenshots, the accessibility bus, X client libraries for dropping files and for asking
-# the window manager for the activation; a headless Wayland session with XWayland, and the
-# toolkit's Wayland platform.
+# different families (openbox, KDE's KWin), XTest input, screenshots, the accessibility bus, X
+# client libraries for dropping files and for asking the window manager for the activation; a
+# headless Wayland session with XWayland, and the toolkit's Wayland platform.
 PLOTMETER_DESKTOP_TEST_PACKAGES=(xvfb xauth openbox kwin-x11 x11-utils xdotool xclip imagemagick dbus dbus-x11
   at-spi2-core python3-pyatspi python3-gi python3-xlib libxcb1-dev weston xwayland qt6-wayland)
 
