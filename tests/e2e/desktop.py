@@ -294,8 +294,12 @@ class Session:
             env[key] = os.path.join(home, sub)
             os.makedirs(env[key], 0o700)
         if WINDOW_MANAGER == "kwin":
-            # As Plasma runs it on X11, without compositing, which Xvfb cannot do well.
+            # As Plasma runs it on X11, without compositing, which Xvfb cannot do well, and
+            # without a decoration plugin, whichever are installed, so that every machine runs
+            # the same KWin.
             env.update(KWIN_COMPOSE="N", QT_QPA_PLATFORM="xcb")
+            with open(os.path.join(env["XDG_CONFIG_HOME"], "kwinrc"), "w") as config:
+                config.write("[org.kde.kdecoration2]\nNoPlugin=true\n")
             argv = ["kwin_x11"]
         else:
             argv = ["openbox", "--sm-disable"]
