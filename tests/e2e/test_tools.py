@@ -77,12 +77,20 @@ class ToolWindowsTest(SessionTest):
             for name, window in (("magnifier", magnifier), ("points window", points)):
                 self.assertTrue(self.shown(window),
                                 f"the {name} shown while the graph window is active")
-        # The pointer over the chart: the magnifier's position line follows it, on the screen.
+        # The pointer over the chart: the magnifier's position line follows it, on the screen,
+        # and the keys go to the graph window, whose arrow keys move the pointer.
         s.move_to(s.graph, 300, 200)
         accessible = wait_for(lambda: s.window_accessible("Magnifier"), "the magnifier's tree")
         wait_for(lambda: "x 300  y 200" in s.texts(accessible), "the position line x 300 y 200")
+        x, y = s.pointer()
+        for key, (dx, dy) in (("Right", (1, 0)), ("Down", (0, 1)), ("shift+Right", (10, 0))):
+            s.key(key)
+            x, y = x + dx, y + dy
+            wait_for(lambda: s.pointer() == (x, y), f"{key} to move the pointer to {(x, y)}")
+        wait_for(lambda: "x 311  y 201" in s.texts(accessible), "the position line x 311 y 201")
         for name, window in (("magnifier", magnifier), ("points window", points)):
             self.assertTrue(self.shown(window), f"the {name} still shown")
+        self.assertEqual(int(s.xdotool("getactivewindow")), s.graph, "the graph window active")
         s.assert_answers("after the calibration with the tool windows open")
 
     def test_a_click_after_typing_in_the_main_window_reaches_the_graph(self):
