@@ -2,10 +2,10 @@
 
 A Session starts, in a fresh temporary home, an X server (Xvfb), a session bus with the
 accessibility bus, a window manager (Openbox, or KDE's KWin with PLOTMETER_E2E_WM=kwin), and the
-program. It drives the program only through the
-X server (XTest input with xdotool), reads the screen (ImageMagick's import) and the
-accessibility tree (AT-SPI). Every wait is bounded; every process started is stopped at the end,
-with whatever it started itself.
+program. It drives the program only through the X server's input (XTest with xdotool: a window
+becomes active as a user's click makes it, never by a request of the harness), reads the screen
+(ImageMagick's import) and the accessibility tree (AT-SPI). Every wait is bounded; every process
+started is stopped at the end, with whatever it started itself.
 """
 
 import ctypes
@@ -409,10 +409,6 @@ class Session:
         x, y, width, height = self.client_geometry(window)
         return self.screenshot().crop(x, y, width, height)
 
-    def activate(self, window):
-        self.xdotool("windowactivate", "--sync", window)
-        wait_for(lambda: int(self.xdotool("getactivewindow")) == window, "the window to be active")
-
     def move_to(self, window, x, y):
         """Moves the pointer to client pixel (x, y) of the window."""
         left, top, _, _ = self.client_geometry(window)
@@ -615,19 +611,28 @@ class SessionTest(unittest.TestCase):
         return window, wait_for(texts, f"the text of the box {caption!r}")
 
     def dismiss_box(self, window):
-        """Presses Enter in the box (its OK) and waits until it has gone."""
+        """Presses Enter in the box (its OK), once the box has the keyboard as a modal box takes
+        it, and waits until it has gone."""
         s = self.session
-        s.activate(window)
+        wait_for(lambda: int(s.xdotool("getactivewindow")) == window, "the box to be active")
         s.key("Return")
         wait_for(lambda: window not in s.find_windows("."), "the box to close")
 
-    def open_menu_item(self, menu_key, item_key):
-        """Runs a menu command from the keyboard in the main window: Alt+<menu>, then <item>."""
+    def click_main(self):
+        """Clicks the main window's prompt line, which takes no focus: the main window becomes
+        active, as a user's click makes it."""
         s = self.session
-        s.activate(s.main)
-        s.key(f"alt+{menu_key}")
-        wait_for(self._menu_open, "the menu to open")
-        s.key(item_key)
+        s.click_accessible(self.control(self.main_window(), "Messages", "label"))
+        wait_for(lambda: int(s.xdotool("getactivewindow")) == s.main, "the main window active")
+
+    def menu_command(self, menu, item):
+        """Clicks the menu in the main window's menu bar, then its item."""
+        s = self.session
+        main = self.main_window()
+        s.click_accessible(self.control(main, menu, "menu item"))
+        wait_for(self._menu_open, f"the menu {menu}")
+        s.click_accessible(self.control(self.main_window(), item, "menu item"))
+        wait_for(lambda: not self._menu_open(), f"the menu {menu} to close")
 
     def _menu_open(self):
         for node in self.session.descendants(self.main_window(), depth=3):

@@ -18,9 +18,9 @@ class ToolWindowsTest(SessionTest):
         """Opens the magnifier, then the points window, from the main window's menu; returns
         their windows once the window manager has framed them."""
         s = self.session
-        self.open_menu_item("g", "m")
+        self.menu_command("Graph", "Magnifier")
         magnifier = wait_for(lambda: s.find_window("^Magnifier$"), "the magnifier")
-        self.open_menu_item("g", "p")
+        self.menu_command("Graph", "Points")
         points = wait_for(lambda: s.find_window("^Points$"), "the points window")
         wait_for(lambda: s.frame_extents(magnifier) and s.frame_extents(points),
                  "the tool windows' frames")
