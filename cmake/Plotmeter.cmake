@@ -15,8 +15,8 @@ endfunction()
 # plotmeter_test(NAME SOURCES ... LIBS ... [GUI [SCALE_FACTORS f ...]] [TIMEOUT seconds])
 # A GoogleTest executable whose cases CTest runs one by one, each in a session of its own (own
 # HOME and XDG folders, see tests/support/test-session) and with a timeout, so that a freeze fails
-# with the case's name. GUI suites run every case twice: offscreen, and on a private X server with
-# a window manager ("case@x11"). With SCALE_FACTORS, every case runs once per screen scale factor
+# with the case's name. GUI suites run every case three times: offscreen, and on a private X server
+# with a window manager, openbox ("case@x11") and KWin ("case@kwin"). With SCALE_FACTORS, every case runs once per screen scale factor
 # (QT_SCALE_FACTOR), named "case@fx". TIMEOUT replaces the 60 s for a suite whose cases are long.
 # With FONTS, every case (at each scale factor) also runs offscreen with each font family named
 # instead of the session's default, named "case@font-<its first word, lower case>".
@@ -37,7 +37,9 @@ function(plotmeter_test name)
     CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tests/support/test-session"
     PLOTMETER_TEST_HOOKS ON)
   set(desktops "")
-  if(arg_GUI AND PLOTMETER_TEST_X11)
+  if(arg_GUI AND PLOTMETER_TEST_X11 AND PLOTMETER_TEST_KWIN)
+    list(APPEND desktops offscreen x11 kwin)
+  elseif(arg_GUI AND PLOTMETER_TEST_X11)
     list(APPEND desktops offscreen x11)
   elseif(arg_GUI)
     list(APPEND desktops offscreen)
@@ -58,9 +60,9 @@ function(plotmeter_test name)
       endif()
       if(desktop STREQUAL "offscreen")
         list(APPEND properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-      elseif(desktop STREQUAL "x11")
-        string(APPEND suffix "@x11")
-        list(APPEND properties ENVIRONMENT "PLOTMETER_TEST_DESKTOP=x11")
+      elseif(desktop STREQUAL "x11" OR desktop STREQUAL "kwin")
+        string(APPEND suffix "@${desktop}")
+        list(APPEND properties ENVIRONMENT "PLOTMETER_TEST_DESKTOP=${desktop}")
       endif()
       gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         TEST_SUFFIX "${suffix}" PROPERTIES ${properties})

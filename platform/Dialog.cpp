@@ -19,8 +19,14 @@ namespace plotmeter {
 
 namespace {
 
+// An owned window is a dialog (or, with WS_EX_TOOLWINDOW, a tool window) of its owner, sizing
+// border or not: on X11 the toolkit names the owner as the window's transient parent for those
+// types only, and a window manager keeps the windows one owner owns together by it. KWin, for one,
+// shows a utility (tool) window only while its owner, or a window transient for its owner, is
+// active: a graph window of the plain window type, owned but not transient for the main window,
+// made it hide the magnifier and the points window whenever it was active.
 Qt::WindowFlags FlagsFor(const DialogTemplate& tpl, bool owned) {
-  Qt::WindowFlags f = (owned && !(tpl.style & WS_THICKFRAME)) ? Qt::Dialog : Qt::Window;
+  Qt::WindowFlags f = owned ? Qt::Dialog : Qt::Window;
   f |= Qt::CustomizeWindowHint;
   if ((tpl.style & WS_CAPTION) == WS_CAPTION) f |= Qt::WindowTitleHint;
   if (tpl.style & WS_SYSMENU) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;

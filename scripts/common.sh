@@ -9,12 +9,13 @@ PLOTMETER_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config googletest libgtest-d
   libbenchmark-dev qt6-base-dev libgl-dev libxcb1-dev libpng-dev libturbojpeg0-dev
   libjpeg62-turbo-dev libgif-dev libtiff-dev libwebp-dev libheif-dev libpoppler-glib-dev libcairo2-dev
   poppler-utils strace python3)
-# What the suites that show windows need besides: a real X server with a window manager, XTest
-# input, screenshots, the accessibility bus, X client libraries for dropping files and for asking
-# the window manager for the activation, matplotlib for the charts of known data; a headless
-# Wayland session with XWayland, and the toolkit's Wayland platform.
-PLOTMETER_DESKTOP_TEST_PACKAGES=(xvfb xauth openbox x11-utils xdotool xclip imagemagick dbus dbus-x11
-  at-spi2-core python3-pyatspi python3-gi python3-xlib python3-matplotlib libxcb1-dev weston
+# What the suites that show windows need besides: a real X server with two window managers of
+# different families (openbox, KDE's KWin), XTest input, screenshots, the accessibility bus, X
+# client libraries for dropping files and for asking the window manager for the activation,
+# matplotlib for the charts of known data; a headless Wayland session with XWayland, and the
+# toolkit's Wayland platform.
+PLOTMETER_DESKTOP_TEST_PACKAGES=(xvfb xauth openbox kwin-x11 x11-utils xdotool xclip imagemagick dbus
+  dbus-x11 at-spi2-core python3-pyatspi python3-gi python3-xlib python3-matplotlib libxcb1-dev weston
   xwayland qt6-wayland)
 
 # The font families the test sessions choose from (tests/support/test-session; DejaVu Sans by

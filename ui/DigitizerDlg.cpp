@@ -101,8 +101,33 @@ void CDigitizerDlg::OnFrameChanged() {
   CRect rcGraph;
   m_dlgGraph.GetWindowRect(&rcGraph);
   if (m_dlgGraph.IsWindow() && rcGraph == m_rcGraphPlaced) PlaceGraph();
-  if (m_dlgMagnifier.IsWindowVisible()) m_dlgMagnifier.PlaceBelowOwner();
-  if (m_dlgPoints.IsWindowVisible()) m_dlgPoints.PlaceBelowOwner();
+  PlaceToolWindows();
+}
+
+void CDigitizerDlg::PlaceToolWindows(const CDialog* opening) {
+  CRect rcMain;
+  GetWindowRect(&rcMain);
+  const CRect work = GetWorkArea();
+  CRect rcGraph;  // its client area on the screen
+  if (const QWidget* graph = m_dlgGraph.GetSafeHwnd()) {
+    const QRect g = graph->geometry();
+    rcGraph = CRect(g.x(), g.y(), g.x() + g.width(), g.y() + g.height());
+  }
+  std::vector<CRect> placed;
+  if (m_dlgMagnifier.IsWindow() &&
+      (m_dlgMagnifier.IsWindowVisible() || opening == &m_dlgMagnifier)) {
+    CRect r;
+    m_dlgMagnifier.GetWindowRect(&r);
+    r = PlaceMagnifierWindow(rcMain, rcGraph, r, work);
+    m_dlgMagnifier.MoveWindow(r, false);
+    placed.push_back(r);
+  }
+  if (m_dlgPoints.IsWindow() && (m_dlgPoints.IsWindowVisible() || opening == &m_dlgPoints)) {
+    CRect r;
+    m_dlgPoints.GetWindowRect(&r);
+    m_dlgPoints.MoveWindow(
+        PlacePointsWindow(rcMain, rcGraph, r, m_dlgPoints.MinFrameHeight(), work, placed), false);
+  }
 }
 
 bool CDigitizerDlg::UpdateData(bool bSaveAndValidate) {
@@ -261,15 +286,6 @@ PictureFrame CDigitizerDlg::GetPictureFrame() const {
   rect.NormalizeRect();
   return {GetPicture().Width(), GetPicture().Height(), rect.Width(), rect.Height(),
           m_dlgGraph.m_nMargin};
-}
-
-int CDigitizerDlg::MagnifierWidth() const {
-  if (m_dlgMagnifier.IsWindow()) {
-    CRect r;
-    m_dlgMagnifier.GetWindowRect(&r);
-    return r.Width();
-  }
-  return kMagnifierViewSize;
 }
 
 std::uint64_t CDigitizerDlg::LargePictureBytes() const {

@@ -143,9 +143,10 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   bool ArePointsShown() const { return m_dlgPoints.IsWindowVisible(); }
   // How the picture lies in the graph window now.
   PictureFrame GetPictureFrame() const override;
-  // The magnifier's width with its frame, or the width it will have, for placing the points
-  // window beside it.
-  int MagnifierWidth() const;
+  // Places the tool windows that show, and `opening` about to show, below this window clear of
+  // it and of the graph window's client area: the magnifier first, then the points window clear
+  // of the magnifier too (PlaceMagnifierWindow, PlacePointsWindow).
+  void PlaceToolWindows(const CDialog* opening = nullptr);
   // When the list holds rows not yet copied or saved: the question DiscardPointsQuestion with
   // Yes and No, owned by pOwner (this window when null). True when there are none or the answer
   // is Yes.

@@ -7,10 +7,12 @@
 #include <algorithm>
 
 #include "Dc.h"
+#include "DigitizerDlg.h"
 #include "GraphDlg.h"
 #include "Input.h"
 #include "MenuBar.h"
 #include "Resources.h"
+#include "ToolPlacement.h"
 
 namespace plotmeter {
 
@@ -94,19 +96,17 @@ class CMagnifierDlg::Watch : public QObject {
   CMagnifierDlg& m_dlg;
 };
 
-CRect PlaceMagnifierWindow(const CRect& mainWindow, const CRect& magnifier, const CRect& workArea) {
-  const int height = magnifier.Height();
-  const int top = std::max(workArea.top, std::min(mainWindow.bottom, workArea.bottom - height));
-  return CRect(mainWindow.left, top, mainWindow.left + magnifier.Width(), top + height);
+CRect PlaceMagnifierWindow(const CRect& mainWindow, const CRect& graphClient,
+                           const CRect& magnifier, const CRect& workArea,
+                           const std::vector<CRect>& others) {
+  const CRect wanted(mainWindow.left, mainWindow.bottom, mainWindow.left + magnifier.Width(),
+                     mainWindow.bottom + magnifier.Height());
+  return PlaceToolWindow(wanted, magnifier.Height(), {mainWindow, graphClient}, others, workArea);
 }
 
 void CMagnifierDlg::PlaceBelowOwner() {
-  CWnd* owner = GetParent();
-  if (!owner || !IsWindow()) return;
-  CRect rcOwner, rcMine;
-  owner->GetWindowRect(&rcOwner);
-  GetWindowRect(&rcMine);
-  MoveWindow(PlaceMagnifierWindow(rcOwner, rcMine, GetWorkArea()), false);
+  if (auto* owner = dynamic_cast<CDigitizerDlg*>(GetParent()); owner && IsWindow())
+    owner->PlaceToolWindows(this);
 }
 
 void CMagnifierDlg::OnFrameChanged() {

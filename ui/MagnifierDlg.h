@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QPointer>
+#include <vector>
 
 #include "Dialog.h"
 #include "MagnifiedGrid.h"
@@ -16,10 +17,14 @@ namespace plotmeter {
 
 class CGraphDlg;
 
-// Where the magnifier goes, in screen pixels, given its own rectangle (for its size): flush with
-// the main window's left edge, just below it, moved up as far as it must to end on the work
-// area, but never above the work area's top. Rectangles have exclusive right and bottom edges.
-CRect PlaceMagnifierWindow(const CRect& mainWindow, const CRect& magnifier, const CRect& workArea);
+// Where the magnifier's frame goes, in screen pixels, given its own rectangle (for its size):
+// flush with the main window's left edge, just below its frame, where that covers neither the
+// main window's frame nor the graph window's client area (nor the other tool windows' frames);
+// otherwise the nearest place on the work area that covers the least of them (PlaceToolWindow).
+// Rectangles have exclusive right and bottom edges.
+CRect PlaceMagnifierWindow(const CRect& mainWindow, const CRect& graphClient,
+                           const CRect& magnifier, const CRect& workArea,
+                           const std::vector<CRect>& others = {});
 
 class CMagnifierDlg : public CDialog {
  public:
@@ -31,7 +36,8 @@ class CMagnifierDlg : public CDialog {
   bool OnInitDialog() override;
   // The close box and Esc: hides the window and takes the check mark off the owner's item.
   void OnCancel() override;
-  // Puts the window below its owner's frame (PlaceMagnifierWindow).
+  // Puts the window below its owner's frame (PlaceMagnifierWindow), with the owner's other tool
+  // windows (CDigitizerDlg::PlaceToolWindows).
   void PlaceBelowOwner();
   // Once the window system has told this window's frame, it is placed again for its height.
   void OnFrameChanged() override;

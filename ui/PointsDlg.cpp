@@ -10,6 +10,7 @@
 #include "MenuBar.h"
 #include "PointsModel.h"
 #include "Resources.h"
+#include "ToolPlacement.h"
 
 namespace plotmeter {
 
@@ -50,13 +51,11 @@ class CPointsDlg::Keys : public QObject {
   CPointsDlg& m_dlg;
 };
 
-CRect PlacePointsWindow(const CRect& mainWindow, int magnifierWidth, const CRect& points,
-                        const CRect& workArea) {
-  const int width = points.Width(), height = points.Height();
-  const int top = std::max(workArea.top, std::min(mainWindow.bottom, workArea.bottom - height));
-  const int left =
-      std::max(workArea.left, std::min(mainWindow.left + magnifierWidth, workArea.right - width));
-  return CRect(left, top, left + width, top + height);
+CRect PlacePointsWindow(const CRect& mainWindow, const CRect& graphClient, const CRect& points,
+                        int minHeight, const CRect& workArea, const std::vector<CRect>& others) {
+  const CRect wanted(mainWindow.left, mainWindow.bottom, mainWindow.left + points.Width(),
+                     mainWindow.bottom + points.Height());
+  return PlaceToolWindow(wanted, minHeight, {mainWindow, graphClient}, others, workArea);
 }
 
 CPointsDlg::CPointsDlg(CDigitizerDlg& owner, CPointsModel& model)
@@ -100,6 +99,7 @@ bool CPointsDlg::OnInitDialog() {
                    [this] { m_owner.m_dlgGraph.InvalidateGraph(); });
   Layout();
   m_pTable->show();
+  m_nOpenedHeight = window->height();
   return true;
 }
 
@@ -130,11 +130,15 @@ void CPointsDlg::OnCancel() {
 }
 
 void CPointsDlg::PlaceBelowOwner() {
-  if (!IsWindow()) return;
-  CRect rcOwner, rcMine;
-  m_owner.GetWindowRect(&rcOwner);
-  GetWindowRect(&rcMine);
-  MoveWindow(PlacePointsWindow(rcOwner, m_owner.MagnifierWidth(), rcMine, GetWorkArea()), false);
+  if (IsWindow()) m_owner.PlaceToolWindows(this);
+}
+
+int CPointsDlg::MinFrameHeight() const {
+  CRect frame;
+  GetWindowRect(&frame);
+  const QWidget* window = GetSafeHwnd();
+  const int client = window ? window->height() : 0;
+  return frame.Height() - client + (m_nOpenedHeight + 1) / 2;
 }
 
 void CPointsDlg::OnFrameChanged() {

@@ -16,12 +16,15 @@ namespace plotmeter {
 class CDigitizerDlg;
 class CPointsModel;
 
-// Where the points window goes, in screen pixels, given its own rectangle (for its size) and the
-// magnifier's width: just below the main window's frame, to the right of where the magnifier
-// goes, moved up and left as far as it must to end on the work area, but never above or left of
-// its top-left corner. Rectangles have exclusive right and bottom edges.
-CRect PlacePointsWindow(const CRect& mainWindow, int magnifierWidth, const CRect& points,
-                        const CRect& workArea);
+// Where the points window's frame goes, in screen pixels, given its own rectangle (for its size):
+// flush with the main window's left edge, just below its frame, or else the nearest place that
+// covers neither the main window's frame, nor the graph window's client area, nor the other tool
+// windows' frames (`others`, the magnifier's), lower down to `minHeight` where that keeps it
+// clear of them; otherwise the place on the work area that covers the least of them
+// (PlaceToolWindow). Rectangles have exclusive right and bottom edges.
+CRect PlacePointsWindow(const CRect& mainWindow, const CRect& graphClient, const CRect& points,
+                        int minHeight, const CRect& workArea,
+                        const std::vector<CRect>& others = {});
 
 class CPointsDlg : public CDialog {
  public:
@@ -33,8 +36,12 @@ class CPointsDlg : public CDialog {
   bool OnCommand(int nID, int nCode, bool bFromControl) override;
   // The close box and Esc: hides the window and takes the check mark off the owner's item.
   void OnCancel() override;
-  // Puts the window below its owner's frame, beside the magnifier (PlacePointsWindow).
+  // Puts the window below its owner's frame, clear of the magnifier (PlacePointsWindow), with
+  // the owner's other tool windows (CDigitizerDlg::PlaceToolWindows).
   void PlaceBelowOwner();
+  // The least frame height it is lowered to so as to open clear of the other windows: half its
+  // table and the Copy button still show.
+  int MinFrameHeight() const;
   void OnFrameChanged() override;
 
   // The rows selected in the table, ascending; none while the window does not exist.
@@ -50,6 +57,7 @@ class CPointsDlg : public CDialog {
   CDigitizerDlg& m_owner;
   CPointsModel& m_model;
   QPointer<QTableView> m_pTable;
+  int m_nOpenedHeight = 0;  // the client height it opened with
 };
 
 }  // namespace plotmeter

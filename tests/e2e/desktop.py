@@ -1,10 +1,11 @@
 """A private desktop for driving the built program from outside, as a user would.
 
-A Session starts, in a fresh temporary home, an X server (Xvfb), the Openbox window manager, a
-session bus with the accessibility bus, and the program. It drives the program only through the
-X server (XTest input with xdotool), reads the screen (ImageMagick's import) and the
-accessibility tree (AT-SPI). Every wait is bounded; every process started is stopped at the end,
-with whatever it started itself.
+A Session starts, in a fresh temporary home, an X server (Xvfb), a session bus with the
+accessibility bus, a window manager (Openbox, or KDE's KWin with PLOTMETER_E2E_WM=kwin), and the
+program. It drives the program only through the X server's input (XTest with xdotool: a window
+becomes active as a user's click makes it, never by a request of the harness), reads the screen
+(ImageMagick's import) and the accessibility tree (AT-SPI). Every wait is bounded; every process
+started is stopped at the end, with whatever it started itself.
 """
 
 import ctypes
@@ -21,6 +22,8 @@ import time
 import unittest
 
 SCREEN = (1280, 1024)
+# The window manager of the sessions: "openbox" or "kwin".
+WINDOW_MANAGER = os.environ.get("PLOTMETER_E2E_WM", "openbox")
 # How long a step may take before the program counts as not answering.
 STEP_TIMEOUT = 10.0
 # How long an accessibility call may wait for the program's answer, in milliseconds.
@@ -57,7 +60,8 @@ def wait_for(condition, what, timeout=STEP_TIMEOUT, interval=0.05):
 
 def missing_tools():
     """The programs and modules a session needs that this machine lacks."""
-    missing = [tool for tool in ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import",
+    wm = "kwin_x11" if WINDOW_MANAGER == "kwin" else "openbox"
+    missing = [tool for tool in ("Xvfb", wm, "xdotool", "xprop", "xwininfo", "import",
                                  "convert", "xclip", "dbus-daemon") if not shutil.which(tool)]
     if not os.path.exists(AT_SPI_BUS_LAUNCHER):
         missing.append(AT_SPI_BUS_LAUNCHER)
@@ -158,8 +162,10 @@ class Session:
             os.mkdir(env[key], 0o700)
         self.env = env
         self._start_x()
-        self._start_window_manager()
+        # The buses come before the window manager, whose services (KWin's global shortcuts)
+        # the session bus starts.
         self._start_buses()
+        self._start_window_manager()
         self._start_program()
 
     def stop(self):
@@ -281,11 +287,33 @@ class Session:
         self.env["DISPLAY"] = f":{number.decode().strip()}"
 
     def _start_window_manager(self):
-        self._spawn("openbox", ["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+        # The window manager keeps its files in a home of its own, out of the program's.
+        home = os.path.join(self.home, "wm")
+        env = dict(self.env, HOME=home)
+        for key, sub in (("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
+                         ("XDG_CACHE_HOME", "cache"), ("XDG_RUNTIME_DIR", "runtime")):
+            env[key] = os.path.join(home, sub)
+            os.makedirs(env[key], 0o700)
+        if WINDOW_MANAGER == "kwin":
+            # As Plasma runs it on X11, without compositing, which Xvfb cannot do well, and
+            # without a decoration plugin, whichever are installed, so that every machine runs
+            # the same KWin.
+            env.update(KWIN_COMPOSE="N", QT_QPA_PLATFORM="xcb")
+            with open(os.path.join(env["XDG_CONFIG_HOME"], "kwinrc"), "w") as config:
+                config.write("[org.kde.kdecoration2]\nNoPlugin=true\n")
+            argv = ["kwin_x11"]
+        else:
+            argv = ["openbox", "--sm-disable"]
+        self._spawn(WINDOW_MANAGER, argv, env=env, stdout=subprocess.DEVNULL,
                     stderr=subprocess.DEVNULL)
-        # The window manager is up once it names its check window on the root.
-        wait_for(lambda: "window id" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
-                 "the window manager")
+
+        # The window manager is up once it names its check window on the root, and that
+        # window names it.
+        def named():
+            out = self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
+            ids = re.findall(r"window id # (0x[0-9a-f]+)", out)
+            return ids and "=" in self.x("xprop", "-id", ids[0], "_NET_WM_NAME")
+        wait_for(named, f"the window manager ({WINDOW_MANAGER})")
 
     def _start_buses(self):
         bus = self._spawn("dbus-daemon", ["dbus-daemon", "--session", "--nofork",
@@ -367,6 +395,9 @@ class Session:
     def work_area(self):
         """(left, top, right, bottom) of the desktop's work area."""
         out = self.x("xprop", "-root", "_NET_WORKAREA")
+        if "=" not in out:
+            # KWin tells none: with no panel, the whole screen is free.
+            return (0, 0) + SCREEN
         x, y, width, height = (int(n) for n in re.findall(r"\d+", out.split("=", 1)[1])[:4])
         return (x, y, x + width, y + height)
 
@@ -378,10 +409,6 @@ class Session:
     def client_shot(self, window):
         x, y, width, height = self.client_geometry(window)
         return self.screenshot().crop(x, y, width, height)
-
-    def activate(self, window):
-        self.xdotool("windowactivate", "--sync", window)
-        wait_for(lambda: int(self.xdotool("getactivewindow")) == window, "the window to be active")
 
     def move_to(self, window, x, y):
         """Moves the pointer to client pixel (x, y) of the window."""
@@ -586,19 +613,28 @@ class SessionTest(unittest.TestCase):
         return window, wait_for(texts, f"the text of the box {caption!r}")
 
     def dismiss_box(self, window):
-        """Presses Enter in the box (its OK) and waits until it has gone."""
+        """Presses Enter in the box (its OK), once the box has the keyboard as a modal box takes
+        it, and waits until it has gone."""
         s = self.session
-        s.activate(window)
+        wait_for(lambda: int(s.xdotool("getactivewindow")) == window, "the box to be active")
         s.key("Return")
         wait_for(lambda: window not in s.find_windows("."), "the box to close")
 
-    def open_menu_item(self, menu_key, item_key):
-        """Runs a menu command from the keyboard in the main window: Alt+<menu>, then <item>."""
+    def click_main(self):
+        """Clicks the main window's prompt line, which takes no focus: the main window becomes
+        active, as a user's click makes it."""
         s = self.session
-        s.activate(s.main)
-        s.key(f"alt+{menu_key}")
-        wait_for(self._menu_open, "the menu to open")
-        s.key(item_key)
+        s.click_accessible(self.control(self.main_window(), "Messages", "label"))
+        wait_for(lambda: int(s.xdotool("getactivewindow")) == s.main, "the main window active")
+
+    def menu_command(self, menu, item):
+        """Clicks the menu in the main window's menu bar, then its item."""
+        s = self.session
+        main = self.main_window()
+        s.click_accessible(self.control(main, menu, "menu item"))
+        wait_for(self._menu_open, f"the menu {menu}")
+        s.click_accessible(self.control(self.main_window(), item, "menu item"))
+        wait_for(lambda: not self._menu_open(), f"the menu {menu} to close")
 
     def _menu_open(self):
         for node in self.session.descendants(self.main_window(), depth=3):

@@ -36,15 +36,6 @@ class UserSteps(SessionTest):
 
     # -- the main window --
 
-    def menu_command(self, menu, item):
-        """Clicks the menu in the main window's menu bar, then its item."""
-        s = self.session
-        main = self.main_window()
-        s.click_accessible(self.control(main, menu, "menu item"))
-        wait_for(self._menu_open, f"the menu {menu}")
-        s.click_accessible(self.menu_item(item))
-        wait_for(lambda: not self._menu_open(), f"the menu {menu} to close")
-
     def menu_item(self, name):
         return self.control(self.main_window(), name, "menu item")
 

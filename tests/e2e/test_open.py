@@ -34,7 +34,7 @@ class OpenTest(SessionTest):
         self.open_picture(path)
         self.assert_quadrants_shown("after Open Graph")
         os.remove(path)
-        self.open_menu_item("g", "r")
+        self.menu_command("Graph", "Rotate")
         wait_for(lambda: s.window_accessible("Rotate Graph"), "the Rotate dialog")
         s.click_accessible(self.control(s.window_accessible("Rotate Graph"), "Restore Graph",
                                         "push button"))

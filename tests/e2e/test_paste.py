@@ -45,7 +45,12 @@ class PasteTest(SessionTest):
         for window, path, shown in ((s.main, quadrants, (RED, GREEN, BLUE, YELLOW)),
                                     (s.graph, mirrored, (GREEN, RED, YELLOW, BLUE))):
             self.offer("image/png", path)
-            s.activate(window)
+            # A click makes the window active, as a user's does: on the main window's prompt
+            # line, or a right click on the graph window, which does nothing in step 0 or 1.
+            if window == s.main:
+                self.click_main()
+            else:
+                s.click(s.graph, 100, 100, button=3)
             s.key("ctrl+v")
             self.assert_quadrants_shown(f"after Ctrl+V with {os.path.basename(path)}", shown)
             s.assert_answers(f"after the paste of {path}")
@@ -58,7 +63,7 @@ class PasteTest(SessionTest):
         with open(text, "w", encoding="utf-8") as f:
             f.write("0.5\t35\n")
         self.offer("UTF8_STRING", text)
-        s.activate(s.main)
+        self.click_main()
         s.key("ctrl+v")
         box, texts = self.wait_box("Paste Graph")
         self.assertEqual(texts, ["The clipboard holds no picture."])

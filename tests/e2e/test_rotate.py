@@ -13,7 +13,7 @@ class RotateTest(SessionTest):
         wait_for(lambda: all(near(c, e) for c, e in
                              zip(self.quadrants_shown(), (RED, GREEN, BLUE, YELLOW))),
                  "the picture in the graph window")
-        self.open_menu_item("g", "r")
+        self.menu_command("Graph", "Rotate")
         return wait_for(lambda: s.window_accessible("Rotate Graph"), "the Rotate dialog")
 
     def rotate_by(self, dialog, angle):

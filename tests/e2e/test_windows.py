@@ -20,7 +20,7 @@ class WindowPlacementTest(SessionTest):
 
     def test_magnifier_opens_below_the_main_window(self):
         s = self.session
-        self.open_menu_item("g", "m")
+        self.menu_command("Graph", "Magnifier")
         magnifier = wait_for(lambda: s.find_window("^Magnifier$"), "the magnifier")
         wait_for(lambda: s.frame_extents(magnifier), "the magnifier's frame")
         main, frame = s.frame_rect(s.main), s.frame_rect(magnifier)
@@ -46,14 +46,17 @@ class MagnifierTest(SessionTest):
         self.open_picture(self.write_quadrants())
         item = self.control(self.main_window(), "Magnifier", "menu item")
         self.assertFalse(item.getState().contains(s.atspi.STATE_CHECKED), "Magnifier checked")
-        self.open_menu_item("g", "m")
+        self.menu_command("Graph", "Magnifier")
         wait_for(lambda: s.find_window("^Magnifier$"), "the magnifier")
         wait_for(lambda: item.getState().contains(s.atspi.STATE_CHECKED),
                  "Graph > Magnifier checked")
 
         s.move_to(s.graph, 300, 200)
         wait_for(lambda: self.position_line() == ["x 300  y 200"], "the position line x 300 y 200")
-        s.activate(s.graph)
+        # A right click, which does nothing before the origin is set, makes the graph window
+        # active, as a user's click does.
+        s.xdotool("click", 3)
+        wait_for(lambda: int(s.xdotool("getactivewindow")) == s.graph, "the graph window active")
         # With the graph window active the arrow keys move the pointer, one pixel or, with
         # Shift, ten.
         x, y = s.pointer()

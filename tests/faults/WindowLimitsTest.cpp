@@ -1,6 +1,7 @@
 // The graph window's limits through real resizes: the smallest sizes around the margin, and a
 // window whose screen surface the memory available refuses.
 #include <QDir>
+#include <QScreen>
 #include <regex>
 
 #include "BmpWriter.h"
@@ -14,7 +15,13 @@ namespace {
 class WindowLimitsTest : public UiTest {
  protected:
   void ResizeGraph(int w, int h) {
-    ASSERT_TRUE(Resize(graph, QSize(w, h)));
+    if (!Resize(graph, QSize(w, h))) {
+      // Some window managers (KWin) keep every window within the screen.
+      const QSize screen = graph->screen()->geometry().size();
+      if (w > screen.width() || h > screen.height())
+        GTEST_SKIP() << "the window manager keeps the window within the screen";
+      FAIL() << "the graph window did not take the size " << w << " x " << h;
+    }
     dlg.m_dlgGraph.UpdateWindow();
   }
 };
@@ -53,6 +60,7 @@ TEST_F(WindowLimitsTest, AWindowTooLargeForMemoryShowsNothingUntilItFitsAgain) {
   SetMemoryFigures({std::uint64_t{4} << 30, std::uint64_t{320} << 20});
   const CScreenSurface& surface = *dlg.m_dlgGraph.GetScreenSurface();
   ResizeGraph(4096, 4096);
+  if (IsSkipped()) return;
   EXPECT_EQ(surface.image.size(), QSize(4096, 4096)) << "just fits";
   EXPECT_EQ(Pixel(2000, 2000), kPictureColour);
   ResizeGraph(4096, 4097);

@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <cstdint>
+#include <cstring>
 
 #if defined(PLOTMETER_HAVE_XCB)
 #include <qguiapplication_platform.h>
@@ -225,12 +227,75 @@ bool SettleSize(QWidget* window) {
   });
 }
 
+namespace {
+
+// Asks the window manager to take the window out of a maximized state. KWin maximizes a window
+// that opens as tall (or as wide) as the work area, as the graph window does, in that direction,
+// and keeps its size then; a user gives such a window a size of its own by restoring it first.
+void Unmaximize(QWidget* window) {
+#if defined(PLOTMETER_HAVE_XCB)
+  xcb_connection_t* c = X11Connection();
+  if (!c) return;
+  const auto atom = [c](const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+    free(reply);
+    return a;
+  };
+  xcb_client_message_event_t message = {};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = static_cast<xcb_window_t>(window->winId());
+  message.type = atom("_NET_WM_STATE");
+  message.data.data32[0] = 0;  // remove
+  message.data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+  message.data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+  message.data.data32[3] = 2;  // from the user, through a pager
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_send_event(c, 0, root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+  xcb_flush(c);
+#else
+  (void)window;
+#endif
+}
+
+}  // namespace
+
 bool Resize(QWidget* window, QSize size) {
+  // The server passes the requests of one connection on in order: the window manager restores
+  // the window before it takes the new size.
+  Unmaximize(window);
   window->resize(size);
   return QTest::qWaitFor([&] {
     TakeWindowSystemEvents();
     return HeldSize(window) == size && window->size() == size;
   });
+}
+
+bool FramedByWindowManager(QWidget* window) {
+  if (window->frameGeometry() != window->geometry()) return true;
+#if defined(PLOTMETER_HAVE_XCB)
+  // A window manager that draws no frames (KWin without a decoration) tells empty ones.
+  if (xcb_connection_t* c = X11Connection()) {
+    const char name[] = "_NET_FRAME_EXTENTS";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    if (!atom) return false;
+    xcb_get_property_reply_t* p =
+        xcb_get_property_reply(c,
+                               xcb_get_property(c, 0, static_cast<xcb_window_t>(window->winId()),
+                                                atom->atom, XCB_ATOM_CARDINAL, 0, 4),
+                               nullptr);
+    free(atom);
+    const bool told = p && xcb_get_property_value_length(p) == 16;
+    free(p);
+    return told;
+  }
+#endif
+  return false;
 }
 
 bool Activate(QWidget* window) {

@@ -76,9 +76,13 @@ bool WaitUntilActive(QWidget* window);
 // own request for an owner of the window that has the focus sets the focus directly, with the time
 // of the last event it saw, which the server may refuse); offscreen the toolkit does it.
 void RequestActivation(QWidget* window);
+// Whether the window manager has framed the top-level `window`: its frame differs from its client
+// area, or, for a window manager that draws no frames, it has told the window's (empty) frame.
+bool FramedByWindowManager(QWidget* window);
 // RequestActivation, then WaitUntilActive.
 bool Activate(QWidget* window);
-// Gives the top-level `window` a client area of `size` and waits until the window system holds
+// Gives the top-level `window` (restored first, if the window manager has maximized it) a client
+// area of `size` and waits until the window system holds
 // that size and the widget has taken in every earlier answer. Returns whether it got there.
 bool Resize(QWidget* window, QSize size);
 // Waits until the top-level `window` has taken in every answer of the window system to the sizes

@@ -108,7 +108,7 @@ TEST(Startup, TheFramesOfBothWindowsLieOnTheWorkAreaSideBySide) {
     // Under a window manager, both windows get frames of their own.
     const bool framing = QGuiApplication::platformName() == "xcb";
     const auto framed = [&](const CWnd& w) {
-      return !framing || w.GetSafeHwnd()->frameGeometry() != w.GetSafeHwnd()->geometry();
+      return !framing || FramedByWindowManager(w.GetSafeHwnd());
     };
     CRect rcMain, rcGraph;
     placed = QTest::qWaitFor([&] {

@@ -116,7 +116,9 @@ TEST_F(MagnifierTest, TheMenuItemShowsAndHidesItBelowTheMainWindowAndItsCheckMar
   // Below the main window's frame, its own frame included, once both are framed.
   const auto placed = [&] {
     const CRect rcMain = WindowRect(dlg), rcMagnifier = WindowRect(Magnifier());
-    return rcMagnifier == PlaceMagnifierWindow(rcMain, rcMagnifier, GetWorkArea()) &&
+    const QRect g = dlg.m_dlgGraph.GetSafeHwnd()->geometry();
+    const CRect rcGraph(g.x(), g.y(), g.x() + g.width(), g.y() + g.height());
+    return rcMagnifier == PlaceMagnifierWindow(rcMain, rcGraph, rcMagnifier, GetWorkArea()) &&
            rcMagnifier.top >= rcMain.bottom;
   };
   EXPECT_TRUE(QTest::qWaitFor(placed))
@@ -136,21 +138,30 @@ TEST_F(MagnifierTest, TheMenuItemShowsAndHidesItBelowTheMainWindowAndItsCheckMar
   EXPECT_EQ(Check(), static_cast<int>(MF_CHECKED));
 }
 
-TEST(MagnifierPlacement, BelowTheMainWindowKeptOnTheWorkArea) {
+// The graph window's client area lies beside the main window, down to the work area's bottom.
+TEST(MagnifierPlacement, BelowTheMainWindowOrWhereItCoversLeast) {
   const CRect work(0, 0, 1024, 738);
   const CRect size(0, 0, 250, 280);
   struct Row {
     CRect main, want;
   };
   const Row rows[] = {
-      {{0, 0, 300, 400}, {0, 400, 250, 680}},     // room below
-      {{0, 0, 300, 600}, {0, 458, 250, 738}},     // moved up to end on the work area
-      {{20, 30, 320, 738}, {20, 458, 270, 738}},  // a main window as tall as the work area
+      {{0, 0, 300, 400}, {0, 400, 250, 680}},  // room below
+      // No room below: over the main window's bottom rather than over more of the chart.
+      {{0, 0, 300, 600}, {0, 458, 250, 738}},
+      // A main window as tall as the work area: over the graph window's frame and the least of
+      // its client area.
+      {{20, 30, 320, 738}, {320, 0, 570, 280}},
+      // Less room beside the graph window than the magnifier is wide: moved left to fit there.
+      {{100, 0, 300, 400}, {50, 400, 300, 680}},
   };
-  for (const Row& r : rows) EXPECT_EQ(PlaceMagnifierWindow(r.main, size, work), r.want);
-  EXPECT_EQ(PlaceMagnifierWindow({0, 0, 300, 400}, size, CRect(0, 100, 1024, 300)),
-            CRect(0, 100, 250, 380))
-      << "a work area lower than the window: its top edge wins";
+  for (const Row& r : rows) {
+    const CRect graph(r.main.right, r.main.top + 24, work.right, work.bottom);
+    EXPECT_EQ(PlaceMagnifierWindow(r.main, graph, size, work), r.want) << r.main;
+  }
+  EXPECT_EQ(PlaceMagnifierWindow({0, 0, 300, 400}, {}, size, CRect(0, 100, 1024, 300)),
+            CRect(300, 100, 550, 380))
+      << "a work area lower than the window: its top edge wins, beside the main window";
 }
 
 TEST_F(MagnifierTest, ItShowsTheWindowsPixelsAndMarkersInEveryStepAndIsBlankOverTheMargin) {

@@ -10,8 +10,11 @@
 #include <QMenuBar>
 #include <QTableView>
 #include <QWindow>
+#include <sstream>
+#include <vector>
 
 #include "MenuBar.h"
+#include "PointsDlg.h"
 #include "PointsText.h"
 #include "UiFixture.h"
 
@@ -49,6 +52,80 @@ class PointsWindowTest : public UiTest {
   // The level calibration's X value of client x (X depends on x alone).
   double ExpectedX(int x) const { return (x - 100) / 300.0 * 100.0; }
 };
+
+// The windows of a 1280 x 1024 desktop with frames: the main window at the top left, the graph
+// window's client area beside it down to the bottom, the magnifier below the main window.
+TEST(PointsPlacement, ClearOfTheMainGraphAndMagnifierWindowsOrWhereItCoversLeast) {
+  const CRect main(0, 0, 345, 451), graph(346, 22, 1279, 1023), magnifier(0, 451, 250, 747);
+  const CRect size(0, 0, 302, 320);
+  struct Row {
+    const char* what;
+    CRect work, graph;
+    std::vector<CRect> others;
+    int minHeight;
+    CRect want;
+  };
+  const Row rows[] = {
+      {"alone: below the main window", {0, 0, 1280, 1024}, graph, {}, 160, {0, 451, 302, 771}},
+      {"below the magnifier, lowered to end on the work area",
+       {0, 0, 1280, 1024},
+       graph,
+       {magnifier},
+       160,
+       {0, 747, 302, 1024}},
+      {"below the magnifier at full height where there is room",
+       {0, 0, 1600, 1200},
+       {346, 22, 1599, 1199},
+       {magnifier},
+       160,
+       {0, 747, 302, 1067}},
+      {"no lower than its least height: over the least of the magnifier, not the chart",
+       {0, 0, 1280, 1024},
+       graph,
+       {magnifier},
+       320,
+       {44, 704, 346, 1024}},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(PlacePointsWindow(main, r.graph, size, r.minHeight, r.work, r.others), r.want)
+        << r.what;
+}
+
+// Both tool windows open below the main window, clear of it, of the graph window's client area
+// and of each other where the screen has room, and stay so as they open one after the other.
+TEST_F(PointsWindowTest, ToolWindowsOpenClearOfTheMainAndGraphWindows) {
+  Choose(res::ID_GRAPH_POINTS);
+  Choose(res::ID_GRAPH_MAGNIFIER);
+  QWidget* points = dlg.m_dlgPoints.GetSafeHwnd();
+  QWidget* magnifier = dlg.m_dlgMagnifier.GetSafeHwnd();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(points));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(magnifier));
+  const auto overlap = [](const CRect& a, const CRect& b) {
+    return std::min(a.right, b.right) > std::max(a.left, b.left) &&
+           std::min(a.bottom, b.bottom) > std::max(a.top, b.top);
+  };
+  const CRect work = GetWorkArea();
+  std::string why;
+  const auto clear = [&] {
+    const CRect rcMain = WindowRect(dlg), rcPoints = WindowRect(dlg.m_dlgPoints),
+                rcMagnifier = WindowRect(dlg.m_dlgMagnifier);
+    const QRect g = dlg.m_dlgGraph.GetSafeHwnd()->geometry();
+    const CRect rcGraph(g.x(), g.y(), g.x() + g.width(), g.y() + g.height());
+    std::ostringstream out;
+    out << "main " << rcMain << ", graph client " << rcGraph << ", magnifier " << rcMagnifier
+        << ", points " << rcPoints << ", work area " << work;
+    why = out.str();
+    // Room for the magnifier above half the points window below the main window.
+    const bool room =
+        work.bottom - rcMain.bottom >= rcMagnifier.Height() + dlg.m_dlgPoints.MinFrameHeight();
+    if (room)
+      for (const CRect& tool : {rcPoints, rcMagnifier})
+        if (overlap(tool, rcMain) || overlap(tool, rcGraph)) return false;
+    return (!room || !overlap(rcPoints, rcMagnifier)) && rcMagnifier.top >= rcMain.bottom &&
+           rcPoints.top >= rcMain.bottom;
+  };
+  EXPECT_TRUE(QTest::qWaitFor(clear)) << why;
+}
 
 TEST_F(PointsWindowTest, AWholeDigitisationThroughTheWindows) {
   StartMeasuring();
