@@ -60,7 +60,9 @@ def blocks(lines):
             i = end + 1
         elif m := re.match(r"(#{1,6}) (.*)", line):
             level = len(m.group(1))
-            out.append(f"<h{level}>{inline(m.group(2))}</h{level}>")
+            # The id a link to the heading names, as GitHub makes it: "#reading-one-value".
+            slug = re.sub(r"[^a-z0-9 -]", "", m.group(2).lower()).replace(" ", "-")
+            out.append(f'<h{level} id="{slug}">{inline(m.group(2))}</h{level}>')
             i += 1
         elif line.startswith("|"):
             rows = []

@@ -78,7 +78,7 @@ TEST(Help, TheProgramsOwnWindowShowsTheManualAndFollowsItsLinks) {
 }
 
 // Every page the build writes: read as HTML (no Markdown left over), its local links and
-// pictures there beside it.
+// pictures there beside it, its links within the page to headings it has.
 TEST(Help, TheManualsPagesAreWhole) {
   const QString dir = QStringLiteral(PLOTMETER_MANUAL_DIR);
   for (const char* name : {"index.html", "manual.html"}) {
@@ -95,6 +95,11 @@ TEST(Help, TheManualsPagesAreWhole) {
       EXPECT_TRUE(QFileInfo::exists(dir + "/" + target)) << name << ": " << target.toStdString();
     }
     EXPECT_GT(refs, 0) << name;
+    const QRegularExpression anchor(R"re(href="#([^"]+)")re");
+    for (auto m = anchor.globalMatch(page); m.hasNext();) {
+      const QString id = m.next().captured(1);
+      EXPECT_TRUE(page.contains("id=\"" + id + "\"")) << name << ": #" << id.toStdString();
+    }
   }
   for (const char* sample : {"line-chart.png", "tilted-scan.png", "log-chart.png"})
     EXPECT_TRUE(QFileInfo::exists(dir + "/samples/" + sample)) << sample;
