@@ -17,6 +17,9 @@ namespace {
 // libheif's own limit on the sides of every item (the primary picture, its tiles, its alpha
 // picture, thumbnails), checked as the file is read, before anything is decoded: sides below it.
 constexpr int kMaxItemSide = 32768 + 1;
+// The largest coding block (AV1's superblock) and the sides of the tiles phones write.
+constexpr int kBlock = 128;
+constexpr int kLargestTile = 512;
 
 struct FreeContext {
   void operator()(heif_context* context) const { heif_context_free(context); }
@@ -121,12 +124,16 @@ DecodedPicture DecodeHeif(const std::uint8_t* data, std::size_t size, ILoadQuest
     return RefusePicture(PictureError::Damaged, "damaged HEIF: the primary picture is empty");
   if (std::optional<DecodedPicture> refusal = RefuseBeforeAllocating(width, height, questions))
     return std::move(*refusal);
-  // What is decoded (the grid the picture is laid out in, its alpha picture) is held to the
-  // picture's own sides as the file gives them, before and after its transformations (libheif
-  // takes sides below the limit).
+  // What is decoded (the grid the picture is laid out in, its tiles, its alpha picture) is held to
+  // the picture's own sides as the file gives them, before and after its transformations, in whole
+  // coding blocks: libheif checks each coded size, and encoders code whole blocks (HEVC up to 64,
+  // AV1 up to 128 pixels a side) and tiles (phones' are 512 a side) past the picture's sides and
+  // crop them. libheif takes sides below the limit.
+  const int side = std::max({width, height, heif_image_handle_get_ispe_width(handle.get()),
+                             heif_image_handle_get_ispe_height(handle.get())});
   heif_context_set_maximum_image_size_limit(
-      context.get(), 1 + std::max({width, height, heif_image_handle_get_ispe_width(handle.get()),
-                                   heif_image_handle_get_ispe_height(handle.get())}));
+      context.get(), 1 + std::min(kMaxItemSide - 1,
+                                  std::max(kLargestTile, (side + kBlock - 1) / kBlock * kBlock)));
 
   // Deeper samples are asked for as 16-bit words, to be brought to 8 bits here.
   const int bits = heif_image_handle_get_luma_bits_per_pixel(handle.get());

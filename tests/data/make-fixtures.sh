@@ -163,6 +163,15 @@ avifenc -l --irot 1 stored.png ../heif/avifenc-irot1.avif >/dev/null
 convert chart.ppm -flop stored.png
 avifenc -l --imir 1 stored.png ../heif/avifenc-imir1.avif >/dev/null
 rm stored.png
+# Sides that are not whole coding blocks: heif-enc codes them padded and crops them (a phone's
+# screen, 1170 x 2532, and camera, 4033 x 3024, among them). The tests compare these with
+# libheif's own decode.
+mkdir -p ../heif/sizes
+for s in 16x16 44x30 100x80 100x100 641x479 1001x750 1170x2532 4033x3024; do
+  convert chart.ppm -filter point -resize "$s!" PNG24:sized.png
+  heif-enc -q 30 sized.png -o "../heif/sizes/heif-enc-$s.heic" >/dev/null
+done
+rm sized.png
 for f in ../heif/*.heic ../heif/*.avif; do
   heif-convert --quiet "$f" "../heif/heif-convert/$(basename "$f").png" >/dev/null
 done

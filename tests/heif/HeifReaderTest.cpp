@@ -59,6 +59,52 @@ TEST(HeifReader, ReadsTheFilesOfEverydayToolsAsHeifConvertDoes) {
   }
 }
 
+// libheif's own decode of a file, with its default limits, as 8-bit RGB laid on white the way the
+// reader lays alpha (straight colour: libheif undoes a premultiplied picture's alpha itself).
+Picture LibheifDecode(const std::string& path) {
+  Picture out;
+  heif_context* context = heif_context_alloc();
+  heif_image_handle* handle = nullptr;
+  heif_image* image = nullptr;
+  if (heif_context_read_from_file(context, path.c_str(), nullptr).code == heif_error_Ok &&
+      heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok &&
+      heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
+              .code == heif_error_Ok) {
+    int stride = 0;
+    const std::uint8_t* p = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+    out.width = heif_image_get_width(image, heif_channel_interleaved);
+    out.height = heif_image_get_height(image, heif_channel_interleaved);
+    for (int y = 0; y < out.height; ++y)
+      for (int x = 0; x < out.width; ++x) {
+        const std::uint8_t* s = p + static_cast<std::size_t>(y) * stride + 4 * x;
+        COLORREF c = 0;
+        for (int i = 0; i < 3; ++i)  // OnWhite's rule: c * a / 255 + 255 - a, rounded
+          c |= COLORREF((s[i] * s[3] + 255 * (255 - s[3]) + 127) / 255) << (8 * i);
+        out.pixels.push_back(c);
+      }
+  }
+  heif_image_release(image);
+  heif_image_handle_release(handle);
+  heif_context_free(context);
+  return out;
+}
+
+// heif-enc codes the picture in whole blocks and crops it (with a grid of one tile, or a
+// conformance window): the coded size runs past the picture's sides at every size that is not a
+// multiple of the block, a phone's screen and camera included.
+TEST(HeifReader, ReadsPicturesCodedLargerThanTheyAreAsLibheifDoes) {
+  for (const char* size :
+       {"16x16", "44x30", "100x80", "100x100", "641x479", "1001x750", "1170x2532", "4033x3024"}) {
+    SCOPED_TRACE(size);
+    const std::string path = kData + "heif/sizes/heif-enc-" + size + ".heic";
+    const Picture expected = LibheifDecode(path);
+    ASSERT_FALSE(expected.pixels.empty()) << "libheif does not decode it";
+    const DecodedPicture picture = LoadHeifFile(path, DeclineLoadQuestions());
+    ASSERT_FALSE(picture.IsNull()) << picture.reason;
+    EXPECT_EQ(testing::FirstDifference(expected, picture.pixels), "");
+  }
+}
+
 // The libheif of this machine decodes HEIC (HEVC) and AVIF (AV1): say so where it does not.
 TEST(HeifReader, HasTheDecodersOfTheFixtures) {
   EXPECT_TRUE(heif_have_decoder_for_format(heif_compression_HEVC)) << "no HEVC decoder";
