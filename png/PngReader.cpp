@@ -315,11 +315,13 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, ILoadQuesti
   png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
   png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
 #else
-  png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+  // A critical chunk with a bad CRC refuses the file; an ancillary one is dropped, as libpng's
+  // own tools drop it (a tRNS chunk with a bad CRC leaves the picture opaque).
+  png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_WARN_DISCARD);
 #endif
   png_set_benign_errors(png, 0);
   // Only tRNS of the ancillary chunks changes what is shown; the others are skipped unread, so
-  // that a faulty colour profile or text chunk cannot refuse a sound picture.
+  // that a faulty colour profile or text chunk, or its CRC, cannot refuse a sound picture.
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   // libpng refuses any chunk over 8,000,000 bytes by default, skipped ones too, such as a large
   // text chunk. Skipped chunks are never held in memory, and the chunks used have limits of

@@ -60,6 +60,28 @@ pnmtopng -alpha=chart-alpha.pgm chart-grey.pgm >../png/netpbm-grey-alpha.png
 $py -c "from PIL import Image; Image.open('chart.ppm').save('../png/pillow-rgb.png')"
 $py -c "from PIL import Image; c = Image.open('chart.ppm'); c.putalpha(Image.open('chart-alpha.pgm')); c.save('../png/pillow-rgba.png')"
 $py -c "from PIL import Image; Image.open('chart-grey.pgm').convert('I').point(lambda v: v * 257).save('../png/pillow-grey16.png')"
+# A bad CRC in one ancillary chunk (the byte after the chunk's data flipped): gAMA before the image
+# data, tEXt after it, tRNS. pngtopnm -mix -background=rgb:ff/ff/ff gives chart.ppm for each.
+badcrc() {
+  $py - "$@" <<'BADCRC'
+import struct, sys
+src, chunk, dst = sys.argv[1:4]
+b = bytearray(open(src, "rb").read())
+at = 8
+while at < len(b):
+    n, = struct.unpack(">I", b[at:at + 4])
+    if b[at + 4:at + 8] == chunk.encode():
+        b[at + 8 + n] ^= 0x01
+        break
+    at += 12 + n
+open(dst, "wb").write(b)
+BADCRC
+}
+convert chart.ppm PNG24:im.png
+badcrc im.png gAMA ../png/im-bad-crc-gama.png
+badcrc im.png tEXt ../png/im-bad-crc-text.png
+badcrc ../png/netpbm-trns.png tRNS ../png/netpbm-bad-crc-trns.png
+rm im.png
 
 convert chart.ppm -quality 90 ../jpeg/im-baseline.jpg
 convert chart.ppm -interlace JPEG ../jpeg/im-progressive.jpg
