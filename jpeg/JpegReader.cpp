@@ -119,8 +119,9 @@ struct LibjpegSession {
   const std::uint8_t* data;
   std::size_t size;
   bool headerRead;
-  bool multiScan;  // the whole stream is read before the first row comes out
-  bool ranOut;     // the data ended without an end-of-image marker
+  bool multiScan;                // the whole stream is read before the first row comes out
+  bool ranOut;                   // the data ended without an end-of-image marker
+  bool scanned[MAX_COMPONENTS];  // components that a scan of a multi-scan stream has held
   char message[JMSG_LENGTH_MAX];
 };
 
@@ -137,8 +138,10 @@ bool RowsComplete(const jpeg_decompress_struct& cinfo) {
   return cinfo.output_height > 0 && cinfo.output_scanline >= cinfo.output_height;
 }
 
+// An error once the data has run out comes of the cut: the stream goes on past the file's end.
 [[noreturn]] void OnLibjpegError(j_common_ptr cinfo) {
   LibjpegSession* s = SessionOf(cinfo);
+  if (s->ranOut) Stop(s, "Premature end of JPEG file");
   cinfo->err->format_message(cinfo, s->message);
   std::longjmp(s->jump, 1);
 }
@@ -159,25 +162,45 @@ void OnLibjpegMessage(j_common_ptr cinfo, int level) {
   std::longjmp(s->jump, 1);
 }
 
+// Called as a multi-scan stream is read, between pieces of each scan: notes the scan's
+// components.
 void OnProgress(j_common_ptr cinfo) {
   LibjpegSession* s = SessionOf(cinfo);
   if (s->cinfo.input_scan_number > kMaxScans)
     Stop(s, "Progressive JPEG image has more than 500 scans");
+  for (int i = 0; i < s->cinfo.comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i)
+    if (const jpeg_component_info* c = s->cinfo.cur_comp_info[i])
+      if (c->component_index >= 0 && c->component_index < MAX_COMPONENTS)
+        s->scanned[c->component_index] = true;
+}
+
+// Whether a multi-scan stream, read to its end, held every scan of the picture: every component
+// had a scan and, when progressive, every coefficient of every component reached its last bit
+// (libjpeg's coef_bits, -1 for none yet, 0 when complete).
+bool EveryScanArrived(const LibjpegSession& s) {
+  const jpeg_decompress_struct& cinfo = s.cinfo;
+  for (int c = 0; c < cinfo.num_components && c < MAX_COMPONENTS; ++c) {
+    if (!s.scanned[c]) return false;
+    if (cinfo.progressive_mode && cinfo.coef_bits)
+      for (int k = 0; k < DCTSIZE2; ++k)
+        if (cinfo.coef_bits[c][k] != 0) return false;
+  }
+  return true;
 }
 
 void InitSource(j_decompress_ptr) {}
 void TermSource(j_decompress_ptr) {}
 
 // The whole file is in the buffer from the start, so this is only called at its end. A stream
-// read row by row that ends there may still be whole: the end-of-image marker is supplied, and
-// data the rows need beyond it would give a warning. A stream read whole before the first row
-// (progressive, or several scans) cannot tell whether scans are missing: it counts as cut.
+// that ends there after its header may still be whole: the end-of-image marker is supplied, and
+// data a scan needs beyond it gives a warning. A stream read whole before the first row
+// (progressive, or several scans) is whole when every scan arrived (EveryScanArrived, checked
+// once it is read).
 boolean FillAtEnd(j_decompress_ptr cinfo) {
   static const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
   LibjpegSession* s = SessionOf(reinterpret_cast<j_common_ptr>(cinfo));
   s->ranOut = true;
-  if (!RowsComplete(*cinfo) && (!s->headerRead || s->multiScan))
-    Stop(s, "Premature end of JPEG file");
+  if (!RowsComplete(*cinfo) && !s->headerRead) Stop(s, "Premature end of JPEG file");
   cinfo->src->next_input_byte = kEndOfImage;
   cinfo->src->bytes_in_buffer = sizeof kEndOfImage;
   return TRUE;
@@ -253,6 +276,8 @@ void LibjpegStart(LibjpegSession* s, bool cmyk) {
   cinfo.dct_method = JDCT_ISLOW;
   cinfo.do_fancy_upsampling = TRUE;
   jpeg_start_decompress(&cinfo);
+  // A multi-scan stream has been read to its end now.
+  if (s->multiScan && s->ranOut && !EveryScanArrived(*s)) Stop(s, "Premature end of JPEG file");
   if (cinfo.output_components != 4) Stop(s, "unexpected row layout");
 }
 

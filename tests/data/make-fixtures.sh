@@ -97,6 +97,13 @@ $py -c "from PIL import Image; Image.open('chart.ppm').convert('CMYK').save('../
 cjpeg -sample 1x4 chart.ppm >../jpeg/cjpeg-sample-1x4.jpg
 cjpeg -sample 2x2,1x1,2x1 chart.ppm >../jpeg/cjpeg-sample-2x2-1x1-2x1.jpg
 cjpeg -progressive -sample 1x4 chart.ppm >../jpeg/cjpeg-progressive-1x4.jpg
+# Progressive files without their end-of-image marker, and djpeg's pictures of them (it warns
+# "Premature end of JPEG file" and gives the whole picture).
+mkdir -p ../jpeg/djpeg
+for f in im-progressive pillow-progressive; do
+  head -c -2 ../jpeg/$f.jpg >../jpeg/$f-no-end.jpg
+  djpeg ../jpeg/$f-no-end.jpg >../jpeg/djpeg/$f-no-end.ppm 2>/dev/null || true
+done
 
 mkdir -p ../gif
 convert chart.ppm ../gif/im-chart.gif
