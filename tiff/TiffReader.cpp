@@ -83,15 +83,6 @@ DecodedPicture RefuseFrom(const TiffSource& s, const char* fallback) {
   return RefusePicture(PictureError::Damaged, "damaged TIFF: " + message);
 }
 
-// A colour multiplied by alpha, as libtiff gives it (0xAABBGGRR), put on white.
-COLORREF PremultipliedOnWhite(std::uint32_t abgr) {
-  const std::uint32_t a = abgr >> 24;
-  if (a == 255) return abgr & 0x00FFFFFFu;
-  const auto channel = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, c + 255 - a); };
-  return channel(abgr & 0xFF) | (channel((abgr >> 8) & 0xFF) << 8) |
-         (channel((abgr >> 16) & 0xFF) << 16);
-}
-
 // CMYK of 8 bits to RGB as libtiff converts it, R = (255 - C) (255 - K) / 255, but rounded
 // where libtiff truncates: a picture turned CMYK by that rule (ImageMagick's) comes back exactly.
 void PutCmyk8(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t, std::uint32_t, std::uint32_t w,

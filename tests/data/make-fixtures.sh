@@ -192,6 +192,15 @@ avifenc -l --irot 1 stored.png ../heif/avifenc-irot1.avif >/dev/null
 convert chart.ppm -flop stored.png
 avifenc -l --imir 1 stored.png ../heif/avifenc-imir1.avif >/dev/null
 rm stored.png
+# Colours stored multiplied by alpha: avifenc -p multiplies them itself; heif-enc
+# --premultiplied-alpha takes them multiplied (Pillow's RGBa). avifdec divides the alpha out again.
+avifenc -l -p ../png/im-rgba.png ../heif/avifenc-premultiplied-lossless.avif >/dev/null
+avifenc -p ../png/im-rgba.png ../heif/avifenc-premultiplied.avif >/dev/null
+mkdir -p ../heif/avifdec
+avifdec ../heif/avifenc-premultiplied.avif ../heif/avifdec/avifenc-premultiplied.avif.png >/dev/null
+$py -c "from PIL import Image; im = Image.open('../png/im-rgba.png').convert('RGBA'); Image.frombytes('RGBA', im.size, im.convert('RGBa').tobytes()).save('premultiplied.png')"
+heif-enc -q 80 --premultiplied-alpha premultiplied.png -o ../heif/heif-enc-premultiplied.heic >/dev/null
+rm premultiplied.png
 # Sides that are not whole coding blocks: heif-enc codes them padded and crops them (a phone's
 # screen, 1170 x 2532, and camera, 4033 x 3024, among them). The tests compare these with
 # libheif's own decode.

@@ -105,6 +105,41 @@ TEST(HeifReader, ReadsPicturesCodedLargerThanTheyAreAsLibheifDoes) {
   }
 }
 
+// ImageMagick's RGBA PNG (chart.ppm with chart-alpha.pgm as alpha) on white, as the PNG reader
+// shows it.
+Picture ChartWithAlphaOnWhite() {
+  return testing::FromSurface(LoadPictureFile(kData + "png/im-rgba.png").pixels);
+}
+
+// Colours stored multiplied by alpha are laid on white once: losslessly, the source itself;
+// lossy, what avifdec gives (it divides the alpha out again) on white, within the rounding of its
+// division, and the source within the loss of heif-enc's file with straight alpha (multiplied
+// twice, they were 38 levels off on average). heif-convert writes the samples as stored.
+TEST(HeifReader, LaysPremultipliedColoursOnWhiteOnce) {
+  const Picture source = ChartWithAlphaOnWhite();
+  const DecodedPicture lossless =
+      LoadHeifFile(kData + "heif/avifenc-premultiplied-lossless.avif", DeclineLoadQuestions());
+  ASSERT_FALSE(lossless.IsNull()) << lossless.reason;
+  EXPECT_EQ(lossless.bitsPerPixel, 32);
+  EXPECT_EQ(testing::FirstDifference(source, lossless.pixels), "");
+
+  const DecodedPicture lossy =
+      LoadHeifFile(kData + "heif/avifenc-premultiplied.avif", DeclineLoadQuestions());
+  ASSERT_FALSE(lossy.IsNull()) << lossy.reason;
+  const Picture avifdec = testing::FromSurface(
+      LoadPictureFile(kData + "heif/avifdec/avifenc-premultiplied.avif.png").pixels);
+  EXPECT_LE(testing::CompareChannels(avifdec, testing::FromSurface(lossy.pixels)).max, 2);
+
+  const double straight = testing::CompareChannels(source, HeifConvert("heif-enc-alpha.heic")).mean;
+  for (const char* file : {"avifenc-premultiplied.avif", "heif-enc-premultiplied.heic"}) {
+    SCOPED_TRACE(file);
+    const DecodedPicture picture = LoadHeifFile(kData + "heif/" + file, DeclineLoadQuestions());
+    ASSERT_FALSE(picture.IsNull()) << picture.reason;
+    EXPECT_LT(testing::CompareChannels(source, testing::FromSurface(picture.pixels)).mean,
+              straight + 0.5);
+  }
+}
+
 // The libheif of this machine decodes HEIC (HEVC) and AVIF (AV1): say so where it does not.
 TEST(HeifReader, HasTheDecodersOfTheFixtures) {
   EXPECT_TRUE(heif_have_decoder_for_format(heif_compression_HEVC)) << "no HEVC decoder";
