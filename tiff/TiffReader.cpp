@@ -96,6 +96,40 @@ void PutCmyk8(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t, std::uint32_
     }
 }
 
+// 8-bit grey with unassociated alpha, which libtiff passes as it is stored, multiplied by alpha
+// as libtiff multiplies RGB with unassociated alpha, (c * a + 127) / 255.
+void PutGreyUnassociatedAlpha8(TIFFRGBAImage* img, std::uint32_t* cp, std::uint32_t, std::uint32_t,
+                               std::uint32_t w, std::uint32_t h, std::int32_t fromskew,
+                               std::int32_t toskew, unsigned char* pp) {
+  const int samples = img->samplesperpixel;
+  for (; h > 0; --h, cp += toskew, pp += fromskew * samples)
+    for (std::uint32_t x = 0; x < w; ++x, pp += samples) {
+      const std::uint32_t a = pp[1];
+      const std::uint32_t c = ((img->BWmap[pp[0]][0] & 0xFF) * a + 127) / 255;
+      *cp++ = c | (c << 8) | (c << 16) | (a << 24);
+    }
+}
+
+// Alpha of unspecified kind (ExtraSamples 0, GraphicsMagick's for alpha) after grey or RGB is
+// taken as unassociated, as its writers mean it; libtiff would take it as associated.
+void TakeUnspecifiedAlphaAsUnassociated(TIFF* tif) {
+  std::uint16_t photometric = 0, samples = 1, extras = 0;
+  std::uint16_t* kinds = nullptr;
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) return;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  if (!TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extras, &kinds) || extras == 0 || !kinds ||
+      kinds[0] != EXTRASAMPLE_UNSPECIFIED)
+    return;
+  const int colours =
+      photometric == PHOTOMETRIC_RGB                                                   ? 3
+      : photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ? 1
+                                                                                       : 0;
+  if (colours == 0 || samples != colours + extras) return;
+  std::vector<std::uint16_t> taken(kinds, kinds + extras);
+  taken[0] = EXTRASAMPLE_UNASSALPHA;
+  TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, extras, taken.data());
+}
+
 // A libtiff handle on the bytes of `source`, which gets its messages, with libtiff's own
 // allocations held to `limit` bytes each; null when libtiff cannot read the header (or has no
 // memory for the handle).
@@ -194,6 +228,11 @@ bool ReadPage(TIFF* tif, PixelSurface& pixels, TiffSource& source) {
   if (img.isContig && img.photometric == PHOTOMETRIC_SEPARATED && img.bitspersample == 8 &&
       img.put.contig != nullptr)
     img.put.contig = PutCmyk8;
+  if (img.isContig &&
+      (img.photometric == PHOTOMETRIC_MINISBLACK || img.photometric == PHOTOMETRIC_MINISWHITE) &&
+      img.bitspersample == 8 && img.samplesperpixel == 2 && img.alpha == EXTRASAMPLE_UNASSALPHA &&
+      img.BWmap != nullptr && img.put.contig != nullptr)
+    img.put.contig = PutGreyUnassociatedAlpha8;
   img.req_orientation = ORIENTATION_TOPLEFT;
   const int read = TIFFRGBAImageGet(&img, pixels.Data(), static_cast<std::uint32_t>(pixels.Width()),
                                     static_cast<std::uint32_t>(pixels.Height()));
@@ -230,6 +269,7 @@ DecodedPicture DecodeTiff(const std::uint8_t* data, std::size_t size, ILoadQuest
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
   if (width == 0 || height == 0)
     return RefusePicture(PictureError::Damaged, "damaged TIFF: the first page is empty");
+  TakeUnspecifiedAlphaAsUnassociated(tif.get());
   char why[1024] = {};
   if (!TIFFRGBAImageOK(tif.get(), why))
     return RefusePicture(PictureError::NotAPicture, std::string("libtiff: ") + why);

@@ -6,8 +6,10 @@
 // classic TIFF and BigTIFF. The page's Orientation tag is applied (OrientPicture): the picture
 // comes upright. CMYK of 8 bits is turned RGB by libtiff's rule, rounded (libtiff truncates).
 // Alpha is laid on white as for PNG: libtiff gives colours multiplied by alpha (rounded as
-// (c * a + 127) / 255 for unassociated alpha), so c + 255 - a is the PNG reader's rule exactly
-// (OnWhite, AlphaOnWhite.h). Later pages are not read.
+// (c * a + 127) / 255 for unassociated alpha; grey with unassociated alpha is multiplied so here),
+// so c + 255 - a is the PNG reader's rule exactly (OnWhite, AlphaOnWhite.h). Alpha of unspecified
+// kind (ExtraSamples 0, as GraphicsMagick writes alpha) is taken as unassociated. Later pages are
+// not read.
 //
 // A file is refused, with a null picture, its kind and a reason: NotAPicture without a TIFF
 // header and for pages libtiff's RGBA interface does not read; Truncated when the file ends

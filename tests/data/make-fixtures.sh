@@ -140,6 +140,9 @@ convert chart.ppm chart-grey.pgm ../tiff/im-pages.tif
 tiffcp -c jpeg -r 16 ../tiff/im-rgb.tif ../tiff/tiffcp-jpeg.tif
 tiffcp -c lzw:2 -r 7 ../tiff/im-rgb.tif ../tiff/tiffcp-strips.tif
 tiffcp -p separate -c lzw ../tiff/im-rgb.tif ../tiff/tiffcp-separate.tif
+# Grey with unassociated alpha; RGB with alpha of unspecified kind (ExtraSamples 0).
+convert chart-grey.pgm chart-alpha.pgm -compose CopyOpacity -composite ../tiff/im-grey-alpha.tif
+gm convert ../png/im-rgba.png ../tiff/gm-rgba.tif
 # The decodes the palette and JPEG files are compared with: Pillow's own palette decoder, and
 # libtiff's RGBA interface over libjpeg (tiff2rgba), each written as PNG.
 mkdir -p ../tiff/reference
@@ -151,6 +154,10 @@ for f in im-jpeg tiffcp-jpeg; do
   convert rgba.tif -alpha off PNG24:../tiff/reference/$f.png
 done
 rm rgba.tif
+# The files with alpha as Pillow shows grey with alpha and ImageMagick RGB with alpha of
+# unspecified kind (Pillow drops it), as PNG with their alpha.
+$py -c "import sys; from PIL import Image; Image.open(sys.argv[1]).convert('RGBA').save(sys.argv[2])" ../tiff/im-grey-alpha.tif ../tiff/reference/im-grey-alpha.png
+convert ../tiff/gm-rgba.tif PNG32:../tiff/reference/gm-rgba.png
 
 mkdir -p ../webp/dwebp
 cwebp -quiet chart.ppm -o ../webp/cwebp-lossy.webp

@@ -41,6 +41,11 @@ TEST(TiffReader, ReadsTheFilesOfEverydayToolsExactly) {
   const Picture palette4 = png("tiff/reference/im-palette4.png");
   const Picture jpeg = png("tiff/reference/im-jpeg.png");
   const Picture tiffcpJpeg = png("tiff/reference/tiffcp-jpeg.png");
+  // Grey with unassociated alpha as Pillow shows it, RGB with alpha of unspecified kind as
+  // ImageMagick does (Pillow drops that alpha, libtiff takes it as associated): both the sources
+  // with their alpha, on white.
+  const Picture greyAlpha = png("tiff/reference/im-grey-alpha.png");
+  const Picture gmRgba = png("tiff/reference/gm-rgba.png");
   const struct {
     const char* file;
     const Picture* expected;
@@ -57,7 +62,8 @@ TEST(TiffReader, ReadsTheFilesOfEverydayToolsExactly) {
       {"im-mono-g3.tif", &mono, 1},        {"im-mono-packbits.tif", &mono, 1},
       {"im-jpeg.tif", &jpeg, 24},          {"tiffcp-jpeg.tif", &tiffcpJpeg, 24},
       {"im-pages.tif", &chart, 24},        {"tiffcp-strips.tif", &chart, 24},
-      {"tiffcp-separate.tif", &chart, 24},
+      {"tiffcp-separate.tif", &chart, 24}, {"im-grey-alpha.tif", &greyAlpha, 16},
+      {"gm-rgba.tif", &gmRgba, 32},
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.file);
