@@ -28,15 +28,28 @@ std::uint32_t U32BigEndian(const std::uint8_t* p) {
          std::uint32_t{p[3]};
 }
 
-// The orientation in the first eXIf chunk before the image data; 1 without one. Follows the
-// chunks by their lengths; libpng checks them, and their CRCs, as it reads the file.
+// The CRC of PNG chunks (ISO 3309), bit by bit: it is taken of one small chunk.
+std::uint32_t Crc32(const std::uint8_t* p, std::size_t n) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < n; ++i) {
+    crc ^= p[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// The orientation in the first eXIf chunk, before the image data or after it (where ImageMagick
+// writes it), as photo viewers take it; 1 without one, or when its CRC is wrong (libpng drops the
+// chunk then). Follows the chunks by their lengths; libpng checks them as it reads the file.
 int PngOrientation(const std::uint8_t* data, std::size_t size) {
   std::size_t at = sizeof kSignature;
   while (size - at >= 12) {
     const std::size_t length = U32BigEndian(data + at);
-    if (length > size - at - 12 || std::memcmp(data + at + 4, "IDAT", 4) == 0) return 1;
+    if (length > size - at - 12 || std::memcmp(data + at + 4, "IEND", 4) == 0) return 1;
     if (std::memcmp(data + at + 4, "eXIf", 4) == 0)
-      return ReadExifOrientation(data + at + 8, length);
+      return Crc32(data + at + 4, 4 + length) == U32BigEndian(data + at + 8 + length)
+                 ? ReadExifOrientation(data + at + 8, length)
+                 : 1;
     at += 12 + length;
   }
   return 1;

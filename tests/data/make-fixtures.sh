@@ -243,6 +243,22 @@ done <<'LIST'
 7 -transverse -transverse
 8 -rotate_90 -rotate_90
 LIST
+# Where the tools put the tag in PNG and WebP: ImageMagick writes the Exif of its input (a tagged
+# JPEG, its pixels replaced by a turned chart) after a PNG's image data and in a WebP EXIF chunk;
+# webpmux sets an EXIF chunk from exiftool's Exif data (bare) or ImageMagick's Exif profile
+# (after "Exif\0\0"). exiftool here cannot write WebP itself.
+convert chart.ppm -rotate 270 -define png:exclude-chunks=date,time PNG24:stored.png
+convert ../orientation/orient-6.jpg stored.png -compose Copy -composite -define png:exclude-chunks=date,time PNG24:../orientation/im-orient-6.png
+convert ../orientation/orient-6.jpg stored.png -compose Copy -composite -define webp:lossless=true -define webp:exact=true ../orientation/im-orient-6.webp
+convert chart.ppm -rotate 180 PNG24:stored.png
+cwebp -quiet -lossless -exact stored.png -o stored.webp
+exiftool -exif -b ../orientation/orient-3.jpg >exif.bin
+webpmux -set exif exif.bin stored.webp -o ../orientation/webpmux-orient-3.webp >/dev/null
+convert chart.ppm -rotate 90 PNG24:stored.png
+cwebp -quiet -lossless -exact stored.png -o stored.webp
+convert ../orientation/orient-8.jpg exif.exif
+webpmux -set exif exif.exif stored.webp -o ../orientation/webpmux-exif-header-orient-8.webp >/dev/null
+rm stored.png stored.webp exif.bin exif.exif
 
 # PDF documents: the chart as a raster figure (GraphicsMagick, Pillow), a vector chart written
 # as PDF text by the Python below (a page of 200.5 x 150.25 points: sides that are no whole
