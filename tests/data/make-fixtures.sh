@@ -143,6 +143,19 @@ tiffcp -p separate -c lzw ../tiff/im-rgb.tif ../tiff/tiffcp-separate.tif
 # Grey with unassociated alpha; RGB with alpha of unspecified kind (ExtraSamples 0).
 convert chart-grey.pgm chart-alpha.pgm -compose CopyOpacity -composite ../tiff/im-grey-alpha.tif
 gm convert ../png/im-rgba.png ../tiff/gm-rgba.tif
+# Samples libtiff's RGBA interface does not read: 16-bit CMYK, floating point (32 and 16 bits, in
+# strips, tiles and separate planes), 32-bit signed grey (Pillow's of a 16-bit PGM).
+convert chart.ppm -colorspace CMYK -depth 16 -compress zip ../tiff/im-cmyk16.tif
+convert chart.ppm -define quantum:format=floating-point -depth 32 -compress zip ../tiff/im-float.tif
+convert chart-grey.pgm -define quantum:format=floating-point -depth 32 -compress zip ../tiff/im-grey-float.tif
+convert chart.ppm -define quantum:format=floating-point -depth 16 -compress zip ../tiff/im-half.tif
+convert chart.ppm -define quantum:format=floating-point -depth 32 -interlace plane -compress zip ../tiff/im-float-planes.tif
+convert chart-grey.pgm -depth 16 grey16.pgm
+$py -c "from PIL import Image; Image.open('grey16.pgm').save('../tiff/pillow-grey32.tif', compression='tiff_adobe_deflate')"
+rm grey16.pgm
+tiffcp -t -w 16 -l 16 -c zip ../tiff/im-float.tif ../tiff/tiffcp-float-tiled.tif
+tiffcp -t -w 16 -l 16 -c zip ../tiff/im-cmyk16.tif ../tiff/tiffcp-cmyk16-tiled.tif
+tiffcp -t -w 16 -l 16 -c zip ../tiff/pillow-grey32.tif ../tiff/tiffcp-grey32-tiled.tif
 # The decodes the palette and JPEG files are compared with: Pillow's own palette decoder, and
 # libtiff's RGBA interface over libjpeg (tiff2rgba), each written as PNG.
 mkdir -p ../tiff/reference

@@ -51,19 +51,40 @@ TEST(TiffReader, ReadsTheFilesOfEverydayToolsExactly) {
     const Picture* expected;
     int bitsPerPixel;
   } files[] = {
-      {"im-rgb.tif", &chart, 24},          {"im-lzw.tif", &chart, 24},
-      {"im-tiled-zip.tif", &chart, 24},    {"im-grey.tif", &grey, 8},
-      {"im-mono-g4.tif", &mono, 1},        {"im-rgba.tif", &onWhite, 32},
-      {"im-orient2.tif", &chart, 24},      {"im-orient6.tif", &chart, 24},
-      {"gm-rgb.tif", &chart, 24},          {"vips-rgb.tif", &chart, 24},
-      {"pillow-rgb.tif", &chart, 24},      {"im-palette8.tif", &palette8, 8},
-      {"im-palette4.tif", &palette4, 4},   {"im-cmyk.tif", &chart, 32},
-      {"im-grey16.tif", &grey, 16},        {"im-rgb16.tif", &chart, 48},
-      {"im-mono-g3.tif", &mono, 1},        {"im-mono-packbits.tif", &mono, 1},
-      {"im-jpeg.tif", &jpeg, 24},          {"tiffcp-jpeg.tif", &tiffcpJpeg, 24},
-      {"im-pages.tif", &chart, 24},        {"tiffcp-strips.tif", &chart, 24},
-      {"tiffcp-separate.tif", &chart, 24}, {"im-grey-alpha.tif", &greyAlpha, 16},
+      {"im-rgb.tif", &chart, 24},
+      {"im-lzw.tif", &chart, 24},
+      {"im-tiled-zip.tif", &chart, 24},
+      {"im-grey.tif", &grey, 8},
+      {"im-mono-g4.tif", &mono, 1},
+      {"im-rgba.tif", &onWhite, 32},
+      {"im-orient2.tif", &chart, 24},
+      {"im-orient6.tif", &chart, 24},
+      {"gm-rgb.tif", &chart, 24},
+      {"vips-rgb.tif", &chart, 24},
+      {"pillow-rgb.tif", &chart, 24},
+      {"im-palette8.tif", &palette8, 8},
+      {"im-palette4.tif", &palette4, 4},
+      {"im-cmyk.tif", &chart, 32},
+      {"im-grey16.tif", &grey, 16},
+      {"im-rgb16.tif", &chart, 48},
+      {"im-mono-g3.tif", &mono, 1},
+      {"im-mono-packbits.tif", &mono, 1},
+      {"im-jpeg.tif", &jpeg, 24},
+      {"tiffcp-jpeg.tif", &tiffcpJpeg, 24},
+      {"im-pages.tif", &chart, 24},
+      {"tiffcp-strips.tif", &chart, 24},
+      {"tiffcp-separate.tif", &chart, 24},
+      {"im-grey-alpha.tif", &greyAlpha, 16},
       {"gm-rgba.tif", &gmRgba, 32},
+      {"im-cmyk16.tif", &chart, 64},
+      {"im-float.tif", &chart, 96},
+      {"im-grey-float.tif", &grey, 32},
+      {"im-half.tif", &chart, 48},
+      {"pillow-grey32.tif", &grey, 32},
+      {"tiffcp-float-tiled.tif", &chart, 96},
+      {"tiffcp-cmyk16-tiled.tif", &chart, 64},
+      {"tiffcp-grey32-tiled.tif", &grey, 32},
+      {"im-float-planes.tif", &chart, 96},
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.file);
@@ -77,7 +98,8 @@ TEST(TiffReader, ReadsTheFilesOfEverydayToolsExactly) {
 // A cut file is refused as cut, unless all that the page needs is left (the tools write the
 // directory after the pixels, some tag values after it).
 TEST(TiffReader, RefusesEveryCutShortFileAsTruncated) {
-  for (const char* file : {"im-rgb.tif", "im-lzw.tif", "im-tiled-zip.tif"}) {
+  for (const char* file :
+       {"im-rgb.tif", "im-lzw.tif", "im-tiled-zip.tif", "im-float.tif", "im-cmyk16.tif"}) {
     SCOPED_TRACE(file);
     const Bytes good = testing::ReadBytes(kData + "tiff/" + file);
     const DecodedPicture whole = Decode(good);
