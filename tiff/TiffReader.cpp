@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -247,11 +248,27 @@ std::uint8_t To8Bits(double v, const OwnLayout& l) {
   return static_cast<std::uint8_t>(t * 255 + 0.5);
 }
 
+// `buffer` made `size` bytes, at most `limit`; false, with a message, when memory refuses it.
+bool Reserve(std::vector<std::uint8_t>& buffer, tmsize_t size, std::uint64_t limit,
+             TiffSource& source) {
+  try {
+    if (static_cast<std::uint64_t>(size) > limit) throw std::bad_alloc();
+    buffer.resize(static_cast<std::size_t>(size));
+    return true;
+  } catch (const std::bad_alloc&) {
+    std::snprintf(source.message, sizeof source.message,
+                  "not enough memory for a strip or tile of %lld bytes",
+                  static_cast<long long>(size));
+    return false;
+  }
+}
+
 // Visits every decoded block of the page (strips or tiles, of each plane) as
 // visit(block, x0, y0, columns, rows, blockWidth, plane); false on a fault of libtiff.
 template <class Visit>
 bool ForEachBlock(TIFF* tif, std::uint32_t width, std::uint32_t height, const OwnLayout& l,
-                  std::vector<std::uint8_t>& buffer, TiffSource& source, Visit visit) {
+                  std::uint64_t limit, std::vector<std::uint8_t>& buffer, TiffSource& source,
+                  Visit visit) {
   const int planes = l.planar == PLANARCONFIG_SEPARATE ? l.samples : 1;
   if (TIFFIsTiled(tif)) {
     std::uint32_t tw = 0, th = 0;
@@ -259,7 +276,7 @@ bool ForEachBlock(TIFF* tif, std::uint32_t width, std::uint32_t height, const Ow
     TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
     const tmsize_t size = TIFFTileSize(tif);
     if (tw == 0 || th == 0 || size <= 0) return false;
-    buffer.resize(static_cast<std::size_t>(size));
+    if (!Reserve(buffer, size, limit, source)) return false;
     for (int plane = 0; plane < planes; ++plane)
       for (std::uint32_t y = 0; y < height; y += th)
         for (std::uint32_t x = 0; x < width; x += tw) {
@@ -276,7 +293,7 @@ bool ForEachBlock(TIFF* tif, std::uint32_t width, std::uint32_t height, const Ow
   rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, height);
   const tmsize_t size = TIFFStripSize(tif);
   if (size <= 0) return false;
-  buffer.resize(static_cast<std::size_t>(size));
+  if (!Reserve(buffer, size, limit, source)) return false;
   const std::uint32_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;
   for (int plane = 0; plane < planes; ++plane)
     for (std::uint32_t s = 0; s < strips; ++s) {
@@ -292,7 +309,8 @@ bool ForEachBlock(TIFF* tif, std::uint32_t width, std::uint32_t height, const Ow
 
 // The page's samples, each to 8 bits in the byte of its lane (colours 0 to 2, or C, M, Y, K;
 // alpha 3), then the pixels made as libtiff makes 8-bit ones, on white.
-bool ReadOwnSamples(TIFF* tif, const OwnLayout& layout, PixelSurface& pixels, TiffSource& source) {
+bool ReadOwnSamples(TIFF* tif, const OwnLayout& layout, std::uint64_t limit, PixelSurface& pixels,
+                    TiffSource& source) {
   OwnLayout l = layout;
   const std::uint32_t width = static_cast<std::uint32_t>(pixels.Width());
   const std::uint32_t height = static_cast<std::uint32_t>(pixels.Height());
@@ -304,7 +322,7 @@ bool ReadOwnSamples(TIFF* tif, const OwnLayout& layout, PixelSurface& pixels, Ti
   if (l.format != SAMPLEFORMAT_IEEEFP && l.bits > 16 && !l.rangeGiven) {
     double largest = 0;
     const bool read = ForEachBlock(
-        tif, width, height, l, buffer, source,
+        tif, width, height, l, limit, buffer, source,
         [&](const std::uint8_t* block, std::uint32_t, std::uint32_t, std::uint32_t columns,
             std::uint32_t rows, std::uint32_t blockWidth, int plane) {
           for (std::uint32_t r = 0; r < rows; ++r)
@@ -322,7 +340,7 @@ bool ReadOwnSamples(TIFF* tif, const OwnLayout& layout, PixelSurface& pixels, Ti
   std::fill(pixels.Data(), pixels.Data() + pixels.PixelCount(), 0xFF000000u);
   auto* bytes = reinterpret_cast<std::uint8_t*>(pixels.Data());
   const bool read = ForEachBlock(
-      tif, width, height, l, buffer, source,
+      tif, width, height, l, limit, buffer, source,
       [&](const std::uint8_t* block, std::uint32_t x0, std::uint32_t y0, std::uint32_t columns,
           std::uint32_t rows, std::uint32_t blockWidth, int plane) {
         for (std::uint32_t r = 0; r < rows; ++r)
@@ -513,7 +531,7 @@ DecodedPicture DecodeTiff(const std::uint8_t* data, std::size_t size, ILoadQuest
   std::uint16_t orientation = ORIENTATION_TOPLEFT;
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
   if (own) {
-    if (!ReadOwnSamples(tif.get(), *own, pixels, source))
+    if (!ReadOwnSamples(tif.get(), *own, limit, pixels, source))
       return RefuseFrom(source, "cannot read the page");
   } else if (!ReadRgbStripsOnThePool(tif.get(), source, limit, pixels)) {
     FirstTouchInParallel(pixels.Data(), pixels.PixelCount() * sizeof(COLORREF),
