@@ -313,6 +313,17 @@ TEST(JpegReader, RefusesDamagedFilesWithTheirKind) {
        PictureError::NotAPicture},
       {"another format's signature", false, [](Bytes& b) { b[1] = 0xD9; },
        PictureError::NotAPicture},
+      // libjpeg's codes, however TurboJPEG words them: IMAGE_TOO_BIG, SOS_NO_SOF, BAD_SAMPLING.
+      {"a height above libjpeg's limit", false,
+       [](Bytes& b) { b[FindMarker(b, 0xC0) + 5] = 0xFF, b[FindMarker(b, 0xC0) + 6] = 0xFF; },
+       PictureError::TooLarge},
+      {"a height above libjpeg's limit, progressive", true,
+       [](Bytes& b) { b[FindMarker(b, 0xC2) + 5] = 0xFF, b[FindMarker(b, 0xC2) + 6] = 0xFF; },
+       PictureError::TooLarge},
+      {"a scan before any frame", false, [](Bytes& b) { b[FindMarker(b, 0xC0) + 1] = 0xEF; },
+       PictureError::Damaged},
+      {"a sampling factor of 5", false, [](Bytes& b) { b[FindMarker(b, 0xC0) + 11] = 0x55; },
+       PictureError::Damaged},
   };
   for (const Damage& d : damages) {
     Bytes bytes = SoundJpeg(d.progressive);
