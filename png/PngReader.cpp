@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -62,6 +63,7 @@ struct PngSource {
   std::size_t size;
   std::size_t position;
   bool ranOut;
+  bool allocationFailed;  // libpng asked for memory that was refused
   char message[160];
 };
 
@@ -80,6 +82,14 @@ void OnError(png_structp png, png_const_charp message) {
   std::snprintf(source->message, sizeof source->message, "%s", message);
   png_longjmp(png, 1);
 }
+
+// libpng's allocations, through which a refused one is told from damage.
+png_voidp Allocate(png_structp png, png_alloc_size_t size) {
+  void* p = std::malloc(size);
+  if (p == nullptr) static_cast<PngSource*>(png_get_mem_ptr(png))->allocationFailed = true;
+  return p;
+}
+void Free(png_structp, png_voidp p) { std::free(p); }
 
 // Warnings concern what is not shown (ignored chunks, profiles); errors are what matters.
 void OnWarning(png_structp, png_const_charp) {}
@@ -269,7 +279,8 @@ bool ReadThreeByteRows(png_structp png, const PngHeader& header, WideningRows* r
 class PngReadStruct {
  public:
   explicit PngReadStruct(PngSource* source) {
-    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, source, OnError, OnWarning);
+    png_ = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, source, OnError, OnWarning, source,
+                                    Allocate, Free);
     if (png_) info_ = png_create_info_struct(png_);
   }
   ~PngReadStruct() {
@@ -285,10 +296,12 @@ class PngReadStruct {
   png_infop info_ = nullptr;
 };
 
+// libpng has no error codes: the kind comes from the reader's own source and allocator, and is
+// damage otherwise.
 DecodedPicture RefuseFrom(const PngSource& source) {
   if (source.ranOut)
     return RefusePicture(PictureError::Truncated, "the file ends before its picture");
-  if (std::strstr(source.message, "memory"))
+  if (source.allocationFailed)
     return RefusePicture(PictureError::TooLarge, std::string("libpng: ") + source.message);
   return RefusePicture(PictureError::Damaged, std::string("damaged PNG: ") + source.message);
 }
@@ -316,7 +329,7 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, ILoadQuesti
         PictureError::TooLarge,
         "picture larger than " + std::to_string(PixelSurface::kMaxSide) + " pixels a side");
 
-  PngSource source = {data, size, 0, false, {}};
+  PngSource source = {data, size, 0, false, false, {}};
   const PngReadStruct reader(&source);
   png_structp png = reader.png();
   png_infop info = reader.info();
