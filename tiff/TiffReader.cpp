@@ -29,7 +29,8 @@ struct TiffSource {
   const std::uint8_t* data;
   std::size_t size;
   std::uint64_t position;
-  bool ranOut;  // a read wanted bytes beyond the end
+  bool ranOut;    // a read wanted bytes beyond the end
+  bool tooLarge;  // the reader's own check found a buffer beyond the limit or the memory
   char message[256];
 };
 
@@ -78,12 +79,13 @@ struct FreeOptions {
   void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
 };
 
+// libtiff has no error codes: the kind comes from the reader's own source and checks, and is
+// damage otherwise (whatever words libtiff's message has).
 DecodedPicture RefuseFrom(const TiffSource& s, const char* fallback) {
   const std::string message = s.message[0] ? s.message : fallback;
   if (s.ranOut)
     return RefusePicture(PictureError::Truncated, "the file ends before its page: " + message);
-  if (std::strstr(message.c_str(), "memory") || std::strstr(message.c_str(), "Memory"))
-    return RefusePicture(PictureError::TooLarge, "libtiff: " + message);
+  if (s.tooLarge) return RefusePicture(PictureError::TooLarge, "libtiff: " + message);
   return RefusePicture(PictureError::Damaged, "damaged TIFF: " + message);
 }
 
@@ -256,6 +258,7 @@ bool Reserve(std::vector<std::uint8_t>& buffer, tmsize_t size, std::uint64_t lim
     buffer.resize(static_cast<std::size_t>(size));
     return true;
   } catch (const std::bad_alloc&) {
+    source.tooLarge = true;
     std::snprintf(source.message, sizeof source.message,
                   "not enough memory for a strip or tile of %lld bytes",
                   static_cast<long long>(size));
@@ -435,7 +438,7 @@ bool ReadRgbStripsOnThePool(TIFF* tif, const TiffSource& file, std::uint64_t lim
     Worker& w = workers[static_cast<std::size_t>(index)];
     if (failed.load(std::memory_order_relaxed)) return;
     if (!w.tif) {
-      w.source = {file.data, file.size, 0, false, {}};
+      w.source = {file.data, file.size, 0, false, false, {}};
       w.tif = Open(w.source, limit);
       if (!w.tif) return failed.store(true);
       w.strip.resize(stripBytes);
@@ -498,7 +501,7 @@ bool HasTiffSignature(const std::uint8_t* data, std::size_t size) {
 DecodedPicture DecodeTiff(const std::uint8_t* data, std::size_t size, ILoadQuestions& questions) {
   if (!HasTiffSignature(data, size))
     return RefusePicture(PictureError::NotAPicture, "not a TIFF file");
-  TiffSource source = {data, size, 0, false, {}};
+  TiffSource source = {data, size, 0, false, false, {}};
   // libtiff's own buffers (strips, tiles, tag arrays) are held to what a picture that needs no
   // question could need (twice its pixels, for samples of 16 bits), and never above 1 GiB.
   const std::uint64_t large = questions.LargePictureBytes();
@@ -524,6 +527,13 @@ DecodedPicture DecodeTiff(const std::uint8_t* data, std::size_t size, ILoadQuest
     return RefusePicture(PictureError::NotAPicture, std::string("libtiff: ") + why);
 
   if (auto refused = RefuseBeforeAllocating(width, height, questions)) return std::move(*refused);
+  // A strip or tile is held whole as it is decoded, by libtiff or here.
+  const std::uint64_t block =
+      TIFFIsTiled(tif.get()) ? TIFFTileSize64(tif.get()) : TIFFStripSize64(tif.get());
+  if (block > limit)
+    return RefusePicture(PictureError::TooLarge, "a strip or tile of " + std::to_string(block) +
+                                                     " bytes, beyond the limit of " +
+                                                     std::to_string(limit));
   PixelSurface pixels = PixelSurface::Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
   // libtiff mirrors by the Orientation tag but never turns; the page is read as stored and

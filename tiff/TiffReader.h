@@ -17,9 +17,10 @@
 //
 // A file is refused, with a null picture, its kind and a reason: NotAPicture without a TIFF
 // header and for pages libtiff's RGBA interface does not read; Truncated when the file ends
-// before the page's data does; TooLarge when memory is short for the page; Cancelled when the
-// user declines its size (both decided by RefuseBeforeAllocating before the picture is
-// allocated); Damaged for whatever else libtiff finds wrong.
+// before the page's data does; TooLarge when memory is short for the page, or a strip or tile
+// exceeds the limit libtiff's allocations are held to; Cancelled when the user declines its size
+// (both decided by RefuseBeforeAllocating before the picture is allocated); Damaged for whatever
+// else libtiff finds wrong, whatever its message says.
 #pragma once
 
 #include <cstddef>

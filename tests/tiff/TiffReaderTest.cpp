@@ -8,10 +8,13 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "FakeQuestions.h"
 #include "PngReader.h"
 #include "TestPicture.h"
 
@@ -119,16 +122,68 @@ TEST(TiffReader, RefusesEveryCutShortFileAsTruncated) {
   }
 }
 
-TEST(TiffReader, RefusesDamagedFiles) {
-  const Bytes good = testing::ReadBytes(kData + "tiff/im-rgb.tif");
-  Bytes other = good;
-  other[2] = 41;  // no TIFF version
-  EXPECT_EQ(Decode(other).error, PictureError::NotAPicture);
-  Bytes loop = good;  // the first directory's offset pointing at the header
-  loop[4] = 0, loop[5] = 0, loop[6] = 0, loop[7] = 0;
-  const DecodedPicture picture = Decode(loop);
-  EXPECT_TRUE(picture.IsNull());
-  EXPECT_FALSE(picture.reason.empty());
+// Offset of the entry of `tag` in the first directory of a little-endian classic TIFF.
+std::size_t TagEntry(const Bytes& b, unsigned tag) {
+  const auto u16 = [&b](std::size_t at) { return unsigned(b[at] | (b[at + 1] << 8)); };
+  const std::size_t ifd = b[4] | (b[5] << 8) | (b[6] << 16) | (std::size_t{b[7]} << 24);
+  for (unsigned i = 0; i < u16(ifd); ++i)
+    if (u16(ifd + 2 + 12 * i) == tag) return ifd + 2 + 12 * i;
+  ADD_FAILURE() << "no tag " << tag;
+  return ifd;
+}
+
+// A SHORT or LONG tag's value set in place.
+void SetTag(Bytes& b, unsigned tag, std::uint32_t value) {
+  const std::size_t entry = TagEntry(b, tag);
+  for (int i = 0; i < (b[entry + 2] == 3 ? 2 : 4); ++i)
+    b[entry + 8 + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// The kinds come from the reader's own source and checks, never from libtiff's words.
+TEST(TiffReader, RefusesDamagedFilesWithTheirKind) {
+  struct Damage {
+    const char* name;
+    const char* file;
+    std::function<void(Bytes&)> apply;
+    PictureError error;
+  } damages[] = {
+      {"no TIFF version", "im-rgb.tif", [](Bytes& b) { b[2] = 41; }, PictureError::NotAPicture},
+      {"the first directory's offset pointing at the header", "im-rgb.tif",
+       [](Bytes& b) { b[4] = b[5] = b[6] = b[7] = 0; }, PictureError::Damaged},
+      // libtiff's message speaks of memory here.
+      {"the first directory zeroed", "im-rgb.tif",
+       [](Bytes& b) {
+         const std::size_t ifd = b[4] | (b[5] << 8) | (b[6] << 16) | (std::size_t{b[7]} << 24);
+         const std::size_t n = b[ifd] | (b[ifd + 1] << 8);
+         std::fill(b.begin() + ifd, b.begin() + ifd + 2 + 12 * n, 0);
+       },
+       PictureError::Damaged},
+      {"a strip's data beyond the file's end", "im-rgb.tif",
+       [](Bytes& b) { SetTag(b, TIFFTAG_STRIPOFFSETS, 0x7FFFFFF0); }, PictureError::Truncated},
+      {"floating-point YCbCr", "im-float.tif",
+       [](Bytes& b) { SetTag(b, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR); },
+       PictureError::NotAPicture},
+      {"floating-point samples of 24 bits", "im-grey-float.tif",
+       [](Bytes& b) { SetTag(b, TIFFTAG_BITSPERSAMPLE, 24); }, PictureError::NotAPicture},
+      // 16384 x 16384 float RGB in one strip of 3 GiB.
+      {"a strip beyond libtiff's allocation limit", "im-float.tif",
+       [](Bytes& b) {
+         SetTag(b, TIFFTAG_IMAGEWIDTH, 16384);
+         SetTag(b, TIFFTAG_IMAGELENGTH, 16384);
+         SetTag(b, TIFFTAG_ROWSPERSTRIP, 16384);
+       },
+       PictureError::TooLarge},
+  };
+  for (const Damage& d : damages) {
+    Bytes bytes = testing::ReadBytes(kData + "tiff/" + d.file);
+    ASSERT_FALSE(Decode(bytes).IsNull()) << d.file;
+    d.apply(bytes);
+    testing::FakeQuestions agree(std::uint64_t{1} << 20, true);
+    const DecodedPicture picture = DecodeTiff(bytes.data(), bytes.size(), agree);
+    EXPECT_TRUE(picture.IsNull()) << d.name;
+    EXPECT_EQ(picture.error, d.error) << d.name << ": " << picture.reason;
+    EXPECT_FALSE(picture.reason.empty()) << d.name;
+  }
 }
 
 // Large 8-bit RGB pages in strips are decoded strip by strip on the pool (on a machine of more
