@@ -230,6 +230,19 @@ for s in 16x16 44x30 100x80 100x100 641x479 1001x750 1170x2532 4033x3024; do
   heif-enc -q 30 sized.png -o "../heif/sizes/heif-enc-$s.heic" >/dev/null
 done
 rm sized.png
+# Grids of 512 x 512 tiles cut to the picture, as phones write them: heif-enc codes each tile of the
+# chart at 1024 x 1024, and heif-grid.py joins them into 2 x 2 tiles cut to 1000 x 700, and one tile
+# cut to 300 x 200.
+convert chart.ppm -filter point -resize '1024x1024!' PNG24:big.png
+for r in 0 1; do
+  for c in 0 1; do
+    convert big.png -crop 512x512+$((c * 512))+$((r * 512)) +repage PNG24:tile.png
+    heif-enc -q 30 tile.png -o tile-$r$c.heic >/dev/null
+  done
+done
+$py ../heif/heif-grid.py 1000 700 2 2 ../heif/sizes/grid-1000x700.heic tile-00.heic tile-01.heic tile-10.heic tile-11.heic
+$py ../heif/heif-grid.py 300 200 1 1 ../heif/sizes/grid-300x200.heic tile-00.heic
+rm big.png tile.png tile-??.heic
 for f in ../heif/*.heic ../heif/*.avif; do
   heif-convert --quiet "$f" "../heif/heif-convert/$(basename "$f").png" >/dev/null
 done

@@ -91,12 +91,15 @@ Picture LibheifDecode(const std::string& path) {
 
 // heif-enc codes the picture in whole blocks and crops it (with a grid of one tile, or a
 // conformance window): the coded size runs past the picture's sides at every size that is not a
-// multiple of the block, a phone's screen and camera included.
+// multiple of the block, a phone's screen and camera included. Phones write grids of 512 x 512
+// tiles cut to the picture, of several tiles or of one larger than the picture.
 TEST(HeifReader, ReadsPicturesCodedLargerThanTheyAreAsLibheifDoes) {
-  for (const char* size :
-       {"16x16", "44x30", "100x80", "100x100", "641x479", "1001x750", "1170x2532", "4033x3024"}) {
-    SCOPED_TRACE(size);
-    const std::string path = kData + "heif/sizes/heif-enc-" + size + ".heic";
+  for (const char* file : {"heif-enc-16x16.heic", "heif-enc-44x30.heic", "heif-enc-100x80.heic",
+                           "heif-enc-100x100.heic", "heif-enc-641x479.heic",
+                           "heif-enc-1001x750.heic", "heif-enc-1170x2532.heic",
+                           "heif-enc-4033x3024.heic", "grid-1000x700.heic", "grid-300x200.heic"}) {
+    SCOPED_TRACE(file);
+    const std::string path = kData + "heif/sizes/" + file;
     const Picture expected = LibheifDecode(path);
     ASSERT_FALSE(expected.pixels.empty()) << "libheif does not decode it";
     const DecodedPicture picture = LoadHeifFile(path, DeclineLoadQuestions());
