@@ -7,13 +7,13 @@
 // integer and 16-, 32- and 64-bit floating-point samples are read here, each sample brought to 8
 // bits from its range: SMinSampleValue to SMaxSampleValue where given, else 0 to 1 for floats,
 // and for integers their full range, or 0 to 65535 when every sample lies in it (Pillow keeps
-// 16-bit pictures in 32-bit samples); 16-bit CMYK as round(v / 257). The page's Orientation tag is applied (OrientPicture): the picture
-// comes upright. CMYK of 8 bits is turned RGB by libtiff's rule, rounded (libtiff truncates).
-// Alpha is laid on white as for PNG: libtiff gives colours multiplied by alpha (rounded as
-// (c * a + 127) / 255 for unassociated alpha; grey with unassociated alpha is multiplied so here),
-// so c + 255 - a is the PNG reader's rule exactly (OnWhite, AlphaOnWhite.h). Alpha of unspecified
-// kind (ExtraSamples 0, as GraphicsMagick writes alpha) is taken as unassociated. Later pages are
-// not read.
+// 16-bit pictures in 32-bit samples); 16-bit CMYK as round(v / 257). The page's Orientation tag is
+// applied (OrientPicture): the picture comes upright. CMYK of 8 bits is turned RGB by libtiff's
+// rule, rounded (libtiff truncates). Alpha is laid on white as for PNG: libtiff gives colours
+// multiplied by alpha (rounded as (c * a + 127) / 255 for unassociated alpha; grey with
+// unassociated alpha is multiplied so here), so c + 255 - a is the PNG reader's rule exactly
+// (OnWhite, AlphaOnWhite.h). Alpha of unspecified kind (ExtraSamples 0, as GraphicsMagick writes
+// alpha) is taken as unassociated. Later pages are not read.
 //
 // A file is refused, with a null picture, its kind and a reason: NotAPicture without a TIFF
 // header and for pages libtiff's RGBA interface does not read; Truncated when the file ends
