@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Rewrites the picture fixtures: in sources/ the pictures the tests compare with (a 64 x 48
 # chart, its grey version, a two-level version and an alpha ramp, written by the Python below),
-# in png/, jpeg/, gif/, tiff/, webp/, heif/, orientation/ and pdf/ the files the everyday tools
+# in png/, jpeg/, gif/, tiff/, webp/, heif/, heif-sizes/, orientation/ and pdf/ the files the everyday tools
 # make of them, and in webp/dwebp/ and heif/heif-convert/ the pictures libwebp's and libheif's
 # own tools decode from theirs. Needs imagemagick, graphicsmagick, netpbm, python3-pil (with
 # Debian's python3), libjpeg-turbo-progs, libimage-exiftool-perl, libvips-tools, poppler-utils,
@@ -224,10 +224,10 @@ rm premultiplied.png
 # Sides that are not whole coding blocks: heif-enc codes them padded and crops them (a phone's
 # screen, 1170 x 2532, and camera, 4033 x 3024, among them). The tests compare these with
 # libheif's own decode.
-mkdir -p ../heif/sizes
+mkdir -p ../heif-sizes
 for s in 16x16 44x30 100x80 100x100 641x479 1001x750 1170x2532 4033x3024; do
   convert chart.ppm -filter point -resize "$s!" PNG24:sized.png
-  heif-enc -q 30 sized.png -o "../heif/sizes/heif-enc-$s.heic" >/dev/null
+  heif-enc -q 30 sized.png -o "../heif-sizes/heif-enc-$s.heic" >/dev/null
 done
 rm sized.png
 # Grids of 512 x 512 tiles cut to the picture, as phones write them: heif-enc codes each tile of the
@@ -240,8 +240,8 @@ for r in 0 1; do
     heif-enc -q 30 tile.png -o tile-$r$c.heic >/dev/null
   done
 done
-$py ../heif/heif-grid.py 1000 700 2 2 ../heif/sizes/grid-1000x700.heic tile-00.heic tile-01.heic tile-10.heic tile-11.heic
-$py ../heif/heif-grid.py 300 200 1 1 ../heif/sizes/grid-300x200.heic tile-00.heic
+$py ../heif-sizes/heif-grid.py 1000 700 2 2 ../heif-sizes/grid-1000x700.heic tile-00.heic tile-01.heic tile-10.heic tile-11.heic
+$py ../heif-sizes/heif-grid.py 300 200 1 1 ../heif-sizes/grid-300x200.heic tile-00.heic
 rm big.png tile.png tile-??.heic
 for f in ../heif/*.heic ../heif/*.avif; do
   heif-convert --quiet "$f" "../heif/heif-convert/$(basename "$f").png" >/dev/null

@@ -99,7 +99,7 @@ TEST(HeifReader, ReadsPicturesCodedLargerThanTheyAreAsLibheifDoes) {
                            "heif-enc-1001x750.heic", "heif-enc-1170x2532.heic",
                            "heif-enc-4033x3024.heic", "grid-1000x700.heic", "grid-300x200.heic"}) {
     SCOPED_TRACE(file);
-    const std::string path = kData + "heif/sizes/" + file;
+    const std::string path = kData + "heif-sizes/" + file;
     const Picture expected = LibheifDecode(path);
     ASSERT_FALSE(expected.pixels.empty()) << "libheif does not decode it";
     const DecodedPicture picture = LoadHeifFile(path, DeclineLoadQuestions());
