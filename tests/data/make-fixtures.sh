@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Rewrites the picture fixtures: in sources/ the pictures the tests compare with (a 64 x 48
 # chart, its grey version, a two-level version and an alpha ramp, written by the Python below),
-# in png/, jpeg/, gif/, tiff/, webp/, heif/, heif-sizes/, orientation/ and pdf/ the files the everyday tools
-# make of them, and in webp/dwebp/ and heif/heif-convert/ the pictures libwebp's and libheif's
-# own tools decode from theirs. Needs imagemagick, graphicsmagick, netpbm, python3-pil (with
+# in png/, jpeg/, gif/, tiff/, webp/, heif/, heif-sizes/, orientation/ and pdf/ the files the
+# everyday tools make of them, and in webp/dwebp/ and heif/heif-convert/ the pictures libwebp's
+# and libheif's own tools decode from theirs. Needs imagemagick, graphicsmagick, netpbm, python3-pil (with
 # Debian's python3), libjpeg-turbo-progs, libimage-exiftool-perl, libvips-tools, poppler-utils,
 # qpdf, webp, libheif-examples, libavif-bin and libtiff-tools. The files are committed; this
 # documents and repeats how they were made.
