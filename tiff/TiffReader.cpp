@@ -137,9 +137,10 @@ void TakeUnspecifiedAlphaAsUnassociated(TIFF* tif) {
 }
 
 // --- samples libtiff's RGBA interface does not read --------------------------------------
-// 16-bit CMYK, integer samples of 32 or 64 bits and floating-point samples (16, 32 or 64 bits),
-// grey, RGB or CMYK, with or without alpha, in strips or tiles, in one plane or separate ones:
-// each sample is brought to 8 bits here, then the pixel is made as libtiff makes 8-bit ones.
+// 16-bit CMYK, 16-bit grey with alpha, integer samples of 32 or 64 bits and floating-point
+// samples (16, 32 or 64 bits), grey, RGB or CMYK, with or without alpha, in strips or tiles, in
+// one plane or separate ones: each sample is brought to 8 bits here, then the pixel is made as
+// libtiff makes 8-bit ones.
 
 struct OwnLayout {
   std::uint16_t photometric = 0, bits = 0, format = SAMPLEFORMAT_UINT, samples = 1;
@@ -163,7 +164,11 @@ std::optional<OwnLayout> OwnLayoutOf(TIFF* tif, std::string* refusal) {
   const bool floats = l.format == SAMPLEFORMAT_IEEEFP;
   const bool wide = l.bits == 32 || l.bits == 64;
   const bool cmyk16 = l.photometric == PHOTOMETRIC_SEPARATED && l.bits == 16;
-  if (!floats && !wide && !cmyk16) return std::nullopt;
+  // libtiff shows 16-bit grey without its alpha.
+  const bool greyAlpha16 =
+      (l.photometric == PHOTOMETRIC_MINISBLACK || l.photometric == PHOTOMETRIC_MINISWHITE) &&
+      l.bits == 16 && l.samples >= 2;
+  if (!floats && !wide && !cmyk16 && !greyAlpha16) return std::nullopt;
   std::uint16_t inks = INKSET_CMYK;
   TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inks);
   l.colours = l.photometric == PHOTOMETRIC_MINISBLACK || l.photometric == PHOTOMETRIC_MINISWHITE ? 1

@@ -3,12 +3,13 @@
 //
 // Reads every page libtiff's RGBA interface reads: grey, palette, RGB, CMYK, YCbCr and the
 // others it converts, 1 to 16 bits a sample, in strips or tiles, with any of libtiff's codecs,
-// classic TIFF and BigTIFF. Besides, grey, RGB and CMYK pages of 16-bit CMYK, 32- and 64-bit
-// integer and 16-, 32- and 64-bit floating-point samples are read here, each sample brought to 8
+// classic TIFF and BigTIFF. Besides, 16-bit CMYK, 16-bit grey with alpha (which libtiff shows
+// opaque), and grey, RGB and CMYK of 32- and 64-bit integer and 16-, 32- and 64-bit
+// floating-point samples are read here, each sample brought to 8
 // bits from its range: SMinSampleValue to SMaxSampleValue where given, else 0 to 1 for floats,
 // and for integers their full range, or 0 to 65535 when every sample lies in it (Pillow keeps
-// 16-bit pictures in 32-bit samples); 16-bit CMYK as round(v / 257). The page's Orientation tag is
-// applied (OrientPicture): the picture comes upright. CMYK of 8 bits is turned RGB by libtiff's
+// 16-bit pictures in 32-bit samples); 16-bit samples as round(v / 257). The page's Orientation tag
+// is applied (OrientPicture): the picture comes upright. CMYK of 8 bits is turned RGB by libtiff's
 // rule, rounded (libtiff truncates). Alpha is laid on white as for PNG: libtiff gives colours
 // multiplied by alpha (rounded as (c * a + 127) / 255 for unassociated alpha; grey with
 // unassociated alpha is multiplied so here), so c + 255 - a is the PNG reader's rule exactly

@@ -143,6 +143,9 @@ tiffcp -p separate -c lzw ../tiff/im-rgb.tif ../tiff/tiffcp-separate.tif
 # Grey with unassociated alpha; RGB with alpha of unspecified kind (ExtraSamples 0).
 convert chart-grey.pgm chart-alpha.pgm -compose CopyOpacity -composite ../tiff/im-grey-alpha.tif
 gm convert ../png/im-rgba.png ../tiff/gm-rgba.tif
+# 16-bit grey and RGB with unassociated alpha.
+convert chart-grey.pgm chart-alpha.pgm -compose CopyOpacity -composite -depth 16 -compress zip ../tiff/im-grey-alpha16.tif
+convert chart.ppm chart-alpha.pgm -compose CopyOpacity -composite -depth 16 -compress zip ../tiff/im-rgba16.tif
 # Samples libtiff's RGBA interface does not read: 16-bit CMYK, floating point (32 and 16 bits, in
 # strips, tiles and separate planes), 32-bit signed grey (Pillow's of a 16-bit PGM).
 convert chart.ppm -colorspace CMYK -depth 16 -compress zip ../tiff/im-cmyk16.tif

@@ -79,6 +79,8 @@ TEST(TiffReader, ReadsTheFilesOfEverydayToolsExactly) {
       {"tiffcp-separate.tif", &chart, 24},
       {"im-grey-alpha.tif", &greyAlpha, 16},
       {"gm-rgba.tif", &gmRgba, 32},
+      {"im-grey-alpha16.tif", &greyAlpha, 32},
+      {"im-rgba16.tif", &onWhite, 64},
       {"im-cmyk16.tif", &chart, 64},
       {"im-float.tif", &chart, 96},
       {"im-grey-float.tif", &grey, 32},
