@@ -44,6 +44,8 @@ struct CloseGif {
 };
 using GifFile = std::unique_ptr<GifFileType, CloseGif>;
 
+// The kind of giflib's error code. A read past the end is told by the source itself; giflib's
+// READ_FAILED also stands for a minimum code size above 8 bits, in a whole file: damage.
 DecodedPicture RefuseFrom(const GifSource& source, int error) {
   if (source.ranOut)
     return RefusePicture(PictureError::Truncated, "the file ends before its first frame does");
@@ -54,8 +56,6 @@ DecodedPicture RefuseFrom(const GifSource& source, int error) {
       return RefusePicture(PictureError::NotAPicture, reason);
     case D_GIF_ERR_NOT_ENOUGH_MEM:
       return RefusePicture(PictureError::TooLarge, reason);
-    case D_GIF_ERR_READ_FAILED:
-      return RefusePicture(PictureError::Truncated, reason);
     default:
       return RefusePicture(PictureError::Damaged, "damaged GIF: " + reason);
   }

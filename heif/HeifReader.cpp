@@ -17,6 +17,9 @@ namespace {
 // libheif's own limit on the sides of every item (the primary picture, its tiles, its alpha
 // picture, thumbnails), checked as the file is read, before anything is decoded: sides below it.
 constexpr int kMaxItemSide = 32768 + 1;
+// The largest coding block (AV1's superblock) and the sides of the tiles phones write.
+constexpr int kBlock = 128;
+constexpr int kLargestTile = 512;
 
 struct FreeContext {
   void operator()(heif_context* context) const { heif_context_free(context); }
@@ -89,6 +92,22 @@ std::uint32_t To8Bits(const std::uint8_t* sample, int bits) {
   return (v * 255 + 32895) >> 16;
 }
 
+// A row of libheif's interleaved samples, R, G, B, A, of 8 bits or 16-bit words of `range` bits,
+// laid on white by Lay as COLORREFs.
+template <COLORREF (*Lay)(std::uint32_t)>
+void PutRow(const std::uint8_t* in, COLORREF* out, int width, bool deep, int range) {
+  if (deep) {
+    for (int x = 0; x < width; ++x, in += 8)
+      out[x] = Lay(To8Bits(in, range) | (To8Bits(in + 2, range) << 8) |
+                   (To8Bits(in + 4, range) << 16) | (To8Bits(in + 6, range) << 24));
+  } else {
+    // R, G, B, A bytes: 0xAABBGGRR read little-endian, as Lay takes it.
+    for (int x = 0; x < width; ++x, in += 4)
+      out[x] = Lay(std::uint32_t{in[0]} | (std::uint32_t{in[1]} << 8) |
+                   (std::uint32_t{in[2]} << 16) | (std::uint32_t{in[3]} << 24));
+  }
+}
+
 }  // namespace
 
 bool HasHeifSignature(const std::uint8_t* data, std::size_t size) {
@@ -121,12 +140,16 @@ DecodedPicture DecodeHeif(const std::uint8_t* data, std::size_t size, ILoadQuest
     return RefusePicture(PictureError::Damaged, "damaged HEIF: the primary picture is empty");
   if (std::optional<DecodedPicture> refusal = RefuseBeforeAllocating(width, height, questions))
     return std::move(*refusal);
-  // What is decoded (the grid the picture is laid out in, its alpha picture) is held to the
-  // picture's own sides as the file gives them, before and after its transformations (libheif
-  // takes sides below the limit).
+  // What is decoded (the grid the picture is laid out in, its tiles, its alpha picture) is held to
+  // the picture's own sides as the file gives them, before and after its transformations, in whole
+  // coding blocks: libheif checks each coded size, and encoders code whole blocks (HEVC up to 64,
+  // AV1 up to 128 pixels a side) and tiles (phones' are 512 a side) past the picture's sides and
+  // crop them. libheif takes sides below the limit.
+  const int side = std::max({width, height, heif_image_handle_get_ispe_width(handle.get()),
+                             heif_image_handle_get_ispe_height(handle.get())});
   heif_context_set_maximum_image_size_limit(
-      context.get(), 1 + std::max({width, height, heif_image_handle_get_ispe_width(handle.get()),
-                                   heif_image_handle_get_ispe_height(handle.get())}));
+      context.get(), 1 + std::min(kMaxItemSide - 1,
+                                  std::max(kLargestTile, (side + kBlock - 1) / kBlock * kBlock)));
 
   // Deeper samples are asked for as 16-bit words, to be brought to 8 bits here.
   const int bits = heif_image_handle_get_luma_bits_per_pixel(handle.get());
@@ -149,22 +172,19 @@ DecodedPicture DecodeHeif(const std::uint8_t* data, std::size_t size, ILoadQuest
     return RefusePicture(PictureError::Damaged,
                          "damaged HEIF: the decoded picture is not the one the file describes");
 
+  // Colours multiplied by alpha already (avifenc -p, heif-enc --premultiplied-alpha) are laid on
+  // white as such; libheif gives them as stored.
+  const bool premultiplied = heif_image_is_premultiplied_alpha(image.get()) ||
+                             heif_image_handle_is_premultiplied_alpha(handle.get());
   PixelSurface pixels = PixelSurface::Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
   ForEachRange(ThreadPool::Shared(), height, 64, [&](int begin, int end, int) {
     for (int y = begin; y < end; ++y) {
       const std::uint8_t* in = samples + static_cast<std::size_t>(y) * stride;
-      COLORREF* out = pixels.Row(y);
-      if (deep) {
-        for (int x = 0; x < width; ++x, in += 8)
-          out[x] = OnWhite(To8Bits(in, range) | (To8Bits(in + 2, range) << 8) |
-                           (To8Bits(in + 4, range) << 16) | (To8Bits(in + 6, range) << 24));
-      } else {
-        // R, G, B, A bytes: 0xAABBGGRR read little-endian, as OnWhite takes it.
-        for (int x = 0; x < width; ++x, in += 4)
-          out[x] = OnWhite(std::uint32_t{in[0]} | (std::uint32_t{in[1]} << 8) |
-                           (std::uint32_t{in[2]} << 16) | (std::uint32_t{in[3]} << 24));
-      }
+      if (premultiplied)
+        PutRow<PremultipliedOnWhite>(in, pixels.Row(y), width, deep, range);
+      else
+        PutRow<OnWhite>(in, pixels.Row(y), width, deep, range);
     }
   });
 

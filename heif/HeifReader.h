@@ -9,9 +9,10 @@
 // gives them: 8-bit samples as they are, deeper ones (9 to 16 bits) as the PNG reader takes
 // heif-convert's 16-bit PNG of them, v << (16 - bits) and then (v * 255 + 32895) >> 16 (libheif's
 // own 8-bit output would shift them down instead). Alpha is laid on white by the PNG reader's
-// rule (OnWhite, AlphaOnWhite.h). Exif orientation is not applied (a HEIF file carries its own
-// in the transformations), nor colour profiles; thumbnails, depth and other pictures are not
-// shown.
+// rule (OnWhite, AlphaOnWhite.h), and colours stored multiplied by alpha (a 'prem' reference) as
+// such, c + 255 - a (PremultipliedOnWhite). Exif orientation is not applied (a HEIF file carries
+// its own in the transformations), nor colour profiles; thumbnails, depth and other pictures are
+// not shown.
 //
 // A file is refused, with a null picture, its kind and a reason: NotAPicture without a 'ftyp'
 // box naming a HEIF brand, and for what libheif cannot decode here (a codec without a decoder, an

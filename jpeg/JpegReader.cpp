@@ -60,23 +60,47 @@ int JpegOrientation(const std::uint8_t* data, std::size_t size) {
   }
 }
 
-// The kind of a refusal, from libjpeg's message (their wording has been stable for decades).
-// Decoding stops at the first warning, so a stream cut short says so before anything else.
-DecodedPicture RefuseFrom(const char* message) {
-  const auto says = [message](const char* text) { return std::strstr(message, text) != nullptr; };
-  PictureError error = PictureError::Damaged;
-  if (says("Premature end of JPEG file"))
-    error = PictureError::Truncated;
-  else if (says("Not a JPEG file") || says("Unsupported JPEG process") ||
-           says("Unsupported JPEG data precision") || says("Unsupported color conversion") ||
-           says("Could not determine"))
-    error = PictureError::NotAPicture;
-  else if (says("memory") || says("Maximum supported image dimension") ||
-           says("Backing store not supported"))
-    error = PictureError::TooLarge;
+// The kind of libjpeg's error codes: a variant of JPEG that is not read, or a picture beyond the
+// memory or libjpeg's limits; anything else is damage. A stream that runs out is told by the
+// reader's source (Truncated) before its code is looked at.
+PictureError KindOfCode(int code) {
+  switch (code) {
+    case JERR_NO_SOI:
+    case JERR_BAD_PRECISION:
+    case JERR_SOF_UNSUPPORTED:
+    case JERR_ARITH_NOTIMPL:
+    case JERR_NOT_COMPILED:
+    case JERR_NOTIMPL:
+    case JERR_CCIR601_NOTIMPL:
+    case JERR_FRACT_SAMPLE_NOTIMPL:
+    case JERR_CONVERSION_NOTIMPL:
+    case JERR_BAD_J_COLORSPACE:
+      return PictureError::NotAPicture;
+    case JERR_OUT_OF_MEMORY:
+    case JERR_IMAGE_TOO_BIG:
+    case JERR_WIDTH_OVERFLOW:
+    case JERR_BAD_ALLOC_CHUNK:
+    case JERR_NO_BACKING_STORE:
+    case JERR_TFILE_CREATE:
+    case JERR_TFILE_READ:
+    case JERR_TFILE_SEEK:
+    case JERR_TFILE_WRITE:
+    case JERR_EMS_READ:
+    case JERR_EMS_WRITE:
+    case JERR_XMS_READ:
+    case JERR_XMS_WRITE:
+      return PictureError::TooLarge;
+    case JERR_INPUT_EMPTY:
+    case JERR_INPUT_EOF:
+      return PictureError::Truncated;
+    default:
+      return PictureError::Damaged;
+  }
+}
+
+DecodedPicture RefuseAs(PictureError kind, const char* message) {
   return RefusePicture(
-      error,
-      std::string(error == PictureError::Damaged ? "damaged JPEG: " : "libjpeg: ") + message);
+      kind, std::string(kind == PictureError::Damaged ? "damaged JPEG: " : "libjpeg: ") + message);
 }
 
 // TurboJPEG writes RGBX as bytes R, G, B, 255: little-endian 0xFFBBGGRR. COLORREFs have a 0 top
@@ -119,8 +143,10 @@ struct LibjpegSession {
   const std::uint8_t* data;
   std::size_t size;
   bool headerRead;
-  bool multiScan;  // the whole stream is read before the first row comes out
-  bool ranOut;     // the data ended without an end-of-image marker
+  bool multiScan;                // the whole stream is read before the first row comes out
+  bool ranOut;                   // the data ended without an end-of-image marker
+  bool scanned[MAX_COMPONENTS];  // components that a scan of a multi-scan stream has held
+  PictureError kind;             // of the refusal, once a call has stopped
   char message[JMSG_LENGTH_MAX];
 };
 
@@ -128,17 +154,25 @@ LibjpegSession* SessionOf(j_common_ptr cinfo) {
   return static_cast<LibjpegSession*>(cinfo->client_data);
 }
 
-[[noreturn]] void Stop(LibjpegSession* s, const char* message) {
+[[noreturn]] void Stop(LibjpegSession* s, PictureError kind, const char* message) {
+  s->kind = kind;
   std::snprintf(s->message, sizeof s->message, "%s", message);
   std::longjmp(s->jump, 1);
+}
+
+[[noreturn]] void StopCut(LibjpegSession* s) {
+  Stop(s, PictureError::Truncated, "the file ends before its picture does");
 }
 
 bool RowsComplete(const jpeg_decompress_struct& cinfo) {
   return cinfo.output_height > 0 && cinfo.output_scanline >= cinfo.output_height;
 }
 
+// An error once the data has run out comes of the cut: the stream goes on past the file's end.
 [[noreturn]] void OnLibjpegError(j_common_ptr cinfo) {
   LibjpegSession* s = SessionOf(cinfo);
+  if (s->ranOut) StopCut(s);
+  s->kind = KindOfCode(cinfo->err->msg_code);
   cinfo->err->format_message(cinfo, s->message);
   std::longjmp(s->jump, 1);
 }
@@ -154,30 +188,51 @@ void OnLibjpegMessage(j_common_ptr cinfo, int level) {
   // Junk between the last scan and the end-of-image marker: nothing more comes.
   if (cinfo->err->msg_code == JWRN_EXTRANEOUS_DATA && cinfo->err->msg_parm.i[1] == JPEG_EOI) return;
   // Past the end of the data the decoder reads zeros and says so: the file was cut.
-  if (s->ranOut) Stop(s, "Premature end of JPEG file");
+  if (s->ranOut) StopCut(s);
+  s->kind = PictureError::Damaged;
   cinfo->err->format_message(cinfo, s->message);
   std::longjmp(s->jump, 1);
 }
 
+// Called as a multi-scan stream is read, between pieces of each scan: notes the scan's
+// components.
 void OnProgress(j_common_ptr cinfo) {
   LibjpegSession* s = SessionOf(cinfo);
   if (s->cinfo.input_scan_number > kMaxScans)
-    Stop(s, "Progressive JPEG image has more than 500 scans");
+    Stop(s, PictureError::Damaged, "a progressive stream of more than 500 scans");
+  for (int i = 0; i < s->cinfo.comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i)
+    if (const jpeg_component_info* c = s->cinfo.cur_comp_info[i])
+      if (c->component_index >= 0 && c->component_index < MAX_COMPONENTS)
+        s->scanned[c->component_index] = true;
+}
+
+// Whether a multi-scan stream, read to its end, held every scan of the picture: every component
+// had a scan and, when progressive, every coefficient of every component reached its last bit
+// (libjpeg's coef_bits, -1 for none yet, 0 when complete).
+bool EveryScanArrived(const LibjpegSession& s) {
+  const jpeg_decompress_struct& cinfo = s.cinfo;
+  for (int c = 0; c < cinfo.num_components && c < MAX_COMPONENTS; ++c) {
+    if (!s.scanned[c]) return false;
+    if (cinfo.progressive_mode && cinfo.coef_bits)
+      for (int k = 0; k < DCTSIZE2; ++k)
+        if (cinfo.coef_bits[c][k] != 0) return false;
+  }
+  return true;
 }
 
 void InitSource(j_decompress_ptr) {}
 void TermSource(j_decompress_ptr) {}
 
 // The whole file is in the buffer from the start, so this is only called at its end. A stream
-// read row by row that ends there may still be whole: the end-of-image marker is supplied, and
-// data the rows need beyond it would give a warning. A stream read whole before the first row
-// (progressive, or several scans) cannot tell whether scans are missing: it counts as cut.
+// that ends there after its header may still be whole: the end-of-image marker is supplied, and
+// data a scan needs beyond it gives a warning. A stream read whole before the first row
+// (progressive, or several scans) is whole when every scan arrived (EveryScanArrived, checked
+// once it is read).
 boolean FillAtEnd(j_decompress_ptr cinfo) {
   static const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
   LibjpegSession* s = SessionOf(reinterpret_cast<j_common_ptr>(cinfo));
   s->ranOut = true;
-  if (!RowsComplete(*cinfo) && (!s->headerRead || s->multiScan))
-    Stop(s, "Premature end of JPEG file");
+  if (!RowsComplete(*cinfo) && !s->headerRead) StopCut(s);
   cinfo->src->next_input_byte = kEndOfImage;
   cinfo->src->bytes_in_buffer = sizeof kEndOfImage;
   return TRUE;
@@ -239,7 +294,8 @@ bool LibjpegReadHeader(LibjpegDecoder* decoder) {
   s->cinfo.src = &s->source;
   s->progress.progress_monitor = OnProgress;
   s->cinfo.progress = &s->progress;
-  if (jpeg_read_header(&s->cinfo, TRUE) != JPEG_HEADER_OK) Stop(s, "no picture in the stream");
+  if (jpeg_read_header(&s->cinfo, TRUE) != JPEG_HEADER_OK)
+    Stop(s, PictureError::Damaged, "no picture in the stream");
   s->headerRead = true;
   s->multiScan = jpeg_has_multiple_scans(&s->cinfo);
   return true;
@@ -253,7 +309,9 @@ void LibjpegStart(LibjpegSession* s, bool cmyk) {
   cinfo.dct_method = JDCT_ISLOW;
   cinfo.do_fancy_upsampling = TRUE;
   jpeg_start_decompress(&cinfo);
-  if (cinfo.output_components != 4) Stop(s, "unexpected row layout");
+  // A multi-scan stream has been read to its end now.
+  if (s->multiScan && s->ranOut && !EveryScanArrived(*s)) StopCut(s);
+  if (cinfo.output_components != 4) Stop(s, PictureError::NotAPicture, "unexpected row layout");
 }
 
 // Decodes every row into pixels, 4 bytes a pixel (RGBX, or CMYK), then the rest of the stream.
@@ -302,7 +360,7 @@ DecodedPicture DecodeThroughLibjpeg(const std::uint8_t* data, std::size_t size,
                                     ILoadQuestions& questions, PixelSurface pixels) {
   LibjpegDecoder decoder(data, size);
   LibjpegSession* s = decoder.session();
-  if (!LibjpegReadHeader(&decoder)) return RefuseFrom(s->message);
+  if (!LibjpegReadHeader(&decoder)) return RefuseAs(s->kind, s->message);
   const std::uint64_t width = s->cinfo.image_width, height = s->cinfo.image_height;
   if (pixels.IsNull() || std::uint64_t(pixels.Width()) != width ||
       std::uint64_t(pixels.Height()) != height) {
@@ -318,7 +376,7 @@ DecodedPicture DecodeThroughLibjpeg(const std::uint8_t* data, std::size_t size,
   }
   const J_COLOR_SPACE space = s->cinfo.jpeg_color_space;
   const bool cmyk = space == JCS_CMYK || space == JCS_YCCK;
-  if (!LibjpegReadRows(s, pixels.Data(), cmyk)) return RefuseFrom(s->message);
+  if (!LibjpegReadRows(s, pixels.Data(), cmyk)) return RefuseAs(s->kind, s->message);
   const int bitsPerPixel = space == JCS_GRAYSCALE ? 8 : cmyk ? 32 : 24;
   return Finish(std::move(pixels), cmyk, false, bitsPerPixel, data, size);
 }
@@ -343,8 +401,9 @@ bool LibjpegReadBand(LibjpegSession* s, COLORREF* pixels, bool cmyk, JDIMENSION 
   if (setjmp(s->jump)) return false;
   jpeg_decompress_struct& cinfo = s->cinfo;
   LibjpegStart(s, cmyk);
-  if (end > cinfo.output_height) Stop(s, "unexpected row layout");
-  if (begin > 0 && jpeg_skip_scanlines(&cinfo, begin) != begin) Stop(s, "rows not skipped");
+  if (end > cinfo.output_height) Stop(s, PictureError::Damaged, "unexpected row layout");
+  if (begin > 0 && jpeg_skip_scanlines(&cinfo, begin) != begin)
+    Stop(s, PictureError::Damaged, "rows not skipped");
   const std::size_t width = cinfo.output_width;
   while (cinfo.output_scanline < end) {
     JSAMPROW rows[16];
@@ -353,10 +412,10 @@ bool LibjpegReadBand(LibjpegSession* s, COLORREF* pixels, bool cmyk, JDIMENSION 
     for (JDIMENSION i = 0; i < count; ++i)
       rows[i] = reinterpret_cast<JSAMPROW>(pixels + (first + i) * width);
     const JDIMENSION read = jpeg_read_scanlines(&cinfo, rows, count);
-    if (read == 0) Stop(s, "no rows");
+    if (read == 0) Stop(s, PictureError::Damaged, "no rows");
     FixColours(pixels + first * width, read * width, cmyk);  // while they are in cache
   }
-  if (s->errors.num_warnings != 0) Stop(s, "a warning");
+  if (s->errors.num_warnings != 0) Stop(s, PictureError::Damaged, "a warning");
   if (end == cinfo.output_height)
     jpeg_finish_decompress(&cinfo);
   else
@@ -434,13 +493,13 @@ DecodedPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, ILoadQuest
   int width = 0, height = 0, subsampling = -1, colorspace = -1;
   const bool headerRead =
       tjDecompressHeader3(tj.get(), data, length, &width, &height, &subsampling, &colorspace) == 0;
-  // A stream without a frame header reads as tables only, leaving the sides unset.
+  // A stream without a frame header reads as tables only, leaving the sides unset. TurboJPEG
+  // tells no error codes: what it refuses (a layout it has no name for among them) goes to the
+  // libjpeg API, which decodes it or refuses it by libjpeg's code.
   if (!headerRead || width <= 0 || height <= 0) {
     if (EndsBeforeFirstScan(data, size))
       return RefusePicture(PictureError::Truncated, "the file ends inside its header");
-    if (!headerRead && std::strstr(tjGetErrorStr2(tj.get()), "Could not determine subsampling"))
-      return DecodeThroughLibjpeg(data, size, questions, PixelSurface());
-    return RefuseFrom(headerRead ? "no picture in the stream" : tjGetErrorStr2(tj.get()));
+    return DecodeThroughLibjpeg(data, size, questions, PixelSurface());
   }
   if (auto refused = RefuseBeforeAllocating(width, height, questions)) return std::move(*refused);
 
@@ -455,9 +514,7 @@ DecodedPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, ILoadQuest
   const int format = cmyk ? TJPF_CMYK : TJPF_RGBX;
   if (tjDecompress2(tj.get(), data, length, reinterpret_cast<unsigned char*>(pixels.Data()), width,
                     width * 4, height, format, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
-    if (tjGetErrorCode(tj.get()) == TJERR_WARNING)
-      return DecodeThroughLibjpeg(data, size, questions, std::move(pixels));
-    return RefuseFrom(tjGetErrorStr2(tj.get()));
+    return DecodeThroughLibjpeg(data, size, questions, std::move(pixels));
   }
   return Finish(std::move(pixels), cmyk, false, bitsPerPixel, data, size);
 }

@@ -17,11 +17,13 @@
 // before the end-of-image marker, or no marker) concerns nothing shown, and so does junk just
 // before that marker in a progressive file. Refused are: NotAPicture without a start-of-image
 // marker and for the variants libjpeg-turbo does not decode (lossless, 12-bit); Truncated when
-// the data ends before the last row (a progressive or multi-scan file, read whole before its
-// first row, without its end-of-image marker); TooLarge when memory is short for the picture;
-// Cancelled when the user declines its size (both decided by RefuseBeforeAllocating before the
-// picture is allocated); Damaged for the rest (corrupt entropy data, markers out of place or out of
-// range, a progressive file of more than 500 scans).
+// the data ends before the last row, or, in a progressive or multi-scan file (read whole before
+// its first row), before every component has had its scan and every coefficient its last bit (a
+// file that lacks only its end-of-image marker is whole); TooLarge when memory is short for the
+// picture or it exceeds libjpeg's limits; Cancelled when the user declines its size (both decided
+// by RefuseBeforeAllocating before the picture is allocated); Damaged for the rest (corrupt
+// entropy data, markers out of place or out of range, a progressive file of more than 500
+// scans). The kinds come from libjpeg's error codes (one table) and the reader's own checks.
 #pragma once
 
 #include <cstddef>

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -28,15 +29,28 @@ std::uint32_t U32BigEndian(const std::uint8_t* p) {
          std::uint32_t{p[3]};
 }
 
-// The orientation in the first eXIf chunk before the image data; 1 without one. Follows the
-// chunks by their lengths; libpng checks them, and their CRCs, as it reads the file.
+// The CRC of PNG chunks (ISO 3309), bit by bit: it is taken of one small chunk.
+std::uint32_t Crc32(const std::uint8_t* p, std::size_t n) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < n; ++i) {
+    crc ^= p[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// The orientation in the first eXIf chunk, before the image data or after it (where ImageMagick
+// writes it), as photo viewers take it; 1 without one, or when its CRC is wrong (libpng drops the
+// chunk then). Follows the chunks by their lengths; libpng checks them as it reads the file.
 int PngOrientation(const std::uint8_t* data, std::size_t size) {
   std::size_t at = sizeof kSignature;
   while (size - at >= 12) {
     const std::size_t length = U32BigEndian(data + at);
-    if (length > size - at - 12 || std::memcmp(data + at + 4, "IDAT", 4) == 0) return 1;
+    if (length > size - at - 12 || std::memcmp(data + at + 4, "IEND", 4) == 0) return 1;
     if (std::memcmp(data + at + 4, "eXIf", 4) == 0)
-      return ReadExifOrientation(data + at + 8, length);
+      return Crc32(data + at + 4, 4 + length) == U32BigEndian(data + at + 8 + length)
+                 ? ReadExifOrientation(data + at + 8, length)
+                 : 1;
     at += 12 + length;
   }
   return 1;
@@ -49,6 +63,7 @@ struct PngSource {
   std::size_t size;
   std::size_t position;
   bool ranOut;
+  bool allocationFailed;  // libpng asked for memory that was refused
   char message[160];
 };
 
@@ -67,6 +82,14 @@ void OnError(png_structp png, png_const_charp message) {
   std::snprintf(source->message, sizeof source->message, "%s", message);
   png_longjmp(png, 1);
 }
+
+// libpng's allocations, through which a refused one is told from damage.
+png_voidp Allocate(png_structp png, png_alloc_size_t size) {
+  void* p = std::malloc(size);
+  if (p == nullptr) static_cast<PngSource*>(png_get_mem_ptr(png))->allocationFailed = true;
+  return p;
+}
+void Free(png_structp, png_voidp p) { std::free(p); }
 
 // Warnings concern what is not shown (ignored chunks, profiles); errors are what matters.
 void OnWarning(png_structp, png_const_charp) {}
@@ -256,7 +279,8 @@ bool ReadThreeByteRows(png_structp png, const PngHeader& header, WideningRows* r
 class PngReadStruct {
  public:
   explicit PngReadStruct(PngSource* source) {
-    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, source, OnError, OnWarning);
+    png_ = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, source, OnError, OnWarning, source,
+                                    Allocate, Free);
     if (png_) info_ = png_create_info_struct(png_);
   }
   ~PngReadStruct() {
@@ -272,10 +296,12 @@ class PngReadStruct {
   png_infop info_ = nullptr;
 };
 
+// libpng has no error codes: the kind comes from the reader's own source and allocator, and is
+// damage otherwise.
 DecodedPicture RefuseFrom(const PngSource& source) {
   if (source.ranOut)
     return RefusePicture(PictureError::Truncated, "the file ends before its picture");
-  if (std::strstr(source.message, "memory"))
+  if (source.allocationFailed)
     return RefusePicture(PictureError::TooLarge, std::string("libpng: ") + source.message);
   return RefusePicture(PictureError::Damaged, std::string("damaged PNG: ") + source.message);
 }
@@ -303,7 +329,7 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, ILoadQuesti
         PictureError::TooLarge,
         "picture larger than " + std::to_string(PixelSurface::kMaxSide) + " pixels a side");
 
-  PngSource source = {data, size, 0, false, {}};
+  PngSource source = {data, size, 0, false, false, {}};
   const PngReadStruct reader(&source);
   png_structp png = reader.png();
   png_infop info = reader.info();
@@ -315,11 +341,13 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, ILoadQuesti
   png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
   png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
 #else
-  png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+  // A critical chunk with a bad CRC refuses the file; an ancillary one is dropped, as libpng's
+  // own tools drop it (a tRNS chunk with a bad CRC leaves the picture opaque).
+  png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_WARN_DISCARD);
 #endif
   png_set_benign_errors(png, 0);
   // Only tRNS of the ancillary chunks changes what is shown; the others are skipped unread, so
-  // that a faulty colour profile or text chunk cannot refuse a sound picture.
+  // that a faulty colour profile or text chunk, or its CRC, cannot refuse a sound picture.
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   // libpng refuses any chunk over 8,000,000 bytes by default, skipped ones too, such as a large
   // text chunk. Skipped chunks are never held in memory, and the chunks used have limits of

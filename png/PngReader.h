@@ -10,9 +10,10 @@
 //     palette entries and 255 to the rest) is put on white, each of red, green and blue as
 //     (c * a + 255 * (255 - a) + 127) / 255 in integers (OnWhite, AlphaOnWhite.h).
 // No gamma, colour profile, significant-bits or background chunk is applied (nor read: a text
-// or profile chunk of any length, or a faulty one, does not refuse the picture): the samples are
-// shown as stored, on white. The Exif orientation of an eXIf chunk before the image data is
-// applied (OrientPicture): the picture comes upright, its sides swapped for orientations 5 to 8.
+// or profile chunk of any length, or a faulty one, does not refuse the picture; an ancillary chunk
+// with a bad CRC is dropped): the samples are shown as stored, on white. The Exif orientation of
+// the first eXIf chunk, before the image data or after it, is applied (OrientPicture): the
+// picture comes upright, its sides swapped for orientations 5 to 8.
 //
 // A file is refused, with a null picture, its kind and a reason: NotAPicture without the PNG
 // signature; Truncated when it ends before its IEND chunk; TooLarge when a side in the header

@@ -9,6 +9,7 @@
 
 #include "AlphaOnWhite.h"
 #include "FileBytes.h"
+#include "Orientation.h"
 #include "ThreadPool.h"
 
 namespace plotmeter {
@@ -41,6 +42,21 @@ DecodedPicture RefuseFrom(VP8StatusCode status) {
     default:
       return RefusePicture(PictureError::Damaged, "damaged WebP: libwebp finds the data invalid");
   }
+}
+
+// The orientation in the file's EXIF chunk (the TIFF structure, after "Exif\0\0" where a writer
+// puts that first); 1 without one.
+int WebpOrientation(const WebPDemuxer* demux) {
+  static constexpr std::uint8_t kExif[6] = {'E', 'x', 'i', 'f', 0, 0};
+  WebPChunkIterator chunk = {};
+  if (!WebPDemuxGetChunk(demux, "EXIF", 1, &chunk)) return 1;
+  const std::uint8_t* exif = chunk.chunk.bytes;
+  std::size_t size = chunk.chunk.size;
+  if (size >= sizeof kExif && std::memcmp(exif, kExif, sizeof kExif) == 0)
+    exif += sizeof kExif, size -= sizeof kExif;
+  const int orientation = ReadExifOrientation(exif, size);
+  WebPDemuxReleaseChunkIterator(&chunk);
+  return orientation;
 }
 
 }  // namespace
@@ -128,6 +144,8 @@ DecodedPicture DecodeWebp(const std::uint8_t* data, std::size_t size, ILoadQuest
       std::fill(right, row + pixels.Width(), kWhite);
     }
   });
+  pixels = OrientPicture(std::move(pixels), WebpOrientation(demux.get()));
+  if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
   return AcceptPicture(std::move(pixels), features.has_alpha ? 32 : 24);
 }
 

@@ -6,7 +6,8 @@
 // animated. The picture is the canvas; the first frame is decoded straight into it at its
 // offset with libwebp's own settings (the pixels dwebp gives), and the canvas outside the frame
 // is transparent. Alpha is laid on white by the PNG reader's rule (OnWhite, AlphaOnWhite.h).
-// Later frames, colour profiles and metadata are not read.
+// The Exif orientation in the EXIF chunk is applied (OrientPicture): the picture comes upright,
+// as photo viewers show it. Later frames, colour profiles and other metadata are not read.
 //
 // A file is refused, with a null picture, its kind and a reason: NotAPicture without the RIFF
 // "WEBP" header, and for what libwebp calls an unsupported feature; Truncated when the file ends

@@ -45,9 +45,10 @@ struct CloseGif {
   }
 };
 
+// A read past the end is the source's to tell; giflib's READ_FAILED without one is a minimum code
+// size above 8 bits, damage.
 DecodedPicture Refuse(const Source& source, int error) {
-  if (source.ranOut || error == D_GIF_ERR_READ_FAILED)
-    return RefusePicture(PictureError::Truncated, "giflib");
+  if (source.ranOut) return RefusePicture(PictureError::Truncated, "giflib");
   if (error == D_GIF_ERR_NOT_GIF_FILE) return RefusePicture(PictureError::NotAPicture, "giflib");
   if (error == D_GIF_ERR_NOT_ENOUGH_MEM) return RefusePicture(PictureError::TooLarge, "giflib");
   return RefusePicture(PictureError::Damaged, "giflib");

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Rewrites the picture fixtures: in sources/ the pictures the tests compare with (a 64 x 48
 # chart, its grey version, a two-level version and an alpha ramp, written by the Python below),
-# in png/, jpeg/, gif/, tiff/, webp/, heif/, orientation/ and pdf/ the files the everyday tools
-# make of them, and in webp/dwebp/ and heif/heif-convert/ the pictures libwebp's and libheif's
-# own tools decode from theirs. Needs imagemagick, graphicsmagick, netpbm, python3-pil (with
+# in png/, jpeg/, gif/, tiff/, webp/, heif/, heif-sizes/, orientation/ and pdf/ the files the
+# everyday tools make of them, and in webp/dwebp/ and heif/heif-convert/ the pictures libwebp's
+# and libheif's own tools decode from theirs. Needs imagemagick, graphicsmagick, netpbm, python3-pil (with
 # Debian's python3), libjpeg-turbo-progs, libimage-exiftool-perl, libvips-tools, poppler-utils,
 # qpdf, webp, libheif-examples, libavif-bin and libtiff-tools. The files are committed; this
 # documents and repeats how they were made.
@@ -60,6 +60,28 @@ pnmtopng -alpha=chart-alpha.pgm chart-grey.pgm >../png/netpbm-grey-alpha.png
 $py -c "from PIL import Image; Image.open('chart.ppm').save('../png/pillow-rgb.png')"
 $py -c "from PIL import Image; c = Image.open('chart.ppm'); c.putalpha(Image.open('chart-alpha.pgm')); c.save('../png/pillow-rgba.png')"
 $py -c "from PIL import Image; Image.open('chart-grey.pgm').convert('I').point(lambda v: v * 257).save('../png/pillow-grey16.png')"
+# A bad CRC in one ancillary chunk (the byte after the chunk's data flipped): gAMA before the image
+# data, tEXt after it, tRNS. pngtopnm -mix -background=rgb:ff/ff/ff gives chart.ppm for each.
+badcrc() {
+  $py - "$@" <<'BADCRC'
+import struct, sys
+src, chunk, dst = sys.argv[1:4]
+b = bytearray(open(src, "rb").read())
+at = 8
+while at < len(b):
+    n, = struct.unpack(">I", b[at:at + 4])
+    if b[at + 4:at + 8] == chunk.encode():
+        b[at + 8 + n] ^= 0x01
+        break
+    at += 12 + n
+open(dst, "wb").write(b)
+BADCRC
+}
+convert chart.ppm PNG24:im.png
+badcrc im.png gAMA ../png/im-bad-crc-gama.png
+badcrc im.png tEXt ../png/im-bad-crc-text.png
+badcrc ../png/netpbm-trns.png tRNS ../png/netpbm-bad-crc-trns.png
+rm im.png
 
 convert chart.ppm -quality 90 ../jpeg/im-baseline.jpg
 convert chart.ppm -interlace JPEG ../jpeg/im-progressive.jpg
@@ -75,6 +97,13 @@ $py -c "from PIL import Image; Image.open('chart.ppm').convert('CMYK').save('../
 cjpeg -sample 1x4 chart.ppm >../jpeg/cjpeg-sample-1x4.jpg
 cjpeg -sample 2x2,1x1,2x1 chart.ppm >../jpeg/cjpeg-sample-2x2-1x1-2x1.jpg
 cjpeg -progressive -sample 1x4 chart.ppm >../jpeg/cjpeg-progressive-1x4.jpg
+# Progressive files without their end-of-image marker, and djpeg's pictures of them (it warns
+# "Premature end of JPEG file" and gives the whole picture).
+mkdir -p ../jpeg/djpeg
+for f in im-progressive pillow-progressive; do
+  head -c -2 ../jpeg/$f.jpg >../jpeg/$f-no-end.jpg
+  djpeg ../jpeg/$f-no-end.jpg >../jpeg/djpeg/$f-no-end.ppm 2>/dev/null || true
+done
 
 mkdir -p ../gif
 convert chart.ppm ../gif/im-chart.gif
@@ -111,6 +140,25 @@ convert chart.ppm chart-grey.pgm ../tiff/im-pages.tif
 tiffcp -c jpeg -r 16 ../tiff/im-rgb.tif ../tiff/tiffcp-jpeg.tif
 tiffcp -c lzw:2 -r 7 ../tiff/im-rgb.tif ../tiff/tiffcp-strips.tif
 tiffcp -p separate -c lzw ../tiff/im-rgb.tif ../tiff/tiffcp-separate.tif
+# Grey with unassociated alpha; RGB with alpha of unspecified kind (ExtraSamples 0).
+convert chart-grey.pgm chart-alpha.pgm -compose CopyOpacity -composite ../tiff/im-grey-alpha.tif
+gm convert ../png/im-rgba.png ../tiff/gm-rgba.tif
+# 16-bit grey and RGB with unassociated alpha.
+convert chart-grey.pgm chart-alpha.pgm -compose CopyOpacity -composite -depth 16 -compress zip ../tiff/im-grey-alpha16.tif
+convert chart.ppm chart-alpha.pgm -compose CopyOpacity -composite -depth 16 -compress zip ../tiff/im-rgba16.tif
+# Samples libtiff's RGBA interface does not read: 16-bit CMYK, floating point (32 and 16 bits, in
+# strips, tiles and separate planes), 32-bit signed grey (Pillow's of a 16-bit PGM).
+convert chart.ppm -colorspace CMYK -depth 16 -compress zip ../tiff/im-cmyk16.tif
+convert chart.ppm -define quantum:format=floating-point -depth 32 -compress zip ../tiff/im-float.tif
+convert chart-grey.pgm -define quantum:format=floating-point -depth 32 -compress zip ../tiff/im-grey-float.tif
+convert chart.ppm -define quantum:format=floating-point -depth 16 -compress zip ../tiff/im-half.tif
+convert chart.ppm -define quantum:format=floating-point -depth 32 -interlace plane -compress zip ../tiff/im-float-planes.tif
+convert chart-grey.pgm -depth 16 grey16.pgm
+$py -c "from PIL import Image; Image.open('grey16.pgm').save('../tiff/pillow-grey32.tif', compression='tiff_adobe_deflate')"
+rm grey16.pgm
+tiffcp -t -w 16 -l 16 -c zip ../tiff/im-float.tif ../tiff/tiffcp-float-tiled.tif
+tiffcp -t -w 16 -l 16 -c zip ../tiff/im-cmyk16.tif ../tiff/tiffcp-cmyk16-tiled.tif
+tiffcp -t -w 16 -l 16 -c zip ../tiff/pillow-grey32.tif ../tiff/tiffcp-grey32-tiled.tif
 # The decodes the palette and JPEG files are compared with: Pillow's own palette decoder, and
 # libtiff's RGBA interface over libjpeg (tiff2rgba), each written as PNG.
 mkdir -p ../tiff/reference
@@ -122,6 +170,10 @@ for f in im-jpeg tiffcp-jpeg; do
   convert rgba.tif -alpha off PNG24:../tiff/reference/$f.png
 done
 rm rgba.tif
+# The files with alpha as Pillow shows grey with alpha and ImageMagick RGB with alpha of
+# unspecified kind (Pillow drops it), as PNG with their alpha.
+$py -c "import sys; from PIL import Image; Image.open(sys.argv[1]).convert('RGBA').save(sys.argv[2])" ../tiff/im-grey-alpha.tif ../tiff/reference/im-grey-alpha.png
+convert ../tiff/gm-rgba.tif PNG32:../tiff/reference/gm-rgba.png
 
 mkdir -p ../webp/dwebp
 cwebp -quiet chart.ppm -o ../webp/cwebp-lossy.webp
@@ -163,6 +215,37 @@ avifenc -l --irot 1 stored.png ../heif/avifenc-irot1.avif >/dev/null
 convert chart.ppm -flop stored.png
 avifenc -l --imir 1 stored.png ../heif/avifenc-imir1.avif >/dev/null
 rm stored.png
+# Colours stored multiplied by alpha: avifenc -p multiplies them itself; heif-enc
+# --premultiplied-alpha takes them multiplied (Pillow's RGBa). avifdec divides the alpha out again.
+avifenc -l -p ../png/im-rgba.png ../heif/avifenc-premultiplied-lossless.avif >/dev/null
+avifenc -p ../png/im-rgba.png ../heif/avifenc-premultiplied.avif >/dev/null
+mkdir -p ../heif/avifdec
+avifdec ../heif/avifenc-premultiplied.avif ../heif/avifdec/avifenc-premultiplied.avif.png >/dev/null
+$py -c "from PIL import Image; im = Image.open('../png/im-rgba.png').convert('RGBA'); Image.frombytes('RGBA', im.size, im.convert('RGBa').tobytes()).save('premultiplied.png')"
+heif-enc -q 80 --premultiplied-alpha premultiplied.png -o ../heif/heif-enc-premultiplied.heic >/dev/null
+rm premultiplied.png
+# Sides that are not whole coding blocks: heif-enc codes them padded and crops them (a phone's
+# screen, 1170 x 2532, and camera, 4033 x 3024, among them). The tests compare these with
+# libheif's own decode.
+mkdir -p ../heif-sizes
+for s in 16x16 44x30 100x80 100x100 641x479 1001x750 1170x2532 4033x3024; do
+  convert chart.ppm -filter point -resize "$s!" PNG24:sized.png
+  heif-enc -q 30 sized.png -o "../heif-sizes/heif-enc-$s.heic" >/dev/null
+done
+rm sized.png
+# Grids of 512 x 512 tiles cut to the picture, as phones write them: heif-enc codes each tile of the
+# chart at 1024 x 1024, and heif-grid.py joins them into 2 x 2 tiles cut to 1000 x 700, and one tile
+# cut to 300 x 200.
+convert chart.ppm -filter point -resize '1024x1024!' PNG24:big.png
+for r in 0 1; do
+  for c in 0 1; do
+    convert big.png -crop 512x512+$((c * 512))+$((r * 512)) +repage PNG24:tile.png
+    heif-enc -q 30 tile.png -o tile-$r$c.heic >/dev/null
+  done
+done
+$py ../heif-sizes/heif-grid.py 1000 700 2 2 ../heif-sizes/grid-1000x700.heic tile-00.heic tile-01.heic tile-10.heic tile-11.heic
+$py ../heif-sizes/heif-grid.py 300 200 1 1 ../heif-sizes/grid-300x200.heic tile-00.heic
+rm big.png tile.png tile-??.heic
 for f in ../heif/*.heic ../heif/*.avif; do
   heif-convert --quiet "$f" "../heif/heif-convert/$(basename "$f").png" >/dev/null
 done
@@ -189,6 +272,22 @@ done <<'LIST'
 7 -transverse -transverse
 8 -rotate_90 -rotate_90
 LIST
+# Where the tools put the tag in PNG and WebP: ImageMagick writes the Exif of its input (a tagged
+# JPEG, its pixels replaced by a turned chart) after a PNG's image data and in a WebP EXIF chunk;
+# webpmux sets an EXIF chunk from exiftool's Exif data (bare) or ImageMagick's Exif profile
+# (after "Exif\0\0"). exiftool here cannot write WebP itself.
+convert chart.ppm -rotate 270 -define png:exclude-chunks=date,time PNG24:stored.png
+convert ../orientation/orient-6.jpg stored.png -compose Copy -composite -define png:exclude-chunks=date,time PNG24:../orientation/im-orient-6.png
+convert ../orientation/orient-6.jpg stored.png -compose Copy -composite -define webp:lossless=true -define webp:exact=true ../orientation/im-orient-6.webp
+convert chart.ppm -rotate 180 PNG24:stored.png
+cwebp -quiet -lossless -exact stored.png -o stored.webp
+exiftool -exif -b ../orientation/orient-3.jpg >exif.bin
+webpmux -set exif exif.bin stored.webp -o ../orientation/webpmux-orient-3.webp >/dev/null
+convert chart.ppm -rotate 90 PNG24:stored.png
+cwebp -quiet -lossless -exact stored.png -o stored.webp
+convert ../orientation/orient-8.jpg exif.exif
+webpmux -set exif exif.exif stored.webp -o ../orientation/webpmux-exif-header-orient-8.webp >/dev/null
+rm stored.png stored.webp exif.bin exif.exif
 
 # PDF documents: the chart as a raster figure (GraphicsMagick, Pillow), a vector chart written
 # as PDF text by the Python below (a page of 200.5 x 150.25 points: sides that are no whole

@@ -102,6 +102,7 @@ struct Built {
   int width = 1, height = 1;
   bool globalTable = true;
   int left = 0, top = 0, frameWidth = 1, frameHeight = 1;
+  int codeSize = 2;                      // the LZW minimum code size
   Bytes lzw = {0x02, 0x4C, 0x01, 0x00};  // clear, pixel 1, end of information
   Bytes before;                          // records before the frame
 };
@@ -122,7 +123,7 @@ Bytes Build(const Built& b) {
   put16(out, b.frameWidth);
   put16(out, b.frameHeight);
   out.push_back(0x00);
-  out.push_back(0x02);
+  out.push_back(static_cast<std::uint8_t>(b.codeSize));
   out.insert(out.end(), b.lzw.begin(), b.lzw.end());
   out.push_back(0x3B);
   return out;
@@ -200,6 +201,9 @@ TEST(GifReader, RefusesDamagedFilesWithTheirKind) {
          b.lzw = {0x02, 0x07, 0x00, 0x00};
        },  // code 7, then 0
        PictureError::Damaged},
+      // Whole, up to its terminator and trailer, but no GIF codes so.
+      {"an LZW code size above 8", [](Built& b) { b.codeSize = 9; }, PictureError::Damaged},
+      {"an LZW code size of 12", [](Built& b) { b.codeSize = 12; }, PictureError::Damaged},
   };
   for (const Case& c : cases) {
     Built built;

@@ -59,6 +59,90 @@ TEST(HeifReader, ReadsTheFilesOfEverydayToolsAsHeifConvertDoes) {
   }
 }
 
+// libheif's own decode of a file, with its default limits, as 8-bit RGB laid on white the way the
+// reader lays alpha (straight colour: libheif undoes a premultiplied picture's alpha itself).
+Picture LibheifDecode(const std::string& path) {
+  Picture out;
+  heif_context* context = heif_context_alloc();
+  heif_image_handle* handle = nullptr;
+  heif_image* image = nullptr;
+  if (heif_context_read_from_file(context, path.c_str(), nullptr).code == heif_error_Ok &&
+      heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok &&
+      heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
+              .code == heif_error_Ok) {
+    int stride = 0;
+    const std::uint8_t* p = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+    out.width = heif_image_get_width(image, heif_channel_interleaved);
+    out.height = heif_image_get_height(image, heif_channel_interleaved);
+    for (int y = 0; y < out.height; ++y)
+      for (int x = 0; x < out.width; ++x) {
+        const std::uint8_t* s = p + static_cast<std::size_t>(y) * stride + 4 * x;
+        COLORREF c = 0;
+        for (int i = 0; i < 3; ++i)  // OnWhite's rule: c * a / 255 + 255 - a, rounded
+          c |= COLORREF((s[i] * s[3] + 255 * (255 - s[3]) + 127) / 255) << (8 * i);
+        out.pixels.push_back(c);
+      }
+  }
+  heif_image_release(image);
+  heif_image_handle_release(handle);
+  heif_context_free(context);
+  return out;
+}
+
+// heif-enc codes the picture in whole blocks and crops it (with a grid of one tile, or a
+// conformance window): the coded size runs past the picture's sides at every size that is not a
+// multiple of the block, a phone's screen and camera included. Phones write grids of 512 x 512
+// tiles cut to the picture, of several tiles or of one larger than the picture.
+TEST(HeifReader, ReadsPicturesCodedLargerThanTheyAreAsLibheifDoes) {
+  for (const char* file : {"heif-enc-16x16.heic", "heif-enc-44x30.heic", "heif-enc-100x80.heic",
+                           "heif-enc-100x100.heic", "heif-enc-641x479.heic",
+                           "heif-enc-1001x750.heic", "heif-enc-1170x2532.heic",
+                           "heif-enc-4033x3024.heic", "grid-1000x700.heic", "grid-300x200.heic"}) {
+    SCOPED_TRACE(file);
+    const std::string path = kData + "heif-sizes/" + file;
+    const Picture expected = LibheifDecode(path);
+    ASSERT_FALSE(expected.pixels.empty()) << "libheif does not decode it";
+    const DecodedPicture picture = LoadHeifFile(path, DeclineLoadQuestions());
+    ASSERT_FALSE(picture.IsNull()) << picture.reason;
+    EXPECT_EQ(testing::FirstDifference(expected, picture.pixels), "");
+  }
+}
+
+// ImageMagick's RGBA PNG (chart.ppm with chart-alpha.pgm as alpha) on white, as the PNG reader
+// shows it.
+Picture ChartWithAlphaOnWhite() {
+  return testing::FromSurface(LoadPictureFile(kData + "png/im-rgba.png").pixels);
+}
+
+// Colours stored multiplied by alpha are laid on white once: losslessly, the source itself;
+// lossy, what avifdec gives (it divides the alpha out again) on white, within the rounding of its
+// division, and the source within the loss of heif-enc's file with straight alpha (multiplied
+// twice, they were 38 levels off on average). heif-convert writes the samples as stored.
+TEST(HeifReader, LaysPremultipliedColoursOnWhiteOnce) {
+  const Picture source = ChartWithAlphaOnWhite();
+  const DecodedPicture lossless =
+      LoadHeifFile(kData + "heif/avifenc-premultiplied-lossless.avif", DeclineLoadQuestions());
+  ASSERT_FALSE(lossless.IsNull()) << lossless.reason;
+  EXPECT_EQ(lossless.bitsPerPixel, 32);
+  EXPECT_EQ(testing::FirstDifference(source, lossless.pixels), "");
+
+  const DecodedPicture lossy =
+      LoadHeifFile(kData + "heif/avifenc-premultiplied.avif", DeclineLoadQuestions());
+  ASSERT_FALSE(lossy.IsNull()) << lossy.reason;
+  const Picture avifdec = testing::FromSurface(
+      LoadPictureFile(kData + "heif/avifdec/avifenc-premultiplied.avif.png").pixels);
+  EXPECT_LE(testing::CompareChannels(avifdec, testing::FromSurface(lossy.pixels)).max, 2);
+
+  const double straight = testing::CompareChannels(source, HeifConvert("heif-enc-alpha.heic")).mean;
+  for (const char* file : {"avifenc-premultiplied.avif", "heif-enc-premultiplied.heic"}) {
+    SCOPED_TRACE(file);
+    const DecodedPicture picture = LoadHeifFile(kData + "heif/" + file, DeclineLoadQuestions());
+    ASSERT_FALSE(picture.IsNull()) << picture.reason;
+    EXPECT_LT(testing::CompareChannels(source, testing::FromSurface(picture.pixels)).mean,
+              straight + 0.5);
+  }
+}
+
 // The libheif of this machine decodes HEIC (HEVC) and AVIF (AV1): say so where it does not.
 TEST(HeifReader, HasTheDecodersOfTheFixtures) {
   EXPECT_TRUE(heif_have_decoder_for_format(heif_compression_HEVC)) << "no HEVC decoder";

@@ -176,9 +176,9 @@ Bytes SoundJpeg(bool progressive) {
   return EncodeJpeg(spec);
 }
 
-// A baseline file is read row by row: cut after its last entropy-coded byte (inside or before
-// its end-of-image marker) it is whole. A progressive one is read whole first: cut anywhere, it
-// may lack scans.
+// Cut after its last entropy-coded byte (inside or before its end-of-image marker) a file is
+// whole, baseline or progressive; cut before, it is short of rows or of scans (a progressive file
+// cut between two scans among them).
 TEST(JpegReader, RefusesEveryCutShortFileAsTruncated) {
   for (const bool progressive : {false, true}) {
     const Bytes good = SoundJpeg(progressive);
@@ -186,7 +186,7 @@ TEST(JpegReader, RefusesEveryCutShortFileAsTruncated) {
     ASSERT_FALSE(whole.IsNull());
     for (std::size_t n = 0; n < good.size(); ++n) {
       const DecodedPicture picture = Decode(Bytes(good.begin(), good.begin() + n));
-      if (!progressive && n >= good.size() - 2) {
+      if (n >= good.size() - 2) {
         ASSERT_FALSE(picture.IsNull()) << n << " bytes: " << picture.reason;
         EXPECT_EQ(testing::FirstDifference(testing::FromSurface(whole.pixels), picture.pixels), "")
             << n;
@@ -199,6 +199,29 @@ TEST(JpegReader, RefusesEveryCutShortFileAsTruncated) {
           << (progressive ? "progressive, " : "baseline, ") << n << " bytes: " << picture.reason;
       ASSERT_EQ(picture.bitsPerPixel, 0);
     }
+  }
+  // The progressive files of the everyday tools, with their scan scripts: short of a scan, or of
+  // part of one, wherever they are cut.
+  for (const char* file : {"im-progressive.jpg", "pillow-progressive.jpg", "netpbm-progressive.jpg",
+                           "cjpeg-progressive-1x4.jpg"}) {
+    SCOPED_TRACE(file);
+    const Bytes good = testing::ReadBytes(kData + "/jpeg/" + file);
+    for (std::size_t n = 3; n + 2 < good.size(); ++n)
+      ASSERT_EQ(Decode(Bytes(good.begin(), good.begin() + n)).error, PictureError::Truncated) << n;
+    EXPECT_FALSE(Decode(Bytes(good.begin(), good.end() - 2)).IsNull());
+  }
+}
+
+// Progressive files of the everyday tools without their end-of-image marker: djpeg gives the
+// whole picture (djpeg/<name>.ppm), and so does the reader.
+TEST(JpegReader, ReadsProgressiveFilesWithoutTheirEndMarkerAsDjpegDoes) {
+  for (const char* name : {"im-progressive-no-end", "pillow-progressive-no-end"}) {
+    SCOPED_TRACE(name);
+    const Picture expected = testing::ReadPnm(kData + "/jpeg/djpeg/" + name + ".ppm");
+    ASSERT_FALSE(expected.pixels.empty());
+    const DecodedPicture picture = Decode(testing::ReadBytes(kData + "/jpeg/" + name + ".jpg"));
+    ASSERT_FALSE(picture.IsNull()) << picture.reason;
+    EXPECT_EQ(testing::FirstDifference(expected, picture.pixels), "");
   }
 }
 
@@ -245,17 +268,12 @@ TEST(JpegReader, AcceptsJunkBeforeTheEndOfImageMarker) {
       ASSERT_FALSE(picture.IsNull()) << junk.size() << " bytes of junk: " << picture.reason;
       EXPECT_EQ(testing::FirstDifference(whole, picture.pixels), "");
     }
-    // Junk followed by no end-of-image marker: a baseline picture is whole, a progressive one
-    // may lack scans.
+    // Junk followed by no end-of-image marker: every scan is there, the picture whole.
     Bytes noEnd(good.begin(), good.end() - 2);
     noEnd.insert(noEnd.end(), {'j', 'u', 'n', 'k'});
     const DecodedPicture picture = Decode(noEnd);
-    if (progressive) {
-      EXPECT_EQ(picture.error, PictureError::Truncated) << picture.reason;
-    } else {
-      ASSERT_FALSE(picture.IsNull()) << picture.reason;
-      EXPECT_EQ(testing::FirstDifference(whole, picture.pixels), "");
-    }
+    ASSERT_FALSE(picture.IsNull()) << picture.reason;
+    EXPECT_EQ(testing::FirstDifference(whole, picture.pixels), "");
   }
   // A warning before the last row still refuses: junk in place of the last rows' data.
   Bytes bytes = SoundJpeg(false);
@@ -295,6 +313,17 @@ TEST(JpegReader, RefusesDamagedFilesWithTheirKind) {
        PictureError::NotAPicture},
       {"another format's signature", false, [](Bytes& b) { b[1] = 0xD9; },
        PictureError::NotAPicture},
+      // libjpeg's codes, however TurboJPEG words them: IMAGE_TOO_BIG, SOS_NO_SOF, BAD_SAMPLING.
+      {"a height above libjpeg's limit", false,
+       [](Bytes& b) { b[FindMarker(b, 0xC0) + 5] = 0xFF, b[FindMarker(b, 0xC0) + 6] = 0xFF; },
+       PictureError::TooLarge},
+      {"a height above libjpeg's limit, progressive", true,
+       [](Bytes& b) { b[FindMarker(b, 0xC2) + 5] = 0xFF, b[FindMarker(b, 0xC2) + 6] = 0xFF; },
+       PictureError::TooLarge},
+      {"a scan before any frame", false, [](Bytes& b) { b[FindMarker(b, 0xC0) + 1] = 0xEF; },
+       PictureError::Damaged},
+      {"a sampling factor of 5", false, [](Bytes& b) { b[FindMarker(b, 0xC0) + 11] = 0x55; },
+       PictureError::Damaged},
   };
   for (const Damage& d : damages) {
     Bytes bytes = SoundJpeg(d.progressive);

@@ -11,6 +11,7 @@
 #include "PngReader.h"
 #include "SurfaceTestHooks.h"
 #include "TestPicture.h"
+#include "WebpReader.h"
 
 namespace plotmeter {
 namespace {
@@ -145,6 +146,38 @@ TEST(OrientedFiles, PngShowsTheChartUpright) {
     ASSERT_FALSE(picture.IsNull()) << n << ": " << picture.reason;
     EXPECT_EQ(testing::FirstDifference(chart, picture.pixels), "") << "orientation " << n;
   }
+}
+
+// Where the tools put the tag in PNG and WebP: ImageMagick's eXIf chunk after the image data and
+// its WebP EXIF chunk, and webpmux's EXIF chunk of exiftool's Exif data, bare or after
+// "Exif\0\0" (ImageMagick's Exif profile). Lossless, each shows as chart.ppm.
+TEST(OrientedFiles, PngAndWebpShowTheChartUprightWhereToolsPutTheTag) {
+  const testing::Picture chart = testing::ReadPnm(kData + "sources/chart.ppm");
+  for (const char* name : {"im-orient-6.png", "im-orient-6.webp", "webpmux-orient-3.webp",
+                           "webpmux-exif-header-orient-8.webp"}) {
+    SCOPED_TRACE(name);
+    const Bytes file = testing::ReadBytes(kData + "orientation/" + name);
+    const DecodedPicture picture =
+        HasPngSignature(file.data(), file.size())
+            ? DecodePng(file.data(), file.size())
+            : DecodeWebp(file.data(), file.size(), DeclineLoadQuestions());
+    ASSERT_FALSE(picture.IsNull()) << picture.reason;
+    EXPECT_EQ(testing::FirstDifference(chart, picture.pixels), "");
+  }
+  // An eXIf chunk with a bad CRC is dropped, as libpng drops it: the picture stays as stored.
+  Bytes file = testing::ReadBytes(kData + "orientation/im-orient-6.png");
+  for (std::size_t at = 8; at + 12 <= file.size();) {
+    const std::size_t length =
+        (std::size_t{file[at]} << 24) | (file[at + 1] << 16) | (file[at + 2] << 8) | file[at + 3];
+    if (std::string(file.begin() + at + 4, file.begin() + at + 8) == "eXIf") {
+      file[at + 8 + length] ^= 0x01;
+      break;
+    }
+    at += 12 + length;
+  }
+  const DecodedPicture picture = DecodePng(file.data(), file.size());
+  ASSERT_FALSE(picture.IsNull()) << picture.reason;
+  EXPECT_EQ(picture.pixels.Width(), 48);
 }
 
 TEST(OrientedFiles, JpegShowsTheChartUpright) {

@@ -401,8 +401,7 @@ TEST(PngReader, RefusesDamagedFilesWithTheirKind) {
          FixCrc(b, idat);
        },
        PictureError::Damaged},
-      {"the text chunk's CRC", [](Bytes& b) { b[FindChunk(b, "tEXt") + 8] ^= 0x20; },
-       PictureError::Damaged},
+      {"the header's CRC", [](Bytes& b) { b[8 + 8 + 13] ^= 0x20; }, PictureError::Damaged},
       {"a first chunk other than IHDR", [](Bytes& b) { b[15] = 'X'; }, PictureError::Damaged},
       {"width 0",
        [](Bytes& b) {
@@ -439,6 +438,23 @@ TEST(PngReader, RefusesDamagedFilesWithTheirKind) {
     EXPECT_EQ(picture.error, d.error) << d.name << ": " << picture.reason;
     EXPECT_FALSE(picture.reason.empty()) << d.name;
   }
+}
+
+// An ancillary chunk whose CRC is wrong is dropped and the picture shown, as pngtopnm shows it
+// (-mix -background=rgb:ff/ff/ff gives chart.ppm for each): a text chunk before or after the
+// image data, gAMA, and tRNS, whose transparency goes with it.
+TEST(PngReader, DropsAncillaryChunksWithABadCrcAsPngtopnmDoes) {
+  const Picture chart = testing::ReadPnm(kData + "/sources/chart.ppm");
+  for (const char* file :
+       {"im-bad-crc-gama.png", "im-bad-crc-text.png", "netpbm-bad-crc-trns.png"}) {
+    SCOPED_TRACE(file);
+    const DecodedPicture picture = LoadPngFile(kData + "/png/" + file);
+    ASSERT_FALSE(picture.IsNull()) << picture.reason;
+    EXPECT_EQ(testing::FirstDifference(chart, picture.pixels), "");
+  }
+  Bytes bytes = SoundPng();
+  bytes[FindChunk(bytes, "tEXt") + 8] ^= 0x20;
+  EXPECT_FALSE(Decode(bytes).IsNull()) << Decode(bytes).reason;
 }
 
 // libpng's default refuses chunks over 8,000,000 bytes, even those the reader skips.

@@ -8,10 +8,13 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "FakeQuestions.h"
 #include "PngReader.h"
 #include "TestPicture.h"
 
@@ -41,23 +44,52 @@ TEST(TiffReader, ReadsTheFilesOfEverydayToolsExactly) {
   const Picture palette4 = png("tiff/reference/im-palette4.png");
   const Picture jpeg = png("tiff/reference/im-jpeg.png");
   const Picture tiffcpJpeg = png("tiff/reference/tiffcp-jpeg.png");
+  // Grey with unassociated alpha as Pillow shows it, RGB with alpha of unspecified kind as
+  // ImageMagick does (Pillow drops that alpha, libtiff takes it as associated): both the sources
+  // with their alpha, on white.
+  const Picture greyAlpha = png("tiff/reference/im-grey-alpha.png");
+  const Picture gmRgba = png("tiff/reference/gm-rgba.png");
   const struct {
     const char* file;
     const Picture* expected;
     int bitsPerPixel;
   } files[] = {
-      {"im-rgb.tif", &chart, 24},          {"im-lzw.tif", &chart, 24},
-      {"im-tiled-zip.tif", &chart, 24},    {"im-grey.tif", &grey, 8},
-      {"im-mono-g4.tif", &mono, 1},        {"im-rgba.tif", &onWhite, 32},
-      {"im-orient2.tif", &chart, 24},      {"im-orient6.tif", &chart, 24},
-      {"gm-rgb.tif", &chart, 24},          {"vips-rgb.tif", &chart, 24},
-      {"pillow-rgb.tif", &chart, 24},      {"im-palette8.tif", &palette8, 8},
-      {"im-palette4.tif", &palette4, 4},   {"im-cmyk.tif", &chart, 32},
-      {"im-grey16.tif", &grey, 16},        {"im-rgb16.tif", &chart, 48},
-      {"im-mono-g3.tif", &mono, 1},        {"im-mono-packbits.tif", &mono, 1},
-      {"im-jpeg.tif", &jpeg, 24},          {"tiffcp-jpeg.tif", &tiffcpJpeg, 24},
-      {"im-pages.tif", &chart, 24},        {"tiffcp-strips.tif", &chart, 24},
+      {"im-rgb.tif", &chart, 24},
+      {"im-lzw.tif", &chart, 24},
+      {"im-tiled-zip.tif", &chart, 24},
+      {"im-grey.tif", &grey, 8},
+      {"im-mono-g4.tif", &mono, 1},
+      {"im-rgba.tif", &onWhite, 32},
+      {"im-orient2.tif", &chart, 24},
+      {"im-orient6.tif", &chart, 24},
+      {"gm-rgb.tif", &chart, 24},
+      {"vips-rgb.tif", &chart, 24},
+      {"pillow-rgb.tif", &chart, 24},
+      {"im-palette8.tif", &palette8, 8},
+      {"im-palette4.tif", &palette4, 4},
+      {"im-cmyk.tif", &chart, 32},
+      {"im-grey16.tif", &grey, 16},
+      {"im-rgb16.tif", &chart, 48},
+      {"im-mono-g3.tif", &mono, 1},
+      {"im-mono-packbits.tif", &mono, 1},
+      {"im-jpeg.tif", &jpeg, 24},
+      {"tiffcp-jpeg.tif", &tiffcpJpeg, 24},
+      {"im-pages.tif", &chart, 24},
+      {"tiffcp-strips.tif", &chart, 24},
       {"tiffcp-separate.tif", &chart, 24},
+      {"im-grey-alpha.tif", &greyAlpha, 16},
+      {"gm-rgba.tif", &gmRgba, 32},
+      {"im-grey-alpha16.tif", &greyAlpha, 32},
+      {"im-rgba16.tif", &onWhite, 64},
+      {"im-cmyk16.tif", &chart, 64},
+      {"im-float.tif", &chart, 96},
+      {"im-grey-float.tif", &grey, 32},
+      {"im-half.tif", &chart, 48},
+      {"pillow-grey32.tif", &grey, 32},
+      {"tiffcp-float-tiled.tif", &chart, 96},
+      {"tiffcp-cmyk16-tiled.tif", &chart, 64},
+      {"tiffcp-grey32-tiled.tif", &grey, 32},
+      {"im-float-planes.tif", &chart, 96},
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.file);
@@ -71,7 +103,8 @@ TEST(TiffReader, ReadsTheFilesOfEverydayToolsExactly) {
 // A cut file is refused as cut, unless all that the page needs is left (the tools write the
 // directory after the pixels, some tag values after it).
 TEST(TiffReader, RefusesEveryCutShortFileAsTruncated) {
-  for (const char* file : {"im-rgb.tif", "im-lzw.tif", "im-tiled-zip.tif"}) {
+  for (const char* file :
+       {"im-rgb.tif", "im-lzw.tif", "im-tiled-zip.tif", "im-float.tif", "im-cmyk16.tif"}) {
     SCOPED_TRACE(file);
     const Bytes good = testing::ReadBytes(kData + "tiff/" + file);
     const DecodedPicture whole = Decode(good);
@@ -91,16 +124,68 @@ TEST(TiffReader, RefusesEveryCutShortFileAsTruncated) {
   }
 }
 
-TEST(TiffReader, RefusesDamagedFiles) {
-  const Bytes good = testing::ReadBytes(kData + "tiff/im-rgb.tif");
-  Bytes other = good;
-  other[2] = 41;  // no TIFF version
-  EXPECT_EQ(Decode(other).error, PictureError::NotAPicture);
-  Bytes loop = good;  // the first directory's offset pointing at the header
-  loop[4] = 0, loop[5] = 0, loop[6] = 0, loop[7] = 0;
-  const DecodedPicture picture = Decode(loop);
-  EXPECT_TRUE(picture.IsNull());
-  EXPECT_FALSE(picture.reason.empty());
+// Offset of the entry of `tag` in the first directory of a little-endian classic TIFF.
+std::size_t TagEntry(const Bytes& b, unsigned tag) {
+  const auto u16 = [&b](std::size_t at) { return unsigned(b[at] | (b[at + 1] << 8)); };
+  const std::size_t ifd = b[4] | (b[5] << 8) | (b[6] << 16) | (std::size_t{b[7]} << 24);
+  for (unsigned i = 0; i < u16(ifd); ++i)
+    if (u16(ifd + 2 + 12 * i) == tag) return ifd + 2 + 12 * i;
+  ADD_FAILURE() << "no tag " << tag;
+  return ifd;
+}
+
+// A SHORT or LONG tag's value set in place.
+void SetTag(Bytes& b, unsigned tag, std::uint32_t value) {
+  const std::size_t entry = TagEntry(b, tag);
+  for (int i = 0; i < (b[entry + 2] == 3 ? 2 : 4); ++i)
+    b[entry + 8 + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// The kinds come from the reader's own source and checks, never from libtiff's words.
+TEST(TiffReader, RefusesDamagedFilesWithTheirKind) {
+  struct Damage {
+    const char* name;
+    const char* file;
+    std::function<void(Bytes&)> apply;
+    PictureError error;
+  } damages[] = {
+      {"no TIFF version", "im-rgb.tif", [](Bytes& b) { b[2] = 41; }, PictureError::NotAPicture},
+      {"the first directory's offset pointing at the header", "im-rgb.tif",
+       [](Bytes& b) { b[4] = b[5] = b[6] = b[7] = 0; }, PictureError::Damaged},
+      // libtiff's message speaks of memory here.
+      {"the first directory zeroed", "im-rgb.tif",
+       [](Bytes& b) {
+         const std::size_t ifd = b[4] | (b[5] << 8) | (b[6] << 16) | (std::size_t{b[7]} << 24);
+         const std::size_t n = b[ifd] | (b[ifd + 1] << 8);
+         std::fill(b.begin() + ifd, b.begin() + ifd + 2 + 12 * n, 0);
+       },
+       PictureError::Damaged},
+      {"a strip's data beyond the file's end", "im-rgb.tif",
+       [](Bytes& b) { SetTag(b, TIFFTAG_STRIPOFFSETS, 0x7FFFFFF0); }, PictureError::Truncated},
+      {"floating-point YCbCr", "im-float.tif",
+       [](Bytes& b) { SetTag(b, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR); },
+       PictureError::NotAPicture},
+      {"floating-point samples of 24 bits", "im-grey-float.tif",
+       [](Bytes& b) { SetTag(b, TIFFTAG_BITSPERSAMPLE, 24); }, PictureError::NotAPicture},
+      // 16384 x 16384 float RGB in one strip of 3 GiB.
+      {"a strip beyond libtiff's allocation limit", "im-float.tif",
+       [](Bytes& b) {
+         SetTag(b, TIFFTAG_IMAGEWIDTH, 16384);
+         SetTag(b, TIFFTAG_IMAGELENGTH, 16384);
+         SetTag(b, TIFFTAG_ROWSPERSTRIP, 16384);
+       },
+       PictureError::TooLarge},
+  };
+  for (const Damage& d : damages) {
+    Bytes bytes = testing::ReadBytes(kData + "tiff/" + d.file);
+    ASSERT_FALSE(Decode(bytes).IsNull()) << d.file;
+    d.apply(bytes);
+    testing::FakeQuestions agree(std::uint64_t{1} << 20, true);
+    const DecodedPicture picture = DecodeTiff(bytes.data(), bytes.size(), agree);
+    EXPECT_TRUE(picture.IsNull()) << d.name;
+    EXPECT_EQ(picture.error, d.error) << d.name << ": " << picture.reason;
+    EXPECT_FALSE(picture.reason.empty()) << d.name;
+  }
 }
 
 // Large 8-bit RGB pages in strips are decoded strip by strip on the pool (on a machine of more
