@@ -39,19 +39,26 @@ ensure_packages() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing missing packages: ${missing[*]}"
-  local sudo=()
-  if [ "$(id -u)" -ne 0 ]; then
-    if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
-      sudo=(sudo -n)
-    else
-      echo "error: these Debian packages are missing and installing them needs root:" >&2
-      echo "  sudo apt-get install ${missing[*]}" >&2
-      exit 1
-    fi
-  fi
+  as_root "these Debian packages are missing and installing them" \
+    "sudo apt-get install ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  "${AS_ROOT[@]}" apt-get update -qq
+  "${AS_ROOT[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Sets AS_ROOT to what runs a command as root here: nothing for root, password-less sudo for
+# another user. Without either, names what needs root (`what`) and the command to run by hand
+# (`by_hand`), and exits.
+as_root() {
+  AS_ROOT=()
+  [ "$(id -u)" -eq 0 ] && return 0
+  if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+    AS_ROOT=(sudo -n)
+    return 0
+  fi
+  echo "error: $1 needs root:" >&2
+  echo "  $2" >&2
+  exit 1
 }
 
 # Configures (once) and builds the given preset in parallel: every target, or those named after
@@ -87,18 +94,10 @@ ensure_locale() {
     return 0
   fi
   echo "Generating the locale $name"
-  local sudo=()
-  if [ "$(id -u)" -ne 0 ]; then
-    if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
-      sudo=(sudo -n)
-    else
-      echo "error: the locale $name is missing and generating it needs root:" >&2
-      echo "  sudo sh -c 'echo \"$name ${name#*.}\" >>/etc/locale.gen && locale-gen'" >&2
-      exit 1
-    fi
-  fi
+  as_root "the locale $name is missing and generating it" \
+    "sudo sh -c 'echo \"$name ${name#*.}\" >>/etc/locale.gen && locale-gen'"
   if ! grep -qx "$name ${name#*.}" /etc/locale.gen 2>/dev/null; then
-    echo "$name ${name#*.}" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    echo "$name ${name#*.}" | "${AS_ROOT[@]}" tee -a /etc/locale.gen >/dev/null
   fi
-  "${sudo[@]}" locale-gen >/dev/null
+  "${AS_ROOT[@]}" locale-gen >/dev/null
 }

@@ -1,20 +1,11 @@
 """A calibration clicked in the graph window and typed into the axis edits, with its live
 read-outs, and an axis text that is not a number."""
 
-from desktop import SessionTest, wait_for
+from desktop import wait_for
+from steps import UserSteps
 
 
-class CalibrationTest(SessionTest):
-
-    def set_axis(self, name, text):
-        """Types text into the axis edit and moves the focus on, which takes the value."""
-        s = self.session
-        edit = self.control(self.main_window(), name, "text")
-        s.click_accessible(edit)
-        wait_for(lambda: edit.getState().contains(s.atspi.STATE_FOCUSED), f"the focus in {name}")
-        s.key("ctrl+a")
-        s.type_text(text)
-        s.key("Tab")
+class CalibrationTest(UserSteps):
 
     def test_clicked_points_and_typed_axes_read_out_live(self):
         s = self.session

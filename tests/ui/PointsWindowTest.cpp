@@ -41,14 +41,6 @@ class PointsWindowTest : public UiTest {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.m_dlgPoints.GetSafeHwnd()));
     EXPECT_EQ(GetMenuCheck(&dlg, res::ID_GRAPH_POINTS), static_cast<int>(MF_CHECKED));
   }
-  void TypeAxis(int id, const char* text) {
-    Activate(main);
-    QLineEdit* edit = Edit(id);
-    edit->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }));
-    edit->setText(QString::fromLatin1(text));
-    QTest::keyClick(edit, Qt::Key_Tab);
-  }
   // The level calibration's X value of client x (X depends on x alone).
   double ExpectedX(int x) const { return (x - 100) / 300.0 * 100.0; }
 };

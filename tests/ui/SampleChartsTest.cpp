@@ -37,14 +37,6 @@ class SampleChartsTest : public UiTest {
     const QPoint c = ClientPoint(p);
     Click(c.x(), c.y());
   }
-  void TypeAxis(int id, const char* text) {
-    Activate(main);
-    QLineEdit* edit = Edit(id);
-    edit->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }));
-    edit->setText(QString::fromLatin1(text));
-    QTest::keyClick(edit, Qt::Key_Tab);
-  }
 };
 
 TEST_F(SampleChartsTest, EachSampleReadsItsMarkersWithinAPixelsWorth) {

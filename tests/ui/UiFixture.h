@@ -85,6 +85,16 @@ class UiTest : public ::testing::Test {
   QPushButton* Button(int id) const {
     return qobject_cast<QPushButton*>(dlg.GetDlgItem(id)->GetSafeHwnd());
   }
+  // Types `text` into axis edit `id` of the active main window and moves the focus on with Tab,
+  // which takes the value.
+  void TypeAxis(int id, const char* text) {
+    Activate(main);
+    QLineEdit* edit = Edit(id);
+    edit->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }));
+    edit->setText(QString::fromLatin1(text));
+    QTest::keyClick(edit, Qt::Key_Tab);
+  }
 
   // The ten read-outs, in table order: origin, X maximum, Y maximum, current, values.
   std::vector<std::string> ReadOuts() const {
