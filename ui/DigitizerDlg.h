@@ -110,8 +110,9 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // Command 32772 (Graph > Magnifier): shows the magnifier below this window, or hides it; the
   // item's check mark tells which.
   void OnGraphMagnifier();
-  // Once the window system has told this window's frame: the graph window (while it is where it
-  // was put), the magnifier and the points window go beside and below the frame itself.
+  // Once the window system has told this window's frame, or the graph window's: the graph window
+  // (while it is where it was put), the magnifier and the points window go beside and below the
+  // frame itself. The two frames come in either order, so each of them places again.
   void OnFrameChanged() override;
 
   // Exit, and Esc and the close box: first the question whether points not yet copied or saved

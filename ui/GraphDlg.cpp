@@ -123,6 +123,11 @@ void CGraphDlg::MessageBox(const std::string& text, const std::string& caption) 
   CWnd::MessageBox(text, caption, MB_OK);
 }
 
+void CGraphDlg::OnFrameChanged() {
+  CDialog::OnFrameChanged();
+  if (CDigitizerDlg* owner = Owner()) owner->OnFrameChanged();
+}
+
 void CGraphDlg::OnDropFiles(const std::vector<std::string>& paths) {
   if (CDigitizerDlg* owner = Owner()) owner->OnDropFiles(paths);
 }

@@ -52,6 +52,9 @@ class CGraphDlg : public CDialog, public CGraphCore {
   void OnCancel() override {}
 
   // --- Handlers
+  // Once the window system has told this window's frame, the owner places its windows again on
+  // it (CDigitizerDlg::OnFrameChanged).
+  void OnFrameChanged() override;
   // Files dropped here open in the owner, as if dropped onto the main window.
   void OnDropFiles(const std::vector<std::string>& paths) override;
   void OnPaint() override;
