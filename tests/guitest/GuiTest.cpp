@@ -221,10 +221,12 @@ QSize HeldSize(QWidget* window) {
 }  // namespace
 
 bool SettleSize(QWidget* window) {
-  return QTest::qWaitFor([window] {
-    TakeWindowSystemEvents();
-    return HeldSize(window) == window->size();
-  });
+  return QTest::qWaitFor(
+      [window] {
+        TakeWindowSystemEvents();
+        return HeldSize(window) == window->size();
+      },
+      test::kWindowSystemWait);
 }
 
 namespace {
@@ -269,10 +271,12 @@ bool Resize(QWidget* window, QSize size) {
   // the window before it takes the new size.
   Unmaximize(window);
   window->resize(size);
-  return QTest::qWaitFor([&] {
-    TakeWindowSystemEvents();
-    return HeldSize(window) == size && window->size() == size;
-  });
+  return QTest::qWaitFor(
+      [&] {
+        TakeWindowSystemEvents();
+        return HeldSize(window) == size && window->size() == size;
+      },
+      test::kWindowSystemWait);
 }
 
 bool FramedByWindowManager(QWidget* window) {
@@ -304,7 +308,8 @@ bool Activate(QWidget* window) {
 }
 
 bool WaitUntilActive(QWidget* window) {
-  return QTest::qWaitFor([window] { return QApplication::activeWindow() == window->window(); });
+  return QTest::qWaitFor([window] { return QApplication::activeWindow() == window->window(); },
+                         test::kWindowSystemWait);
 }
 
 namespace {
@@ -340,7 +345,7 @@ bool RunPostedEvents() {
   // A zero timer fires once the posted events before it have been delivered.
   bool ran = false;
   QTimer::singleShot(0, [&ran] { ran = true; });
-  return QTest::qWaitFor([&ran] { return ran; });
+  return QTest::qWaitFor([&ran] { return ran; }, test::kWindowSystemWait);
 }
 
 int VisibleTopLevelCount() {

@@ -17,6 +17,11 @@
 
 namespace plotmeter::test {
 
+// How long a test waits for the window system (a window exposed, framed, resized or made
+// active; a repaint): long enough for a loaded or slow machine, while a freeze still ends at the
+// test's own timeout.
+inline constexpr int kWindowSystemWait = 30000;
+
 // What a modal box showed when it was answered.
 struct ModalSeen {
   QString kind;   // "message", "file" or the widget's class name

@@ -88,7 +88,7 @@ TEST_F(CommonControlsTest, ARadioGroupRunsToTheNextGroupStyleAndExchangesItsInde
   // A click checks its button and unchecks the others of its group only.
   QWidget* w = dlg.GetSafeHwnd();
   w->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w, test::kWindowSystemWait));
   QTest::mouseClick(Radio(45), Qt::LeftButton, {}, QPoint(4, Radio(45)->height() / 2));
   QTest::mouseClick(Radio(42), Qt::LeftButton, {}, QPoint(4, Radio(42)->height() / 2));
   QTest::mouseClick(Radio(44), Qt::LeftButton, {}, QPoint(4, Radio(44)->height() / 2));

@@ -65,7 +65,7 @@ class DcTest : public ::testing::Test {
     QWidget* w = canvas.GetSafeHwnd();
     w->resize(200, 150);
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, test::kWindowSystemWait));
     canvas.UpdateWindow();
   }
   void TearDown() override {
@@ -139,7 +139,8 @@ TEST_F(DcTest, ARepaintErasesAndRedrawsWhatOnPaintDraws) {
   EXPECT_EQ(canvas.paints, before + 1) << "nothing pending, nothing painted";
   // A repaint that an event brings (not UpdateWindow) works the same.
   canvas.Invalidate();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return canvas.paints == before + 2; }));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return canvas.paints == before + 2; }, test::kWindowSystemWait));
 }
 
 TEST_F(DcTest, TheStretchedCopyIsKeptUntilThePictureOrTheSizeChanges) {

@@ -139,7 +139,7 @@ TEST_F(DialogTest, EnterEscapeAndTheFrameSendTheirCommands) {
   QTest::keyClick(second, Qt::Key_Return);  // a focused button: that button
   QTest::keyClick(w->windowHandle(), Qt::Key_S,
                   Qt::AltModifier);  // its mnemonic, which clicks a moment later
-  EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.log.size() == 5; }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.log.size() == 5; }, test::kWindowSystemWait));
   const std::vector<std::string> want = {"command 11 control killfocus", "command 14",
                                          "command 13 control killfocus", "command 12 control",
                                          "command 12 control"};

@@ -92,7 +92,7 @@ class RotateDialogTest : public ::testing::Test {
     main = std::make_unique<MainWindow>();
     app.m_pMainWnd = main.get();
     ASSERT_TRUE(main->Create(nullptr));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main->GetSafeHwnd()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main->GetSafeHwnd(), test::kWindowSystemWait));
   }
   void TearDown() override {
     app.m_pMainWnd = nullptr;
@@ -119,7 +119,7 @@ class RotateDialogTest : public ::testing::Test {
       QWidget* w = dlg.GetSafeHwnd();
       if (!w) return;
       opened = true;
-      EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(w, test::kWindowSystemWait));
       EXPECT_TRUE(test::WaitUntilActive(w));
       body(dlg);
       if (dlg.IsWindow()) dlg.EndDialog(IDCANCEL);
@@ -371,7 +371,8 @@ TEST_F(RotateDialogTest, EnterInTheAngleBoxPressesExitAndEscapeKeepsTheLastValue
     Angle()->setFocus();
     Angle()->setText("45");
     QTest::keyClick(Angle(), Qt::Key_A, Qt::AltModifier);  // "Rotate &Anticlockwise"
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Radio(res::IDC_ANTICLOCKWISE)->isChecked(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Radio(res::IDC_ANTICLOCKWISE)->isChecked(); },
+                                test::kWindowSystemWait));
     QTest::keyClick(Angle(), Qt::Key_Return);
   }));
   EXPECT_EQ(main->m_dlgRotate.m_dAngle, 45.0);
@@ -692,7 +693,7 @@ TEST(RotateDialogInTheProgram, RotatesUnderTheModalMainWindow) {
     QTimer::singleShot(0, [&, main] {
       CRotateDlg& dlg = main->m_dlgRotate;
       ASSERT_TRUE(dlg.IsWindow());
-      EXPECT_TRUE(QTest::qWaitForWindowExposed(dlg.GetSafeHwnd()));
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(dlg.GetSafeHwnd(), test::kWindowSystemWait));
       QWidget* rotate = dlg.GetDlgItem(res::IDC_ROTATE)->GetSafeHwnd();
       QTest::mouseClick(rotate, Qt::LeftButton, {}, rotate->rect().center());
       rotated = SamePixels(&main->GetPicture(), expected);

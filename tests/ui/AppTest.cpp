@@ -31,7 +31,7 @@ void ExpectAboutBox(QWidget* owner, const std::function<void()>& open) {
       return a.x() == std::max(idealLeft, GetWorkArea().left) &&
              std::abs(a.center().y() - o.center().y()) <= 1;
     };
-    EXPECT_TRUE(QTest::qWaitFor(centred))
+    EXPECT_TRUE(QTest::qWaitFor(centred, test::kWindowSystemWait))
         << "box " << box->frameGeometry().x() << "," << box->frameGeometry().y() << " owner "
         << owner->frameGeometry().x() << "," << owner->frameGeometry().y();
     QStringList texts;
@@ -111,12 +111,14 @@ TEST(Startup, TheFramesOfBothWindowsLieOnTheWorkAreaSideBySide) {
       return !framing || FramedByWindowManager(w.GetSafeHwnd());
     };
     CRect rcMain, rcGraph;
-    placed = QTest::qWaitFor([&] {
-      dlg->GetWindowRect(&rcMain);
-      dlg->m_dlgGraph.GetWindowRect(&rcGraph);
-      return framed(*dlg) && framed(dlg->m_dlgGraph) && rcMain.left == work.left &&
-             rcMain.top == work.top && rcGraph == PlaceGraphWindow(rcMain, work);
-    });
+    placed = QTest::qWaitFor(
+        [&] {
+          dlg->GetWindowRect(&rcMain);
+          dlg->m_dlgGraph.GetWindowRect(&rcGraph);
+          return framed(*dlg) && framed(dlg->m_dlgGraph) && rcMain.left == work.left &&
+                 rcMain.top == work.top && rcGraph == PlaceGraphWindow(rcMain, work);
+        },
+        test::kWindowSystemWait);
     EXPECT_TRUE(placed) << "main " << rcMain << ", graph " << rcGraph;
     dlg->EndDialog(IDOK);
   });
@@ -161,7 +163,8 @@ TEST(Startup, TheStartFileOpensOnceTheWindowShowsAsOpenGraphOpensIt) {
     bool shownFirst = false, loaded = false;
     QTimer::singleShot(0, [&] {
       shownFirst = dlg.GetSafeHwnd()->isVisible() && dlg.GetFileName().empty();
-      loaded = QTest::qWaitFor([&] { return dlg.HasGraph() || !answers.Messages().empty(); });
+      loaded = QTest::qWaitFor([&] { return dlg.HasGraph() || !answers.Messages().empty(); },
+                               test::kWindowSystemWait);
       dlg.EndDialog(IDOK);
     });
     dlg.DoModal();

@@ -64,7 +64,7 @@ TEST(Help, TheProgramsOwnWindowShowsTheManualAndFollowsItsLinks) {
   QWidget* shown = ShowManualWindow(&owner, kManual);
   auto* browser = qobject_cast<QTextBrowser*>(shown);
   ASSERT_NE(browser, nullptr);
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(browser));
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(browser, test::kWindowSystemWait));
   EXPECT_TRUE(browser->isWindow());
   EXPECT_EQ(browser->parentWidget(), &owner);
   EXPECT_EQ(browser->windowTitle(), "Plotmeter Help");

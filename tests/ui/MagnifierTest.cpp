@@ -36,7 +36,7 @@ class MagnifierTest : public UiTest {
     QWidget* window = Magnifier().GetSafeHwnd();
     // A window manager maps a window shown in its own time; until then the screen has nothing
     // of it.
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window, test::kWindowSystemWait));
     const QWidget* view = window->findChild<QWidget*>(QStringLiteral("view"));
     return window->screen()
         ->grabWindow(window->winId(), view->x(), view->y(), view->width(), view->height())
@@ -98,11 +98,15 @@ class MagnifierTest : public UiTest {
   // may pass through a size it had before: the view counts once it has caught up.
   void ExpectViewOf(int x, int y) {
     std::string why;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (why = ViewMismatch(x, y)).empty(); })) << why;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (why = ViewMismatch(x, y)).empty(); },
+                                test::kWindowSystemWait))
+        << why;
   }
   void ExpectBlank() {
     std::string why;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (why = BlankMismatch()).empty(); })) << why;
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return (why = BlankMismatch()).empty(); }, test::kWindowSystemWait))
+        << why;
   }
 };
 
@@ -121,7 +125,7 @@ TEST_F(MagnifierTest, TheMenuItemShowsAndHidesItBelowTheMainWindowAndItsCheckMar
     return rcMagnifier == PlaceMagnifierWindow(rcMain, rcGraph, rcMagnifier, GetWorkArea()) &&
            rcMagnifier.top >= rcMain.bottom;
   };
-  EXPECT_TRUE(QTest::qWaitFor(placed))
+  EXPECT_TRUE(QTest::qWaitFor(placed, test::kWindowSystemWait))
       << "main " << WindowRect(dlg) << ", magnifier " << WindowRect(Magnifier());
   EXPECT_EQ(QApplication::activeWindow(), main) << "showing it leaves the keyboard where it was";
   ChooseMagnifier();
@@ -233,7 +237,8 @@ TEST_F(MagnifierTest, ItsCentreShowsThePicturePixelThePointerMeasures) {
       if (!black(px, py)) continue;
       Move(cx, cy);
       const int centre = kMagnifierCentre * kMagnifierZoom + kMagnifierZoom / 2;
-      EXPECT_TRUE(QTest::qWaitFor([&] { return ViewPixel(View(), centre, centre) == 0; }))
+      EXPECT_TRUE(QTest::qWaitFor([&] { return ViewPixel(View(), centre, centre) == 0; },
+                                  test::kWindowSystemWait))
           << "client " << cx << "," << cy << " measures black " << px << "," << py;
       ++checked;
       cy += 37;

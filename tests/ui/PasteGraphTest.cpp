@@ -219,7 +219,7 @@ TEST_F(PasteGraphTest, APasteAsksAboutThePointsFirstThenAboutALargePicture) {
   Open(picture);
   Calibrate();
   dlg.OnGraphPoints();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.m_dlgPoints.GetSafeHwnd()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.m_dlgPoints.GetSafeHwnd(), test::kWindowSystemWait));
   QTest::mouseClick(graph, Qt::LeftButton, Qt::ControlModifier, QPoint(250, 175));
   ASSERT_EQ(dlg.m_points.List().Size(), 1u);
   QApplication::clipboard()->setImage(TwoByTwo());

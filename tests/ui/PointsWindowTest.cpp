@@ -38,7 +38,8 @@ class PointsWindowTest : public UiTest {
     Calibrate();
     ASSERT_EQ(dlg.m_nStep, 4);
     Choose(res::ID_GRAPH_POINTS);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.m_dlgPoints.GetSafeHwnd()));
+    ASSERT_TRUE(
+        QTest::qWaitForWindowExposed(dlg.m_dlgPoints.GetSafeHwnd(), test::kWindowSystemWait));
     EXPECT_EQ(GetMenuCheck(&dlg, res::ID_GRAPH_POINTS), static_cast<int>(MF_CHECKED));
   }
   // The level calibration's X value of client x (X depends on x alone).
@@ -90,8 +91,8 @@ TEST_F(PointsWindowTest, ToolWindowsOpenClearOfTheMainAndGraphWindows) {
   Choose(res::ID_GRAPH_MAGNIFIER);
   QWidget* points = dlg.m_dlgPoints.GetSafeHwnd();
   QWidget* magnifier = dlg.m_dlgMagnifier.GetSafeHwnd();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(points));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(magnifier));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(points, test::kWindowSystemWait));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(magnifier, test::kWindowSystemWait));
   const auto overlap = [](const CRect& a, const CRect& b) {
     return std::min(a.right, b.right) > std::max(a.left, b.left) &&
            std::min(a.bottom, b.bottom) > std::max(a.top, b.top);
@@ -116,7 +117,7 @@ TEST_F(PointsWindowTest, ToolWindowsOpenClearOfTheMainAndGraphWindows) {
     return (!room || !overlap(rcPoints, rcMagnifier)) && rcMagnifier.top >= rcMain.bottom &&
            rcPoints.top >= rcMain.bottom;
   };
-  EXPECT_TRUE(QTest::qWaitFor(clear)) << why;
+  EXPECT_TRUE(QTest::qWaitFor(clear, test::kWindowSystemWait)) << why;
 }
 
 TEST_F(PointsWindowTest, AWholeDigitisationThroughTheWindows) {

@@ -49,8 +49,8 @@ class UiTest : public ::testing::Test {
     main = dlg.GetSafeHwnd();
     graph = dlg.m_dlgGraph.GetSafeHwnd();
     ASSERT_NE(graph, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(graph));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main, test::kWindowSystemWait));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(graph, test::kWindowSystemWait));
     // A graph window of a known size, whatever the screen: no picture yet, so this only repaints.
     ASSERT_TRUE(Resize(graph, graphSize));
     Activate(main);
@@ -91,7 +91,7 @@ class UiTest : public ::testing::Test {
     Activate(main);
     QLineEdit* edit = Edit(id);
     edit->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, test::kWindowSystemWait));
     edit->setText(QString::fromLatin1(text));
     QTest::keyClick(edit, Qt::Key_Tab);
   }
