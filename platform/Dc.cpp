@@ -183,10 +183,8 @@ bool CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
   // The picture is stretched over the client pixels, each showing the picture pixel the graph
   // window's mapping gives for it, and that is spread over the device pixels of each client pixel.
   CScreenSurface& s = *m_pSurface;
-  const std::vector<int> cols = DeviceIndex(s, x, nWidth);
-  const std::vector<int> rows = DeviceIndex(s, y, nHeight);
-  const int deviceWidth = static_cast<int>(cols.size());
-  const int deviceHeight = static_cast<int>(rows.size());
+  const int deviceWidth = s.ToDevice(x + nWidth) - s.ToDevice(x);
+  const int deviceHeight = s.ToDevice(y + nHeight) - s.ToDevice(y);
   if (deviceWidth <= 0 || deviceHeight <= 0) return false;
   const CScreenSurface::StretchKey key{pSrcDC->m_pBitmap->GetSafeHandle(),
                                        xSrc,
@@ -223,6 +221,8 @@ bool CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
     else
       StretchCentrePixel(*pixels, xSrc, ySrc, nSrcWidth, nSrcHeight, out, stride, nWidth, nHeight);
     if (spread) {
+      const std::vector<int> cols = DeviceIndex(s, x, nWidth);
+      const std::vector<int> rows = DeviceIndex(s, y, nHeight);
       for (int k = 0; k < deviceHeight; ++k) {
         const auto* from =
             reinterpret_cast<const QRgb*>(clientPixels.constScanLine(rows[std::size_t(k)]));
