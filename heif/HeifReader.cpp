@@ -176,7 +176,7 @@ DecodedPicture DecodeHeif(const std::uint8_t* data, std::size_t size, ILoadQuest
   // white as such; libheif gives them as stored.
   const bool premultiplied = heif_image_is_premultiplied_alpha(image.get()) ||
                              heif_image_handle_is_premultiplied_alpha(handle.get());
-  PixelSurface pixels = PixelSurface::Allocate(width, height);
+  PixelSurface pixels = questions.Memory().Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
   ForEachRange(ThreadPool::Shared(), height, 64, [&](int begin, int end, int) {
     for (int y = begin; y < end; ++y) {
@@ -193,7 +193,7 @@ DecodedPicture DecodeHeif(const std::uint8_t* data, std::size_t size, ILoadQuest
 }
 
 DecodedPicture LoadHeifFile(const std::string& path, ILoadQuestions& questions) {
-  const FileBytes file = ReadFileBytes(path);
+  const FileBytes file = ReadFileBytes(path, questions.FileReads());
   if (!file.data) return RefusePicture(file.error, file.reason);
   return DecodeHeif(file.data.get(), file.size, questions);
 }

@@ -342,14 +342,14 @@ void FixColours(COLORREF* pixels, std::size_t count, bool cmyk) {
 // The colours fixed up, in bands of rows on the pool (unless done already), and the picture
 // turned upright.
 DecodedPicture Finish(PixelSurface pixels, bool cmyk, bool coloursFixed, int bitsPerPixel,
-                      const std::uint8_t* data, std::size_t size) {
+                      const std::uint8_t* data, std::size_t size, IPixelMemory& memory) {
   const int width = pixels.Width(), height = pixels.Height();
   if (!coloursFixed)
     ForEachRange(ThreadPool::Shared(), height, 64, [&](int begin, int end, int) {
       FixColours(pixels.Row(begin),
                  static_cast<std::size_t>(end - begin) * static_cast<std::size_t>(width), cmyk);
     });
-  pixels = OrientPicture(std::move(pixels), JpegOrientation(data, size));
+  pixels = OrientPicture(std::move(pixels), JpegOrientation(data, size), memory);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
   return AcceptPicture(std::move(pixels), bitsPerPixel);
 }
@@ -368,8 +368,8 @@ DecodedPicture DecodeThroughLibjpeg(const std::uint8_t* data, std::size_t size,
     if (auto refused = RefuseBeforeAllocating(static_cast<std::int64_t>(width),
                                               static_cast<std::int64_t>(height), questions))
       return std::move(*refused);
-    pixels =
-        PixelSurface::Allocate(static_cast<std::int64_t>(width), static_cast<std::int64_t>(height));
+    pixels = questions.Memory().Allocate(static_cast<std::int64_t>(width),
+                                         static_cast<std::int64_t>(height));
     if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
     FirstTouchInParallel(pixels.Data(), pixels.PixelCount() * sizeof(COLORREF),
                          ThreadPool::Shared());
@@ -378,7 +378,7 @@ DecodedPicture DecodeThroughLibjpeg(const std::uint8_t* data, std::size_t size,
   const bool cmyk = space == JCS_CMYK || space == JCS_YCCK;
   if (!LibjpegReadRows(s, pixels.Data(), cmyk)) return RefuseAs(s->kind, s->message);
   const int bitsPerPixel = space == JCS_GRAYSCALE ? 8 : cmyk ? 32 : 24;
-  return Finish(std::move(pixels), cmyk, false, bitsPerPixel, data, size);
+  return Finish(std::move(pixels), cmyk, false, bitsPerPixel, data, size, questions.Memory());
 }
 
 // --- a single-scan stream in bands of rows, one decoder a band -----------------------------
@@ -503,12 +503,12 @@ DecodedPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, ILoadQuest
   }
   if (auto refused = RefuseBeforeAllocating(width, height, questions)) return std::move(*refused);
 
-  PixelSurface pixels = PixelSurface::Allocate(width, height);
+  PixelSurface pixels = questions.Memory().Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
   const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
   const int bitsPerPixel = colorspace == TJCS_GRAY ? 8 : cmyk ? 32 : 24;
   if (DecodeInBands(data, size, pixels, cmyk))
-    return Finish(std::move(pixels), cmyk, true, bitsPerPixel, data, size);
+    return Finish(std::move(pixels), cmyk, true, bitsPerPixel, data, size, questions.Memory());
   FirstTouchInParallel(pixels.Data(), pixels.PixelCount() * sizeof(COLORREF), ThreadPool::Shared());
   // CMYK converts to nothing else in libjpeg; RGBX is COLORREF's byte order.
   const int format = cmyk ? TJPF_CMYK : TJPF_RGBX;
@@ -516,11 +516,11 @@ DecodedPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, ILoadQuest
                     width * 4, height, format, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
     return DecodeThroughLibjpeg(data, size, questions, std::move(pixels));
   }
-  return Finish(std::move(pixels), cmyk, false, bitsPerPixel, data, size);
+  return Finish(std::move(pixels), cmyk, false, bitsPerPixel, data, size, questions.Memory());
 }
 
 DecodedPicture LoadJpegFile(const std::string& path, ILoadQuestions& questions) {
-  const FileBytes file = ReadFileBytes(path);
+  const FileBytes file = ReadFileBytes(path, questions.FileReads());
   if (!file.data) return RefusePicture(file.error, file.reason);
   return DecodeJpeg(file.data.get(), file.size, questions);
 }

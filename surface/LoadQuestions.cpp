@@ -11,7 +11,7 @@ std::uint64_t LargePictureBytesFor(std::optional<std::uint64_t> physical) {
 }
 
 std::uint64_t ILoadQuestions::LargePictureBytes() const {
-  return LargePictureBytesFor(ReadMemoryFigures().physical);
+  return LargePictureBytesFor(Memory().Read().physical);
 }
 
 namespace {
@@ -31,7 +31,7 @@ ILoadQuestions& DeclineLoadQuestions() {
 
 std::optional<DecodedPicture> RefuseBeforeAllocating(std::int64_t width, std::int64_t height,
                                                      ILoadQuestions& questions) {
-  if (!PixelSurface::CanAllocate(width, height)) return RefuseNoMemoryFor(width, height);
+  if (!questions.Memory().CanAllocate(width, height)) return RefuseNoMemoryFor(width, height);
   const PictureSize size{width, height, static_cast<std::uint64_t>(width) * height * 4};
   if (size.bytes > questions.LargePictureBytes() && !questions.AgreeToLargePicture(size))
     return RefusePicture(PictureError::Cancelled, "the user declined a " + std::to_string(width) +

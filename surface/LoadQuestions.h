@@ -1,13 +1,15 @@
 // What a picture load may ask the user before it goes on: whether to take a picture whose pixels
 // would fill a large share of the machine's memory, and which page of a document file to draw at
 // what resolution. Readers ask through ILoadQuestions; the windows answer with boxes and dialogs,
-// tools and fuzzers with fixed answers. Standard library only.
+// tools and fuzzers with fixed answers. The same object gives the load the memory its pixels
+// come from and, for tests, word of each read of the file. Standard library only.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
 #include "DecodedPicture.h"
+#include "FileBytes.h"
 
 namespace plotmeter {
 
@@ -32,8 +34,15 @@ class ILoadQuestions {
  public:
   virtual ~ILoadQuestions() = default;
 
+  // Where the load's pixel surfaces come from and the figures its memory checks read: the
+  // system's.
+  virtual IPixelMemory& Memory() const { return SystemPixelMemory(); }
+
+  // Told of every read of the picture's file (FileReader); none.
+  virtual IFileReadObserver* FileReads() const { return nullptr; }
+
   // Pictures whose pixels take more than this many bytes need AgreeToLargePicture:
-  // LargePictureBytesFor the physical memory (ReadMemoryFigures).
+  // LargePictureBytesFor the physical memory (Memory()'s figures).
   virtual std::uint64_t LargePictureBytes() const;
 
   // Whether to go on with a picture larger than LargePictureBytes(); false cancels the load.

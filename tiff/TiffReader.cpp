@@ -539,7 +539,7 @@ DecodedPicture DecodeTiff(const std::uint8_t* data, std::size_t size, ILoadQuest
     return RefusePicture(PictureError::TooLarge, "a strip or tile of " + std::to_string(block) +
                                                      " bytes, beyond the limit of " +
                                                      std::to_string(limit));
-  PixelSurface pixels = PixelSurface::Allocate(width, height);
+  PixelSurface pixels = questions.Memory().Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
   // libtiff mirrors by the Orientation tag but never turns; the page is read as stored and
   // turned upright as JPEG and PNG pictures are.
@@ -559,13 +559,13 @@ DecodedPicture DecodeTiff(const std::uint8_t* data, std::size_t size, ILoadQuest
     });
   }
   // Orientation values are those of Exif, which took them from TIFF.
-  pixels = OrientPicture(std::move(pixels), orientation);
+  pixels = OrientPicture(std::move(pixels), orientation, questions.Memory());
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
   return AcceptPicture(std::move(pixels), bitsPerSample * samplesPerPixel);
 }
 
 DecodedPicture LoadTiffFile(const std::string& path, ILoadQuestions& questions) {
-  const FileBytes file = ReadFileBytes(path);
+  const FileBytes file = ReadFileBytes(path, questions.FileReads());
   if (!file.data) return RefusePicture(file.error, file.reason);
   return DecodeTiff(file.data.get(), file.size, questions);
 }

@@ -19,7 +19,7 @@ constexpr const char* kPngType = "image/png";
 constexpr const char* kQtImageType = "application/x-qt-image";
 
 // `image` as a picture, its memory already agreed to.
-DecodedPicture FromImage(const QImage& image);
+DecodedPicture FromImage(const QImage& image, IPixelMemory& memory);
 
 }  // namespace
 
@@ -58,7 +58,7 @@ DecodedPicture PictureFromMimeData(const QMimeData* mime, ILoadQuestions& questi
       return std::move(*refused);
     const QImage image = reader.read();
     if (image.size() != size) return PictureFromImage(image, questions);
-    return FromImage(image);
+    return FromImage(image, questions.Memory());
   }
   return RefusePicture(PictureError::NotAPicture, "no picture on the clipboard");
 }
@@ -67,17 +67,17 @@ DecodedPicture PictureFromImage(const QImage& image, ILoadQuestions& questions) 
   if (image.isNull()) return RefusePicture(PictureError::NotAPicture, "an empty image");
   if (auto refused = RefuseBeforeAllocating(image.width(), image.height(), questions))
     return std::move(*refused);
-  return FromImage(image);
+  return FromImage(image, questions.Memory());
 }
 
 namespace {
 
-DecodedPicture FromImage(const QImage& image) {
+DecodedPicture FromImage(const QImage& image, IPixelMemory& memory) {
   if (image.isNull()) return RefusePicture(PictureError::NotAPicture, "an empty image");
   const int width = image.width(), height = image.height();
   // 0xAARRGGBB, not premultiplied.
   const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-  PixelSurface pixels = PixelSurface::Allocate(width, height);
+  PixelSurface pixels = memory.Allocate(width, height);
   if (argb.isNull() || pixels.IsNull()) return RefuseNoMemoryFor(width, height);
   for (int y = 0; y < height; ++y) {
     const QRgb* from = reinterpret_cast<const QRgb*>(argb.constScanLine(y));

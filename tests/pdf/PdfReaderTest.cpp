@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "FakeMemory.h"
 #include "PngReader.h"
-#include "SurfaceTestHooks.h"
 #include "TestPicture.h"
 
 namespace plotmeter {
@@ -24,6 +24,7 @@ const std::string kData = std::string(PLOTMETER_TEST_DATA_DIR) + "/pdf/";
 class FixedQuestions final : public ILoadQuestions {
  public:
   explicit FixedQuestions(std::optional<PageChoice> choice) : m_choice(choice) {}
+  IPixelMemory& Memory() const override { return m_memory; }
   std::uint64_t LargePictureBytes() const override { return m_largeBytes; }
   bool AgreeToLargePicture(const PictureSize& size) override {
     m_asked.push_back(size);
@@ -39,6 +40,7 @@ class FixedQuestions final : public ILoadQuestions {
   bool m_agree = false;
   std::vector<PictureSize> m_asked;
   std::vector<int> m_pageCounts;
+  mutable test::FakePixelMemory m_memory;
 };
 
 DecodedPicture Load(const std::string& file, int page, int dpi) {
@@ -135,11 +137,11 @@ TEST(PdfReader, AsksBeforeALargePageIsDrawn) {
 
 // The memory must hold the picture and as much again for what a page may draw aside.
 TEST(PdfReader, RefusesAPageWhoseDrawingTheMemoryCannotHold) {
-  test::ScopedSurfaceHooks hooks;
   // At 2400 dpi the vector page is 6684 x 5009 pixels, 134 MB; memory for one but not two.
   const std::uint64_t bytes = std::uint64_t{6684} * 5009 * 4;
-  test::SetMemoryFigures({64 * kGiB, bytes + MemoryMargin(64 * kGiB) + bytes / 2});
-  const DecodedPicture picture = Load("hand-vector.pdf", 1, 2400);
+  FixedQuestions questions(PageChoice{1, 2400});
+  questions.m_memory.SetFigures({64 * kGiB, bytes + MemoryMargin(64 * kGiB) + bytes / 2});
+  const DecodedPicture picture = LoadPdfFile(kData + "hand-vector.pdf", questions);
   EXPECT_EQ(picture.error, PictureError::TooLarge) << picture.reason;
 }
 
