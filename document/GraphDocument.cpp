@@ -26,6 +26,7 @@ class CDocumentQuestions final : public ILoadQuestions {
       : m_questions(questions), m_choice(choice), m_memory(memory), m_reads(reads) {}
   IPixelMemory& Memory() const override { return m_memory; }
   IFileReadObserver* FileReads() const override { return m_reads; }
+  int PictureCopies() const override { return m_questions.PictureCopies(); }
   std::uint64_t LargePictureBytes() const override { return m_questions.LargePictureBytes(); }
   bool AgreeToLargePicture(const PictureSize& size) override {
     return m_questions.AgreeToLargePicture(size);

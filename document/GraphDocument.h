@@ -35,6 +35,9 @@ class CGraphDocument {
   static constexpr COLORREF kRotateFill = 0xFFFFFF;
   // A rotated picture is made in the display's format, whatever the source's depth was.
   static constexpr int kRotatedBitsPerPixel = 32;
+  // The copies of a pasted picture's pixels that PasteGraph keeps: the one on show and the one
+  // RestoreGraph brings back. The load of a paste asks for them (ILoadQuestions::PictureCopies).
+  static constexpr int kPastedCopies = 2;
 
   // `calibration` restarts with every new picture; `loader` reads the files; the pictures, their
   // copies and turns take their memory from `memory`, and `reads` (when given) is told of every

@@ -138,7 +138,20 @@ DecodedPicture DecodeHeif(const std::uint8_t* data, std::size_t size, ILoadQuest
   const int height = heif_image_handle_get_height(handle.get());
   if (width < 1 || height < 1)
     return RefusePicture(PictureError::Damaged, "damaged HEIF: the primary picture is empty");
-  if (std::optional<DecodedPicture> refusal = RefuseBeforeAllocating(width, height, questions))
+  // libheif's working memory beside the picture: the decoder's YCbCr planes and reference
+  // frames, libheif's planes converted from them and the interleaved RGBA picture it hands over
+  // (8 bytes a pixel for deeper samples), and an alpha picture's planes. Measured as the peak of
+  // heif-convert between 1024 x 1024 and 4096 x 4096 pictures (7.5 bytes a pixel for 8-bit HEVC,
+  // 6.7 for 8-bit AV1, 12.9 for 10-bit HEVC, handing over 3 and 6 bytes a pixel), plus the
+  // fourth channel asked for here, with a margin; an alpha picture is a second such decode of
+  // one plane.
+  const bool deepLuma = heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8;
+  const std::uint64_t perPixel =
+      (deepLuma ? 18 : 10) + (heif_image_handle_has_alpha_channel(handle.get()) ? 4 : 0);
+  const PictureNeed need{
+      width, height,
+      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * perPixel};
+  if (std::optional<DecodedPicture> refusal = RefuseBeforeAllocating(need, questions))
     return std::move(*refusal);
   // What is decoded (the grid the picture is laid out in, its tiles, its alpha picture) is held to
   // the picture's own sides as the file gives them, before and after its transformations, in whole

@@ -336,7 +336,7 @@ void CDigitizerDlg::OnPasteGraph(CWnd* pOwner) {
     return;
   }
   if (!ConfirmDiscardPoints(&owner)) return;
-  CLoadQuestionBoxes questions(*this, owner, "", kCaptionPasteGraph);
+  CLoadQuestionBoxes questions(*this, owner, "", kCaptionPasteGraph, kPastedCopies);
   // Read again: the clipboard may have changed while the question was open.
   PasteGraph(PictureFromMimeData(QApplication::clipboard()->mimeData(), questions));
   if (IsLoadFailure(GetLastLoadError()))

@@ -49,9 +49,16 @@ class CDigitizerDlg;
 // document in the main window's page dialog.
 class CLoadQuestionBoxes final : public ILoadQuestions {
  public:
-  CLoadQuestionBoxes(CDigitizerDlg& main, CWnd& owner, std::string path, std::string caption)
-      : m_main(main), m_owner(owner), m_path(std::move(path)), m_caption(std::move(caption)) {}
+  // `copies`: the copies of the picture that the load's taker keeps (PictureCopies).
+  CLoadQuestionBoxes(CDigitizerDlg& main, CWnd& owner, std::string path, std::string caption,
+                     int copies = 1)
+      : m_main(main),
+        m_owner(owner),
+        m_path(std::move(path)),
+        m_caption(std::move(caption)),
+        m_copies(copies) {}
   IPixelMemory& Memory() const override;
+  int PictureCopies() const override { return m_copies; }
   IFileReadObserver* FileReads() const override;
   std::uint64_t LargePictureBytes() const override;
   bool AgreeToLargePicture(const PictureSize& size) override;
@@ -62,6 +69,7 @@ class CLoadQuestionBoxes final : public ILoadQuestions {
   CWnd& m_owner;
   std::string m_path;
   std::string m_caption;
+  int m_copies;
 };
 
 class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument {
