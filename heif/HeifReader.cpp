@@ -74,6 +74,10 @@ DecodedPicture RefuseFrom(const heif_error& error, const std::uint8_t* data, std
       (error.code == heif_error_Invalid_input && error.subcode == heif_suberror_End_of_data))
     return RefusePicture(PictureError::Truncated,
                          "the file ends before its picture does: " + message);
+  // libheif's own limits (sides, grid tiles, boxes) are told as a limit, whatever error code
+  // they come with.
+  if (error.subcode == heif_suberror_Security_limit_exceeded)
+    return RefusePicture(PictureError::TooLarge, "libheif's limit: " + message);
   switch (error.code) {
     case heif_error_Unsupported_filetype:
     case heif_error_Unsupported_feature:
@@ -140,14 +144,15 @@ DecodedPicture DecodeHeif(const std::uint8_t* data, std::size_t size, ILoadQuest
     return RefusePicture(PictureError::Damaged, "damaged HEIF: the primary picture is empty");
   // libheif's working memory beside the picture: the decoder's YCbCr planes and reference
   // frames, libheif's planes converted from them and the interleaved RGBA picture it hands over
-  // (8 bytes a pixel for deeper samples), and an alpha picture's planes. Measured as the peak of
-  // heif-convert between 1024 x 1024 and 4096 x 4096 pictures (7.5 bytes a pixel for 8-bit HEVC,
-  // 6.7 for 8-bit AV1, 12.9 for 10-bit HEVC, handing over 3 and 6 bytes a pixel), plus the
-  // fourth channel asked for here, with a margin; an alpha picture is a second such decode of
-  // one plane.
+  // (8 bytes a pixel for deeper samples), and an alpha picture's planes. Measured as this load's
+  // peak less the picture's 4 bytes a pixel on 4096 x 4096 pictures (LoadMemoryTest in
+  // tests/picture): 4.5 bytes a pixel for 8-bit HEVC, 7 for 8-bit AV1, 19 for 10-bit HEVC (where
+  // heif-convert's own peak grows by 7.5, 6.7 and 12.9 bytes a pixel from 1024 x 1024 to 4096 x
+  // 4096, handing over 3 and 6 bytes a pixel); counted with a margin. An alpha picture is a
+  // second decode of one plane.
   const bool deepLuma = heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8;
   const std::uint64_t perPixel =
-      (deepLuma ? 18 : 10) + (heif_image_handle_has_alpha_channel(handle.get()) ? 4 : 0);
+      (deepLuma ? 22 : 8) + (heif_image_handle_has_alpha_channel(handle.get()) ? 4 : 0);
   const PictureNeed need{
       width, height,
       static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * perPixel};
