@@ -1,4 +1,4 @@
-// What a picture load may ask the user before it goes on: whether to take a picture whose pixels
+// What a picture load may ask the user before it goes on: whether to take a picture whose load
 // would fill a large share of the machine's memory, and which page of a document file to draw at
 // what resolution. Readers ask through ILoadQuestions; the windows answer with boxes and dialogs,
 // tools and fuzzers with fixed answers. The same object gives the load the memory its pixels
@@ -25,7 +25,7 @@ struct PageChoice {
 
 // What a load needs, stated by the reader where it knows the sides: the picture's sides and the
 // memory the decoding works in beside the picture's pixels at its peak (the library's planes,
-// strip buffers and coefficients, a second copy that is kept), in bytes.
+// strip buffers and coefficients, an intermediate copy), in bytes.
 struct PictureNeed {
   std::int64_t width = 0;
   std::int64_t height = 0;
@@ -52,7 +52,7 @@ class ILoadQuestions {
   // Told of every read of the picture's file (FileReader); none.
   virtual IFileReadObserver* FileReads() const { return nullptr; }
 
-  // Pictures whose pixels take more than this many bytes need AgreeToLargePicture:
+  // Loads that take more than this many bytes (PictureSize::bytes) need AgreeToLargePicture:
   // LargePictureBytesFor the physical memory (Memory()'s figures).
   virtual std::uint64_t LargePictureBytes() const;
 
