@@ -688,7 +688,7 @@ template <class DecodeRows>
 BmpImage DecodePixels(const Layout& layout, ILoadQuestions& questions, DecodeRows&& decodeRows) {
   if (auto refused = RefuseBeforeAllocating(layout.width, layout.height, questions))
     return std::move(*refused);
-  PixelSurface pixels = PixelSurface::Allocate(layout.width, layout.height);
+  PixelSurface pixels = questions.Memory().Allocate(layout.width, layout.height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(layout.width, layout.height);
   Refusal why;
   bool ok;
@@ -796,7 +796,7 @@ BmpImage ReadBmp(FileReader& file, ILoadQuestions& questions) {
 BmpImage LoadBmpFile(const std::string& path, ILoadQuestions& questions) {
   // Rows are read, not mapped: a mapped file that another program shortens while it is decoded
   // would kill the process with SIGBUS.
-  FileReader file(path);
+  FileReader file(path, questions.FileReads());
   if (file.error() != PictureError::None) return Refused({file.error(), file.reason()});
   BmpImage image = ReadBmp(file, questions);
   if (!image.IsNull() && !file.Unchanged()) return Refused({file.error(), file.reason()});

@@ -31,11 +31,8 @@ function(plotmeter_test name)
     PLOTMETER_BMPSUITE_DIR="${PLOTMETER_BMPSUITE_DIR}"
     PLOTMETER_CHARTS_DIR="${PLOTMETER_CHARTS_DIR}"
     PLOTMETER_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
-  # PLOTMETER_TEST_HOOKS: links the surface library's variant with the test hooks
-  # (surface/CMakeLists.txt).
   set_target_properties(${name} PROPERTIES
-    CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tests/support/test-session"
-    PLOTMETER_TEST_HOOKS ON)
+    CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tests/support/test-session")
   set(desktops "")
   if(arg_GUI AND PLOTMETER_TEST_X11 AND PLOTMETER_TEST_KWIN)
     list(APPEND desktops offscreen x11 kwin)

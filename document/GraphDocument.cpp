@@ -16,12 +16,17 @@ class CPictureFileLoader final : public IPictureLoader {
   }
 };
 
-// Answers ChoosePage with `choice` while the document has that page, and leaves the rest, and
-// a document without it, to `questions`.
-class CSamePageQuestions final : public ILoadQuestions {
+// The document's memory and observer of reads for a load; answers ChoosePage with `choice`
+// (when given) while the document has that page, and leaves the rest, and a document without
+// it, to `questions`.
+class CDocumentQuestions final : public ILoadQuestions {
  public:
-  CSamePageQuestions(ILoadQuestions& questions, std::optional<PageChoice> choice)
-      : m_questions(questions), m_choice(choice) {}
+  CDocumentQuestions(ILoadQuestions& questions, std::optional<PageChoice> choice,
+                     IPixelMemory& memory, IFileReadObserver* reads)
+      : m_questions(questions), m_choice(choice), m_memory(memory), m_reads(reads) {}
+  IPixelMemory& Memory() const override { return m_memory; }
+  IFileReadObserver* FileReads() const override { return m_reads; }
+  int PictureCopies() const override { return m_questions.PictureCopies(); }
   std::uint64_t LargePictureBytes() const override { return m_questions.LargePictureBytes(); }
   bool AgreeToLargePicture(const PictureSize& size) override {
     return m_questions.AgreeToLargePicture(size);
@@ -34,6 +39,8 @@ class CSamePageQuestions final : public ILoadQuestions {
  private:
   ILoadQuestions& m_questions;
   std::optional<PageChoice> m_choice;
+  IPixelMemory& m_memory;
+  IFileReadObserver* m_reads;
 };
 
 // The page and resolution a loaded picture was drawn at, when it is a document's page.
@@ -42,9 +49,9 @@ std::optional<PageChoice> PageChoiceOf(const DecodedPicture& picture) {
   return PageChoice{picture.page, picture.dotsPerInch};
 }
 
-// A copy of `pixels`, or the null surface when the memory refuses it.
-PixelSurface CopyOf(const PixelSurface& pixels) {
-  PixelSurface copy = PixelSurface::Allocate(pixels.Width(), pixels.Height());
+// A copy of `pixels` from `memory`, or the null surface when the memory refuses it.
+PixelSurface CopyOf(const PixelSurface& pixels, IPixelMemory& memory) {
+  PixelSurface copy = memory.Allocate(pixels.Width(), pixels.Height());
   if (!copy.IsNull()) std::copy_n(pixels.Data(), pixels.PixelCount(), copy.Data());
   return copy;
 }
@@ -56,13 +63,15 @@ IPictureLoader& PictureFileLoader() {
   return loader;
 }
 
-CGraphDocument::CGraphDocument(CCalibration& calibration, IPictureLoader& loader)
-    : m_calibration(calibration), m_loader(loader) {}
+CGraphDocument::CGraphDocument(CCalibration& calibration, IPictureLoader& loader,
+                               IPixelMemory& memory, IFileReadObserver* reads)
+    : m_calibration(calibration), m_loader(loader), m_memory(memory), m_reads(reads) {}
 
 CGraphDocument::~CGraphDocument() = default;
 
 DecodedPicture CGraphDocument::Load(const std::string& path, ILoadQuestions& questions) {
-  DecodedPicture picture = m_loader.Load(path, questions);
+  CDocumentQuestions own(questions, std::nullopt, m_memory, m_reads);
+  DecodedPicture picture = m_loader.Load(path, own);
   m_lastLoadError = picture.error;
   return picture;
 }
@@ -95,7 +104,7 @@ void CGraphDocument::OpenGraph(const std::string& path, ILoadQuestions& question
 void CGraphDocument::PasteGraph(DecodedPicture picture) {
   m_lastLoadError = picture.error;
   if (picture.IsNull()) return;
-  PixelSurface kept = CopyOf(picture.pixels);
+  PixelSurface kept = CopyOf(picture.pixels, m_memory);
   if (kept.IsNull()) {
     m_lastLoadError = PictureError::TooLarge;
     return;
@@ -120,7 +129,8 @@ RotateStatus CGraphDocument::RotateGraph(double dRadians, RotateDirection direct
                                          IRotationProgress& progress) {
   if (GetGraphBitmap() == kNoPicture) return RotateStatus::NullSource;
   const double angle = direction == RotateDirection::Clockwise ? -dRadians : dRadians;
-  RotateResult result = RotateSurfaceChecked(m_picture, angle, kRotateFill, progress);
+  RotateResult result = RotateSurfaceChecked(m_picture, angle, kRotateFill, progress,
+                                             RotationKernel::Auto, ThreadPool::Shared(), m_memory);
   // A rotation that fails keeps the picture and the calibration, rather than leaving none.
   if (result.status == RotateStatus::Ok)
     InstallGraphBitmap(std::move(result.surface), kRotatedBitsPerPixel);
@@ -131,10 +141,10 @@ void CGraphDocument::RestoreGraph(ILoadQuestions& questions) {
   DecodedPicture picture;
   if (m_strFileName.empty()) {
     if (m_pasted.IsNull()) return;  // nothing chosen yet
-    picture = AcceptPicture(CopyOf(m_pasted), m_nPastedBitsPerPixel);
+    picture = AcceptPicture(CopyOf(m_pasted, m_memory), m_nPastedBitsPerPixel);
     m_lastLoadError = picture.IsNull() ? PictureError::TooLarge : PictureError::None;
   } else {
-    CSamePageQuestions samePage(questions, m_pageChoice);
+    CDocumentQuestions samePage(questions, m_pageChoice, m_memory, m_reads);
     picture = Load(m_strFileName, samePage);
     if (!picture.IsNull()) m_pageChoice = PageChoiceOf(picture);
   }

@@ -35,10 +35,15 @@ class CGraphDocument {
   static constexpr COLORREF kRotateFill = 0xFFFFFF;
   // A rotated picture is made in the display's format, whatever the source's depth was.
   static constexpr int kRotatedBitsPerPixel = 32;
+  // The copies of a pasted picture's pixels that PasteGraph keeps: the one on show and the one
+  // RestoreGraph brings back. The load of a paste asks for them (ILoadQuestions::PictureCopies).
+  static constexpr int kPastedCopies = 2;
 
-  // `calibration` restarts with every new picture; `loader` reads the files. Both outlive the
-  // document.
-  CGraphDocument(CCalibration& calibration, IPictureLoader& loader);
+  // `calibration` restarts with every new picture; `loader` reads the files; the pictures, their
+  // copies and turns take their memory from `memory`, and `reads` (when given) is told of every
+  // read of a picture file. All outlive the document.
+  CGraphDocument(CCalibration& calibration, IPictureLoader& loader,
+                 IPixelMemory& memory = SystemPixelMemory(), IFileReadObserver* reads = nullptr);
   virtual ~CGraphDocument();
   CGraphDocument(const CGraphDocument&) = delete;
   CGraphDocument& operator=(const CGraphDocument&) = delete;
@@ -94,6 +99,10 @@ class CGraphDocument {
   // picture.
   PictureError GetLastLoadError() const { return m_lastLoadError; }
 
+  // Where the document's pictures take their memory from, and the observer of file reads.
+  IPixelMemory& PixelMemory() const { return m_memory; }
+  IFileReadObserver* FileReads() const { return m_reads; }
+
  protected:
   // Repaints the graph window's whole client area, background erased.
   virtual void InvalidateGraph() = 0;
@@ -109,6 +118,8 @@ class CGraphDocument {
 
   CCalibration& m_calibration;
   IPictureLoader& m_loader;
+  IPixelMemory& m_memory;
+  IFileReadObserver* m_reads;
   std::string m_strFileName;
   PixelSurface m_picture;
   int m_nBitsPerPixel = 0;

@@ -167,7 +167,7 @@ DecodedPicture DecodeGif(const std::uint8_t* data, std::size_t size, ILoadQuesti
   }
 
   if (auto refused = RefuseBeforeAllocating(width, height, questions)) return std::move(*refused);
-  PixelSurface pixels = PixelSurface::Allocate(width, height);
+  PixelSurface pixels = questions.Memory().Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
   ThreadPool& pool = ThreadPool::Shared();
   // Rows written by the colour bands below are backed with memory there, just before; a frame
@@ -248,7 +248,7 @@ DecodedPicture DecodeGif(const std::uint8_t* data, std::size_t size, ILoadQuesti
 }
 
 DecodedPicture LoadGifFile(const std::string& path, ILoadQuestions& questions) {
-  const FileBytes file = ReadFileBytes(path);
+  const FileBytes file = ReadFileBytes(path, questions.FileReads());
   if (!file.data) return RefusePicture(file.error, file.reason);
   return DecodeGif(file.data.get(), file.size, questions);
 }

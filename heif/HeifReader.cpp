@@ -74,6 +74,10 @@ DecodedPicture RefuseFrom(const heif_error& error, const std::uint8_t* data, std
       (error.code == heif_error_Invalid_input && error.subcode == heif_suberror_End_of_data))
     return RefusePicture(PictureError::Truncated,
                          "the file ends before its picture does: " + message);
+  // libheif's own limits (sides, grid tiles, boxes) are told as a limit, whatever error code
+  // they come with.
+  if (error.subcode == heif_suberror_Security_limit_exceeded)
+    return RefusePicture(PictureError::TooLarge, "libheif's limit: " + message);
   switch (error.code) {
     case heif_error_Unsupported_filetype:
     case heif_error_Unsupported_feature:
@@ -138,7 +142,21 @@ DecodedPicture DecodeHeif(const std::uint8_t* data, std::size_t size, ILoadQuest
   const int height = heif_image_handle_get_height(handle.get());
   if (width < 1 || height < 1)
     return RefusePicture(PictureError::Damaged, "damaged HEIF: the primary picture is empty");
-  if (std::optional<DecodedPicture> refusal = RefuseBeforeAllocating(width, height, questions))
+  // libheif's working memory beside the picture: the decoder's YCbCr planes and reference
+  // frames, libheif's planes converted from them and the interleaved RGBA picture it hands over
+  // (8 bytes a pixel for deeper samples), and an alpha picture's planes. Measured as this load's
+  // peak less the picture's 4 bytes a pixel on 4096 x 4096 pictures (LoadMemoryTest in
+  // tests/picture): 4.5 bytes a pixel for 8-bit HEVC, 7 for 8-bit AV1, 19 for 10-bit HEVC (where
+  // heif-convert's own peak grows by 7.5, 6.7 and 12.9 bytes a pixel from 1024 x 1024 to 4096 x
+  // 4096, handing over 3 and 6 bytes a pixel); counted with a margin. An alpha picture is a
+  // second decode of one plane.
+  const bool deepLuma = heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8;
+  const std::uint64_t perPixel =
+      (deepLuma ? 22 : 8) + (heif_image_handle_has_alpha_channel(handle.get()) ? 4 : 0);
+  const PictureNeed need{
+      width, height,
+      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * perPixel};
+  if (std::optional<DecodedPicture> refusal = RefuseBeforeAllocating(need, questions))
     return std::move(*refusal);
   // What is decoded (the grid the picture is laid out in, its tiles, its alpha picture) is held to
   // the picture's own sides as the file gives them, before and after its transformations, in whole
@@ -176,7 +194,7 @@ DecodedPicture DecodeHeif(const std::uint8_t* data, std::size_t size, ILoadQuest
   // white as such; libheif gives them as stored.
   const bool premultiplied = heif_image_is_premultiplied_alpha(image.get()) ||
                              heif_image_handle_is_premultiplied_alpha(handle.get());
-  PixelSurface pixels = PixelSurface::Allocate(width, height);
+  PixelSurface pixels = questions.Memory().Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
   ForEachRange(ThreadPool::Shared(), height, 64, [&](int begin, int end, int) {
     for (int y = begin; y < end; ++y) {
@@ -193,7 +211,7 @@ DecodedPicture DecodeHeif(const std::uint8_t* data, std::size_t size, ILoadQuest
 }
 
 DecodedPicture LoadHeifFile(const std::string& path, ILoadQuestions& questions) {
-  const FileBytes file = ReadFileBytes(path);
+  const FileBytes file = ReadFileBytes(path, questions.FileReads());
   if (!file.data) return RefusePicture(file.error, file.reason);
   return DecodeHeif(file.data.get(), file.size, questions);
 }

@@ -301,6 +301,30 @@ bool LibjpegReadHeader(LibjpegDecoder* decoder) {
   return true;
 }
 
+// The coefficient buffers libjpeg keeps for the whole picture while it decodes a file of several
+// scans (a progressive one): one block of 64 coefficients per 8 x 8 samples of each component,
+// its rows and columns rounded up to the component's sampling factors, as jdcoefct.c asks for
+// them. 0 for a single scan, which is decoded a band of rows at a time. Needs the header read.
+std::uint64_t CoefficientBytes(const jpeg_decompress_struct& cinfo) {
+  if (!jpeg_has_multiple_scans(const_cast<jpeg_decompress_struct*>(&cinfo))) return 0;
+  std::uint64_t bytes = 0;
+  for (int c = 0; c < cinfo.num_components; ++c) {
+    const jpeg_component_info& component = cinfo.comp_info[c];
+    const auto roundUp = [](std::uint64_t v, std::uint64_t to) { return (v + to - 1) / to * to; };
+    bytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
+             roundUp(component.height_in_blocks, component.v_samp_factor) * sizeof(JBLOCK);
+  }
+  return bytes;
+}
+
+// The coefficient buffers of `data` (CoefficientBytes), read from its header through libjpeg; 0
+// when libjpeg cannot read the header, which the decode then tells.
+std::uint64_t CoefficientBytesOf(const std::uint8_t* data, std::size_t size) {
+  LibjpegDecoder decoder(data, size);
+  if (!LibjpegReadHeader(&decoder)) return 0;
+  return CoefficientBytes(decoder.session()->cinfo);
+}
+
 // Starts the decompression with TurboJPEG's settings, 4 bytes a pixel (RGBX, or CMYK). Called
 // between a setjmp and libjpeg's longjmp, as the functions below are.
 void LibjpegStart(LibjpegSession* s, bool cmyk) {
@@ -342,14 +366,14 @@ void FixColours(COLORREF* pixels, std::size_t count, bool cmyk) {
 // The colours fixed up, in bands of rows on the pool (unless done already), and the picture
 // turned upright.
 DecodedPicture Finish(PixelSurface pixels, bool cmyk, bool coloursFixed, int bitsPerPixel,
-                      const std::uint8_t* data, std::size_t size) {
+                      const std::uint8_t* data, std::size_t size, IPixelMemory& memory) {
   const int width = pixels.Width(), height = pixels.Height();
   if (!coloursFixed)
     ForEachRange(ThreadPool::Shared(), height, 64, [&](int begin, int end, int) {
       FixColours(pixels.Row(begin),
                  static_cast<std::size_t>(end - begin) * static_cast<std::size_t>(width), cmyk);
     });
-  pixels = OrientPicture(std::move(pixels), JpegOrientation(data, size));
+  pixels = OrientPicture(std::move(pixels), JpegOrientation(data, size), memory);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
   return AcceptPicture(std::move(pixels), bitsPerPixel);
 }
@@ -365,11 +389,11 @@ DecodedPicture DecodeThroughLibjpeg(const std::uint8_t* data, std::size_t size,
   if (pixels.IsNull() || std::uint64_t(pixels.Width()) != width ||
       std::uint64_t(pixels.Height()) != height) {
     pixels = PixelSurface();
-    if (auto refused = RefuseBeforeAllocating(static_cast<std::int64_t>(width),
-                                              static_cast<std::int64_t>(height), questions))
-      return std::move(*refused);
-    pixels =
-        PixelSurface::Allocate(static_cast<std::int64_t>(width), static_cast<std::int64_t>(height));
+    const PictureNeed need{static_cast<std::int64_t>(width), static_cast<std::int64_t>(height),
+                           CoefficientBytes(s->cinfo)};
+    if (auto refused = RefuseBeforeAllocating(need, questions)) return std::move(*refused);
+    pixels = questions.Memory().Allocate(static_cast<std::int64_t>(width),
+                                         static_cast<std::int64_t>(height));
     if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
     FirstTouchInParallel(pixels.Data(), pixels.PixelCount() * sizeof(COLORREF),
                          ThreadPool::Shared());
@@ -378,7 +402,7 @@ DecodedPicture DecodeThroughLibjpeg(const std::uint8_t* data, std::size_t size,
   const bool cmyk = space == JCS_CMYK || space == JCS_YCCK;
   if (!LibjpegReadRows(s, pixels.Data(), cmyk)) return RefuseAs(s->kind, s->message);
   const int bitsPerPixel = space == JCS_GRAYSCALE ? 8 : cmyk ? 32 : 24;
-  return Finish(std::move(pixels), cmyk, false, bitsPerPixel, data, size);
+  return Finish(std::move(pixels), cmyk, false, bitsPerPixel, data, size, questions.Memory());
 }
 
 // --- a single-scan stream in bands of rows, one decoder a band -----------------------------
@@ -501,14 +525,17 @@ DecodedPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, ILoadQuest
       return RefusePicture(PictureError::Truncated, "the file ends inside its header");
     return DecodeThroughLibjpeg(data, size, questions, PixelSurface());
   }
-  if (auto refused = RefuseBeforeAllocating(width, height, questions)) return std::move(*refused);
+  // TurboJPEG decodes through libjpeg, whose coefficient buffers a progressive file needs.
+  if (auto refused = RefuseBeforeAllocating(
+          PictureNeed{width, height, CoefficientBytesOf(data, size)}, questions))
+    return std::move(*refused);
 
-  PixelSurface pixels = PixelSurface::Allocate(width, height);
+  PixelSurface pixels = questions.Memory().Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
   const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
   const int bitsPerPixel = colorspace == TJCS_GRAY ? 8 : cmyk ? 32 : 24;
   if (DecodeInBands(data, size, pixels, cmyk))
-    return Finish(std::move(pixels), cmyk, true, bitsPerPixel, data, size);
+    return Finish(std::move(pixels), cmyk, true, bitsPerPixel, data, size, questions.Memory());
   FirstTouchInParallel(pixels.Data(), pixels.PixelCount() * sizeof(COLORREF), ThreadPool::Shared());
   // CMYK converts to nothing else in libjpeg; RGBX is COLORREF's byte order.
   const int format = cmyk ? TJPF_CMYK : TJPF_RGBX;
@@ -516,11 +543,11 @@ DecodedPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, ILoadQuest
                     width * 4, height, format, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
     return DecodeThroughLibjpeg(data, size, questions, std::move(pixels));
   }
-  return Finish(std::move(pixels), cmyk, false, bitsPerPixel, data, size);
+  return Finish(std::move(pixels), cmyk, false, bitsPerPixel, data, size, questions.Memory());
 }
 
 DecodedPicture LoadJpegFile(const std::string& path, ILoadQuestions& questions) {
-  const FileBytes file = ReadFileBytes(path);
+  const FileBytes file = ReadFileBytes(path, questions.FileReads());
   if (!file.data) return RefusePicture(file.error, file.reason);
   return DecodeJpeg(file.data.get(), file.size, questions);
 }

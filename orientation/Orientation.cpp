@@ -50,7 +50,7 @@ void MirrorColumns(PixelSurface& p) {
 
 }  // namespace
 
-PixelSurface OrientPicture(PixelSurface pixels, int orientation) {
+PixelSurface OrientPicture(PixelSurface pixels, int orientation, IPixelMemory& memory) {
   if (pixels.IsNull()) return pixels;
   switch (orientation) {
     case 2:
@@ -71,7 +71,7 @@ PixelSurface OrientPicture(PixelSurface pixels, int orientation) {
       return pixels;
   }
   const int w = pixels.Width(), h = pixels.Height();
-  PixelSurface out = PixelSurface::Allocate(h, w);
+  PixelSurface out = memory.Allocate(h, w);
   if (out.IsNull()) return out;
   // Shown pixel (x, y) of the h x w result is stored pixel (sx, sy): x runs down the stored
   // columns and y along the stored rows, each forwards or backwards. In tiles, so that both

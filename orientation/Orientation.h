@@ -21,7 +21,9 @@ int ReadExifOrientation(const std::uint8_t* data, std::size_t size);
 //   5 mirrored along the main diagonal (transposed), 6 turned 90 degrees clockwise,
 //   7 mirrored along the other diagonal, 8 turned 90 degrees anticlockwise.
 // 5 to 8 swap width and height and need a second surface; the null surface when the memory
-// refuses it (the picture given is then released). The others work in place.
-PixelSurface OrientPicture(PixelSurface pixels, int orientation);
+// refuses it (the picture given is then released), taken from `memory`. The others work in
+// place.
+PixelSurface OrientPicture(PixelSurface pixels, int orientation,
+                           IPixelMemory& memory = SystemPixelMemory());
 
 }  // namespace plotmeter

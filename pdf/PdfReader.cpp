@@ -73,13 +73,14 @@ DecodedPicture DrawPage(PopplerPage* page, const PageChoice& choice, ILoadQuesti
   if (width < 0 || height < 0)
     return RefusePicture(PictureError::Damaged,
                          "damaged PDF: page " + std::to_string(choice.page) + " has no area");
-  if (std::optional<DecodedPicture> refusal = RefuseBeforeAllocating(width, height, questions))
-    return std::move(*refusal);
   // cairo draws straight into the picture; the memory must also hold as much again for what a
   // page may draw aside first (transparency groups, soft masks).
-  if (!FitsInMemory(2 * static_cast<std::uint64_t>(width) * height * 4))
-    return RefuseNoMemoryFor(width, height);
-  PixelSurface pixels = PixelSurface::Allocate(width, height);
+  const std::uint64_t aside =
+      width > 0 && height > 0 ? static_cast<std::uint64_t>(width) * height * 4 : 0;
+  if (std::optional<DecodedPicture> refusal =
+          RefuseBeforeAllocating(PictureNeed{width, height, aside}, questions))
+    return std::move(*refusal);
+  PixelSurface pixels = questions.Memory().Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
 
   // cairo draws onto transparent pixels, premultiplied, which are then laid on the white paper:
@@ -179,7 +180,7 @@ DecodedPicture DecodePdf(const std::uint8_t* data, std::size_t size, ILoadQuesti
 }
 
 DecodedPicture LoadPdfFile(const std::string& path, ILoadQuestions& questions) {
-  const FileBytes file = ReadFileBytes(path);
+  const FileBytes file = ReadFileBytes(path, questions.FileReads());
   if (file.error != PictureError::None) return RefusePicture(file.error, file.reason);
   return DecodePdf(file.data.get(), file.size, questions);
 }

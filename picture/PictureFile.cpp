@@ -20,7 +20,7 @@ DecodedPicture LoadPictureFile(const std::string& path, ILoadQuestions& question
   std::uint8_t magic[kPdfMarkerWindow] = {};
   std::size_t got = 0;
   {
-    FileReader file(path);
+    FileReader file(path, questions.FileReads());
     got = std::min(file.size(), sizeof magic);
     if (file.error() != PictureError::None || !file.ReadAt(0, magic, got))
       return RefusePicture(file.error(), file.reason());

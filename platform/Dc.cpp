@@ -49,7 +49,8 @@ void CScreenSurface::Resize(int newWidth, int newHeight, qreal newRatio) {
   const std::uint64_t bytes = static_cast<std::uint64_t>(ToDevice(width)) *
                               static_cast<std::uint64_t>(ToDevice(height)) * 4;
   QImage next;
-  if (FitsInMemory(bytes)) next = QImage(ToDevice(width), ToDevice(height), QImage::Format_RGB32);
+  if (FitsInMemory(bytes, *memory))
+    next = QImage(ToDevice(width), ToDevice(height), QImage::Format_RGB32);
   if (next.isNull()) {
     // Empty, or larger than a QImage may be or than memory gives: the window shows nothing,
     // and draws and reads nothing, until a size that fits.
@@ -201,15 +202,16 @@ bool CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
     if (s.stretched.width() != deviceWidth || s.stretched.height() != deviceHeight) {
       s.stretched = QImage();  // give the old copy back before taking the new one
       if (FitsInMemory(static_cast<std::uint64_t>(deviceWidth) *
-                       static_cast<std::uint64_t>(deviceHeight) * 4))
+                           static_cast<std::uint64_t>(deviceHeight) * 4,
+                       *s.memory))
         s.stretched = QImage(deviceWidth, deviceHeight, QImage::Format_RGB32);
       if (s.stretched.isNull()) return false;
     }
     // In client pixels first where the device has more (or fewer) of them.
     QImage clientPixels;
     if (spread) {
-      if (FitsInMemory(static_cast<std::uint64_t>(nWidth) * static_cast<std::uint64_t>(nHeight) *
-                       4))
+      if (FitsInMemory(static_cast<std::uint64_t>(nWidth) * static_cast<std::uint64_t>(nHeight) * 4,
+                       *s.memory))
         clientPixels = QImage(nWidth, nHeight, QImage::Format_RGB32);
       if (clientPixels.isNull()) return false;
     }

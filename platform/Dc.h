@@ -35,11 +35,12 @@ class CScreenSurface {
   bool paintPending = true;   // OnPaint is due
   bool erasePending = true;   // the background is to be cleared before it
   QRgb background = 0xFFFFFFFF;
+  const IMemoryFigures* memory = &SystemMemoryFigures();  // what the images are checked against
 
   // Gives the surface a new size in client pixels at `ratio` device pixels per client pixel; at
   // an unchanged ratio kept pixels stay where they are and new ones get the background, at a new
   // ratio the whole surface is cleared and a repaint becomes due. When the image cannot be made
-  // (too large for a QImage or for the memory available, see FitsInMemory), the surface is left
+  // (too large for a QImage or for `memory`, see FitsInMemory), the surface is left
   // empty, 0 x 0 with a null image, and the next Resize tries again.
   void Resize(int width, int height, qreal ratio = 1);
   void Erase();

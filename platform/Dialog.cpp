@@ -332,6 +332,7 @@ void CDialog::BuildControls(QWidget* client) {
 void CDialog::AttachScreenSurface() {
   QWidget* window = GetSafeHwnd();
   m_pSurface = std::make_unique<CScreenSurface>();
+  m_pSurface->memory = m_pSurfaceMemory;
   m_pSurface->background = window->palette().color(QPalette::Window).rgb();
   m_pSurface->Resize(window->width(), window->height(), window->devicePixelRatioF());
   window->setAttribute(Qt::WA_OpaquePaintEvent);

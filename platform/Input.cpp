@@ -15,8 +15,6 @@ namespace plotmeter {
 
 namespace {
 
-int g_canMoveOverride = -1;
-
 void SendMouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButton button,
                Qt::MouseButtons buttons) {
   QMouseEvent e(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, buttons,
@@ -49,19 +47,16 @@ short GetKeyState(int nVirtKey) {
 }
 
 bool CanMoveSystemPointer() {
-  if (g_canMoveOverride >= 0) return g_canMoveOverride != 0;
   return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-void OverrideCanMoveSystemPointer(int bCan) { g_canMoveOverride = bCan < 0 ? -1 : (bCan != 0); }
-
-bool SendPointerMove(CWnd* pWnd, CPoint point) {
+bool SendPointerMove(CWnd* pWnd, CPoint point, bool (*canMoveSystemPointer)()) {
   const QPointer<QWidget> w = pWnd ? pWnd->GetSafeHwnd() : nullptr;
   if (!w) return false;
   const QPoint local(point.x, point.y);
   SendMouse(w, QEvent::MouseMove, local, Qt::NoButton, QGuiApplication::mouseButtons());
   // The handler may have run a modal box, or ended the window.
-  if (!w || !CanMoveSystemPointer()) return false;
+  if (!w || !canMoveSystemPointer()) return false;
   // PointerEcho has no meta-object of its own, which findChild would need to tell it from the
   // window's other children (its actions).
   detail::PointerEcho* echo = nullptr;

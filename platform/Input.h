@@ -40,15 +40,14 @@ short GetKeyState(int nVirtKey);
 // Whether the program may move the system pointer on this window system: Wayland does not let
 // it; X11, Windows, macOS and the offscreen platform (which keeps a pointer of its own) do.
 bool CanMoveSystemPointer();
-// For tests: makes CanMoveSystemPointer answer `bCan` (1 or 0), or the window system's own
-// answer again with -1.
-void OverrideCanMoveSystemPointer(int bCan);
 
 // Moves the pointer to `point` of pWnd as the mouse would: the window receives the cursor query
-// and the pointer move at once, through its own handlers. Where CanMoveSystemPointer, the
-// system pointer then goes there too; the move that the window system reports for it is not
-// delivered again. Returns whether the system pointer was moved.
-bool SendPointerMove(CWnd* pWnd, CPoint point);
+// and the pointer move at once, through its own handlers. Where `canMoveSystemPointer` says so
+// (asked after the handlers ran), the system pointer then goes there too; the move that the
+// window system reports for it is not delivered again. Returns whether the system pointer was
+// moved.
+bool SendPointerMove(CWnd* pWnd, CPoint point,
+                     bool (*canMoveSystemPointer)() = &CanMoveSystemPointer);
 
 // A press and release of the left (bRight false) or right button at `point` of pWnd, delivered
 // to its handlers as the mouse would deliver them.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "MemoryProbe.h"
 #include "WinApp.h"
 #include "WinTypes.h"
 
@@ -109,9 +110,13 @@ class CWnd {
   // the cursor was set. Outside a handler it does nothing.
   bool Default();
 
-  // Windows that draw through device contexts keep their client area's pixels themselves.
-  // Call before the window is created.
-  void UseScreenSurface() { m_bUseSurface = true; }
+  // Windows that draw through device contexts keep their client area's pixels themselves, in
+  // images that `memory`'s figures must have room for (see CScreenSurface::Resize). Call before
+  // the window is created; `memory` outlives the window.
+  void UseScreenSurface(const IMemoryFigures& memory = SystemMemoryFigures()) {
+    m_bUseSurface = true;
+    m_pSurfaceMemory = &memory;
+  }
   // What the window shows, for assistive technologies (its caption is its name). Call before
   // the window is created.
   void SetAccessibleDescription(std::string text) { m_strAccessibleDescription = std::move(text); }
@@ -127,6 +132,7 @@ class CWnd {
   QPointer<QWidget> m_hWnd;
   CWnd* m_pParentWnd = nullptr;
   bool m_bUseSurface = false;
+  const IMemoryFigures* m_pSurfaceMemory = &SystemMemoryFigures();
   std::string m_strAccessibleDescription;
   std::unique_ptr<CScreenSurface> m_pSurface;
 };

@@ -359,7 +359,7 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, ILoadQuesti
   if (!ReadHeader(png, info, &header)) return RefuseFrom(source);
   if (auto refused = RefuseBeforeAllocating(header.width, header.height, questions))
     return std::move(*refused);
-  PixelSurface pixels = PixelSurface::Allocate(header.width, header.height);
+  PixelSurface pixels = questions.Memory().Allocate(header.width, header.height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(header.width, header.height);
   bool read;
   if (header.threeBytes) {
@@ -372,14 +372,14 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, ILoadQuesti
     read = ReadPixels(png, header, pixels.Data(), &touch);
   }
   if (!read) return RefuseFrom(source);
-  pixels = OrientPicture(std::move(pixels), PngOrientation(data, size));
+  pixels = OrientPicture(std::move(pixels), PngOrientation(data, size), questions.Memory());
   if (pixels.IsNull()) return RefuseNoMemoryFor(header.width, header.height);
 
   return AcceptPicture(std::move(pixels), header.bitsPerPixel);
 }
 
 DecodedPicture LoadPngFile(const std::string& path, ILoadQuestions& questions) {
-  const FileBytes file = ReadFileBytes(path);
+  const FileBytes file = ReadFileBytes(path, questions.FileReads());
   if (!file.data) return RefusePicture(file.error, file.reason);
   return DecodePng(file.data.get(), file.size, questions);
 }

@@ -6,7 +6,7 @@ namespace plotmeter {
 
 RotateResult RotateSurfaceChecked(const PixelSurface& src, double dRadians, COLORREF crFill,
                                   IRotationProgress& progress, RotationKernel kernel,
-                                  ThreadPool& pool) {
+                                  ThreadPool& pool, IPixelMemory& memory) {
   RotateResult result;
   if (src.IsNull()) {
     result.status = RotateStatus::NullSource;
@@ -24,7 +24,7 @@ RotateResult RotateSurfaceChecked(const PixelSurface& src, double dRadians, COLO
 
   if (newW == 0 || newH == 0) {
     // Nothing of the source reaches such a target; a picture of the fill colour stands for it.
-    result.surface = PixelSurface::Allocate(1, 1);
+    result.surface = memory.Allocate(1, 1);
     if (result.surface.IsNull()) {
       result.status = RotateStatus::TargetTooLarge;
       return result;
@@ -38,7 +38,7 @@ RotateResult RotateSurfaceChecked(const PixelSurface& src, double dRadians, COLO
   }
 
   // Allocate refuses sides beyond kMaxSide (so newH fits an int below) and memory it cannot get.
-  result.surface = PixelSurface::Allocate(newW, newH);
+  result.surface = memory.Allocate(newW, newH);
   if (result.surface.IsNull()) {
     result.status = RotateStatus::TargetTooLarge;
     return result;

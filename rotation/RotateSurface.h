@@ -34,10 +34,11 @@ struct RotateResult {
 // surface of `crFill`; the progress still counts the box's rows.
 //
 // The pixels are computed on the threads of `pool` (see RotatePixels); the progress is called
-// on the calling thread, and the call returns with the result.
+// on the calling thread, and the call returns with the result. The target comes from `memory`.
 RotateResult RotateSurfaceChecked(const PixelSurface& src, double dRadians, COLORREF crFill,
                                   IRotationProgress& progress,
                                   RotationKernel kernel = RotationKernel::Auto,
-                                  ThreadPool& pool = ThreadPool::Shared());
+                                  ThreadPool& pool = ThreadPool::Shared(),
+                                  IPixelMemory& memory = SystemPixelMemory());
 
 }  // namespace plotmeter

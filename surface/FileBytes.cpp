@@ -8,13 +8,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#ifdef PLOTMETER_FAULT_INJECTION  // the library's test variant only
-#include "SurfaceTestHooks.h"
-#endif
-
 namespace plotmeter {
 
-FileReader::FileReader(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+FileReader::FileReader(const std::string& path, IFileReadObserver* observer)
+    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), observer_(observer) {
   if (fd_ < 0) {
     Refuse(PictureError::Missing, "cannot open the file");
   } else if (::fstat(fd_, &opened_) != 0 || !S_ISREG(opened_.st_mode)) {
@@ -47,6 +44,8 @@ bool FileReader::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t n) 
 
 PictureError FileReader::ReadAtShared(std::uint64_t offset, std::uint8_t* out, std::size_t n,
                                       const char** reason) const {
+  const std::uint64_t start = offset;
+  const std::size_t length = n;
   while (n > 0) {
     const ::ssize_t got = ::pread(fd_, out, n, static_cast<::off_t>(offset));
     if (got < 0 && errno == EINTR) continue;
@@ -62,9 +61,7 @@ PictureError FileReader::ReadAtShared(std::uint64_t offset, std::uint8_t* out, s
     n -= static_cast<std::size_t>(got);
     offset += static_cast<std::uint64_t>(got);
   }
-#ifdef PLOTMETER_FAULT_INJECTION
-  test::AfterFileRead();
-#endif
+  if (observer_) observer_->AfterRead(start, length);
   return PictureError::None;
 }
 
@@ -93,9 +90,8 @@ FileBytes Refuse(PictureError error, std::string reason) {
 
 }  // namespace
 
-FileBytes ReadFileBytes(const std::string& path,
-                        const std::function<void(std::size_t)>& afterChunk) {
-  FileReader file(path);
+FileBytes ReadFileBytes(const std::string& path, IFileReadObserver* observer) {
+  FileReader file(path, observer);
   if (file.error() != PictureError::None) return Refuse(file.error(), file.reason());
   FileBytes bytes;
   bytes.size = file.size();
@@ -106,7 +102,6 @@ FileBytes ReadFileBytes(const std::string& path,
     if (!file.ReadAt(done, bytes.data.get() + done, chunk))
       return Refuse(file.error(), file.reason());
     done += chunk;
-    if (afterChunk) afterChunk(done);
   }
   if (!file.Unchanged()) return Refuse(file.error(), file.reason());
   return bytes;

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,13 +12,22 @@
 
 namespace plotmeter {
 
+// Told of every read of a picture file that succeeded, right after it; tests change the file
+// there, as another program might while a reader is at it.
+class IFileReadObserver {
+ public:
+  virtual ~IFileReadObserver() = default;
+  virtual void AfterRead(std::uint64_t offset, std::size_t bytes) = 0;
+};
+
 // A regular, non-empty file opened for reading. Refuses, with error and reason set, with
 // PictureError::Missing a file that cannot be opened or is no regular file, with Truncated an
 // empty one and with TooLarge one whose size does not fit in memory. Reads do not move a file
-// position, so rows can be fetched in any order.
+// position, so rows can be fetched in any order. `observer`, when given, is told of every read
+// that succeeded (from any thread, for ReadAtShared); it outlives the reader.
 class FileReader {
  public:
-  explicit FileReader(const std::string& path);
+  explicit FileReader(const std::string& path, IFileReadObserver* observer = nullptr);
   ~FileReader();
   FileReader(const FileReader&) = delete;
   FileReader& operator=(const FileReader&) = delete;
@@ -48,6 +56,7 @@ class FileReader {
   bool Refuse(PictureError error, const char* reason);
 
   int fd_ = -1;
+  IFileReadObserver* observer_ = nullptr;
   struct stat opened_ = {};
   std::size_t size_ = 0;
   PictureError error_ = PictureError::None;
@@ -64,10 +73,9 @@ struct FileBytes {
 
 // Reads the file at path (as FileReader opens it) into one buffer of exactly its size, in chunks
 // of kFileChunkBytes, with FileReader's refusals; also Truncated when the file is rewritten while
-// it is read (see FileReader::Unchanged), and TooLarge when the buffer is refused. afterChunk,
-// when given, is called after each chunk with the bytes read so far; tests change the file there.
+// it is read (see FileReader::Unchanged), and TooLarge when the buffer is refused. `observer` is
+// told of each chunk read, as FileReader tells it.
 constexpr std::size_t kFileChunkBytes = std::size_t{1} << 20;
-FileBytes ReadFileBytes(const std::string& path,
-                        const std::function<void(std::size_t)>& afterChunk = nullptr);
+FileBytes ReadFileBytes(const std::string& path, IFileReadObserver* observer = nullptr);
 
 }  // namespace plotmeter

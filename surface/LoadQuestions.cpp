@@ -11,7 +11,7 @@ std::uint64_t LargePictureBytesFor(std::optional<std::uint64_t> physical) {
 }
 
 std::uint64_t ILoadQuestions::LargePictureBytes() const {
-  return LargePictureBytesFor(ReadMemoryFigures().physical);
+  return LargePictureBytesFor(Memory().Read().physical);
 }
 
 namespace {
@@ -29,13 +29,29 @@ ILoadQuestions& DeclineLoadQuestions() {
   return questions;
 }
 
-std::optional<DecodedPicture> RefuseBeforeAllocating(std::int64_t width, std::int64_t height,
+std::optional<PictureSize> SizeOf(const PictureNeed& need, int copies) {
+  const std::int64_t w = need.width, h = need.height;
+  if (w < 1 || h < 1 || w > PixelSurface::kMaxSide || h > PixelSurface::kMaxSide || copies < 1)
+    return std::nullopt;
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  // Sides of at most 2^20: one copy is at most 2^42 bytes, and a few copies cannot overflow.
+  const std::uint64_t picture = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) * 4 *
+                                static_cast<unsigned>(copies);
+  const std::uint64_t total =
+      need.workingBytes > kMax - picture ? kMax : picture + need.workingBytes;
+  return PictureSize{w, h, total, picture, need.workingBytes};
+}
+
+std::optional<DecodedPicture> RefuseBeforeAllocating(const PictureNeed& need,
                                                      ILoadQuestions& questions) {
-  if (!PixelSurface::CanAllocate(width, height)) return RefuseNoMemoryFor(width, height);
-  const PictureSize size{width, height, static_cast<std::uint64_t>(width) * height * 4};
-  if (size.bytes > questions.LargePictureBytes() && !questions.AgreeToLargePicture(size))
-    return RefusePicture(PictureError::Cancelled, "the user declined a " + std::to_string(width) +
-                                                      " x " + std::to_string(height) + " picture");
+  const std::optional<PictureSize> size = SizeOf(need, questions.PictureCopies());
+  if (!size || !questions.Memory().CanAllocate(need.width, need.height) ||
+      !questions.Memory().Fits(size->bytes))
+    return RefuseNoMemoryFor(need.width, need.height);
+  if (size->bytes > questions.LargePictureBytes() && !questions.AgreeToLargePicture(*size))
+    return RefusePicture(PictureError::Cancelled, "the user declined a " +
+                                                      std::to_string(need.width) + " x " +
+                                                      std::to_string(need.height) + " picture");
   return std::nullopt;
 }
 

@@ -10,10 +10,6 @@
 #include <fcntl.h>
 #endif
 
-#ifdef PLOTMETER_FAULT_INJECTION  // the library's test variant only
-#include "SurfaceTestHooks.h"
-#endif
-
 namespace plotmeter {
 
 namespace {
@@ -101,15 +97,21 @@ std::uint64_t MemoryMargin(std::optional<std::uint64_t> physical) noexcept {
 }
 
 MemoryFigures ReadMemoryFigures() noexcept {
-#ifdef PLOTMETER_FAULT_INJECTION
-  if (const std::optional<MemoryFigures> figures = test::FiguresSet()) return *figures;
-#endif
   return {SystemPhysicalBytes(), SystemAvailableBytes()};
 }
 
-bool FitsInMemory(std::uint64_t bytes) noexcept {
+const IMemoryFigures& SystemMemoryFigures() noexcept {
+  class CSystemMemoryFigures final : public IMemoryFigures {
+   public:
+    MemoryFigures Read() const noexcept override { return ReadMemoryFigures(); }
+  };
+  static const CSystemMemoryFigures figures;
+  return figures;
+}
+
+bool FitsInMemory(std::uint64_t bytes, const IMemoryFigures& source) noexcept {
   if (bytes < kMemoryCheckBytes) return true;
-  const MemoryFigures figures = ReadMemoryFigures();
+  const MemoryFigures figures = source.Read();
   // Where the system overcommits memory, an allocation beyond these figures may well be
   // granted; the first touch of its pages then ends the process instead of refusing it.
   if (figures.physical && bytes > *figures.physical) return false;

@@ -27,17 +27,27 @@ struct MemoryFigures {
 // 256 MiB when the physical memory is unknown.
 std::uint64_t MemoryMargin(std::optional<std::uint64_t> physical) noexcept;
 
-// Whether a new allocation of `bytes` is to be tried. One of at least kMemoryCheckBytes is
-// refused when it exceeds the physical memory or the available memory less MemoryMargin;
-// where a figure is unknown, its check is left out. Reads the figures as ReadMemoryFigures
-// does, and only for such allocations.
-bool FitsInMemory(std::uint64_t bytes) noexcept;
-
 // The figures as they are now. Physical memory from the system's page count; available
 // memory, on Linux only, is MemAvailable plus SwapFree from /proc/meminfo (see
-// ParseAvailableMemory): some 20 microseconds. In the library's test variant, figures set by
-// test::SetMemoryFigures stand in for the system's.
+// ParseAvailableMemory): some 20 microseconds.
 MemoryFigures ReadMemoryFigures() noexcept;
+
+// Where the memory checks take their figures from: the system (SystemMemoryFigures) in the
+// program; tests pass fixed figures of the machine they need.
+class IMemoryFigures {
+ public:
+  virtual ~IMemoryFigures() = default;
+  virtual MemoryFigures Read() const noexcept = 0;
+};
+
+// ReadMemoryFigures.
+const IMemoryFigures& SystemMemoryFigures() noexcept;
+
+// Whether a new allocation of `bytes` is to be tried. One of at least kMemoryCheckBytes is
+// refused when it exceeds the physical memory or the available memory less MemoryMargin;
+// where a figure is unknown, its check is left out. Reads `figures` only for such allocations.
+bool FitsInMemory(std::uint64_t bytes,
+                  const IMemoryFigures& figures = SystemMemoryFigures()) noexcept;
 
 // MemAvailable plus SwapFree, in bytes, from the text of /proc/meminfo ("MemAvailable:  123
 // kB" lines); empty when there is no MemAvailable line (kernels before 3.14). A missing

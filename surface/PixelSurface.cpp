@@ -23,10 +23,6 @@
 #define PLOTMETER_HAVE_MMAP 1
 #endif
 
-#ifdef PLOTMETER_FAULT_INJECTION  // the library's test variant only
-#include "SurfaceTestHooks.h"
-#endif
-
 namespace plotmeter {
 
 namespace {
@@ -93,18 +89,17 @@ void detail::ReleasePixels::operator()(COLORREF* p) const noexcept {
   std::free(p);
 }
 
-bool PixelSurface::CanAllocate(std::int64_t width, std::int64_t height) noexcept {
+bool PixelSurface::CanAllocate(std::int64_t width, std::int64_t height,
+                               const IMemoryFigures& figures) noexcept {
   const std::optional<std::size_t> bytes = SurfaceBytes(width, height);
-  return bytes && FitsInMemory(*bytes);
+  return bytes && FitsInMemory(*bytes, figures);
 }
 
-PixelSurface PixelSurface::Allocate(std::int64_t width, std::int64_t height) noexcept {
+PixelSurface PixelSurface::Allocate(std::int64_t width, std::int64_t height,
+                                    const IMemoryFigures& figures) noexcept {
   PixelSurface surface;
-#ifdef PLOTMETER_FAULT_INJECTION
-  if (test::RefuseThisAllocation()) return surface;
-#endif
   const std::optional<std::size_t> bytes = SurfaceBytes(width, height);
-  if (!bytes || !FitsInMemory(*bytes)) return surface;
+  if (!bytes || !FitsInMemory(*bytes, figures)) return surface;
 
   COLORREF* p = nullptr;
   bool mapped = false;
@@ -124,6 +119,17 @@ PixelSurface PixelSurface::Allocate(std::int64_t width, std::int64_t height) noe
   surface.width_ = static_cast<int>(width);
   surface.height_ = static_cast<int>(height);
   return surface;
+}
+
+MemoryFigures IPixelMemory::Read() const noexcept { return ReadMemoryFigures(); }
+
+PixelSurface IPixelMemory::Allocate(std::int64_t width, std::int64_t height) noexcept {
+  return PixelSurface::Allocate(width, height, *this);
+}
+
+IPixelMemory& SystemPixelMemory() noexcept {
+  static IPixelMemory memory;
+  return memory;
 }
 
 }  // namespace plotmeter

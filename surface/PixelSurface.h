@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "MemoryProbe.h"
+
 namespace plotmeter {
 
 using COLORREF = std::uint32_t;  // 0x00BBGGRR
@@ -39,14 +41,17 @@ class PixelSurface {
   // CanAllocate refuses the sides or the memory is refused. Never throws. Large surfaces are
   // whole pages from the system, starting on a huge page boundary (from the heap in builds
   // with AddressSanitizer, so that it sees overruns). A null surface from valid sides means
-  // "too large for the memory there is now".
-  static PixelSurface Allocate(std::int64_t width, std::int64_t height) noexcept;
+  // "too large for the memory there is now". Code that a test may need to refuse memory to
+  // allocates through an IPixelMemory instead.
+  static PixelSurface Allocate(std::int64_t width, std::int64_t height,
+                               const IMemoryFigures& figures = SystemMemoryFigures()) noexcept;
 
   // Whether Allocate would try to get the memory of a width x height surface now: both sides in
   // 1..kMaxSide, the byte count (4 per pixel) within memory's address range, and within the
   // memory there is (FitsInMemory, MemoryProbe.h: from 64 MiB up, the physical memory and the
   // available memory less a margin). Allocates nothing.
-  static bool CanAllocate(std::int64_t width, std::int64_t height) noexcept;
+  static bool CanAllocate(std::int64_t width, std::int64_t height,
+                          const IMemoryFigures& figures = SystemMemoryFigures()) noexcept;
 
   bool IsNull() const { return pixels_ == nullptr; }
   int Width() const { return width_; }
@@ -67,5 +72,24 @@ class PixelSurface {
   int width_ = 0;
   int height_ = 0;
 };
+
+// Where the pixel surfaces of a load, a turn or a copy come from, and the memory figures that
+// decide whether one is tried. Whatever allocates such a surface takes one of these (the loads
+// through ILoadQuestions::Memory); SystemPixelMemory() is the real thing, and tests pass one that
+// fixes the figures or refuses a chosen allocation.
+class IPixelMemory : public IMemoryFigures {
+ public:
+  // The system's figures (ReadMemoryFigures).
+  MemoryFigures Read() const noexcept override;
+  // PixelSurface::Allocate against Read().
+  virtual PixelSurface Allocate(std::int64_t width, std::int64_t height) noexcept;
+  // PixelSurface::CanAllocate against Read().
+  bool CanAllocate(std::int64_t width, std::int64_t height) const noexcept {
+    return PixelSurface::CanAllocate(width, height, *this);
+  }
+  bool Fits(std::uint64_t bytes) const noexcept { return FitsInMemory(bytes, *this); }
+};
+
+IPixelMemory& SystemPixelMemory() noexcept;
 
 }  // namespace plotmeter

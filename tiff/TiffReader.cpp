@@ -531,15 +531,20 @@ DecodedPicture DecodeTiff(const std::uint8_t* data, std::size_t size, ILoadQuest
   if (!own && !TIFFRGBAImageOK(tif.get(), why))
     return RefusePicture(PictureError::NotAPicture, std::string("libtiff: ") + why);
 
-  if (auto refused = RefuseBeforeAllocating(width, height, questions)) return std::move(*refused);
-  // A strip or tile is held whole as it is decoded, by libtiff or here.
+  // A strip or tile is held whole as it is decoded, by libtiff or here: one beyond libtiff's
+  // limit is refused before anything of its size is asked for, and the rest count in what the
+  // load takes, one on each of the pool's threads where strips of up to 16 MiB are read at once.
   const std::uint64_t block =
       TIFFIsTiled(tif.get()) ? TIFFTileSize64(tif.get()) : TIFFStripSize64(tif.get());
   if (block > limit)
     return RefusePicture(PictureError::TooLarge, "a strip or tile of " + std::to_string(block) +
                                                      " bytes, beyond the limit of " +
                                                      std::to_string(limit));
-  PixelSurface pixels = PixelSurface::Allocate(width, height);
+  const std::uint64_t blocks =
+      block <= 16 * kMiB ? static_cast<std::uint64_t>(ThreadPool::Shared().Threads()) : 1;
+  if (auto refused = RefuseBeforeAllocating(PictureNeed{width, height, block * blocks}, questions))
+    return std::move(*refused);
+  PixelSurface pixels = questions.Memory().Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
   // libtiff mirrors by the Orientation tag but never turns; the page is read as stored and
   // turned upright as JPEG and PNG pictures are.
@@ -559,13 +564,13 @@ DecodedPicture DecodeTiff(const std::uint8_t* data, std::size_t size, ILoadQuest
     });
   }
   // Orientation values are those of Exif, which took them from TIFF.
-  pixels = OrientPicture(std::move(pixels), orientation);
+  pixels = OrientPicture(std::move(pixels), orientation, questions.Memory());
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
   return AcceptPicture(std::move(pixels), bitsPerSample * samplesPerPixel);
 }
 
 DecodedPicture LoadTiffFile(const std::string& path, ILoadQuestions& questions) {
-  const FileBytes file = ReadFileBytes(path);
+  const FileBytes file = ReadFileBytes(path, questions.FileReads());
   if (!file.data) return RefusePicture(file.error, file.reason);
   return DecodeTiff(file.data.get(), file.size, questions);
 }

@@ -19,7 +19,7 @@ constexpr const char* kPngType = "image/png";
 constexpr const char* kQtImageType = "application/x-qt-image";
 
 // `image` as a picture, its memory already agreed to.
-DecodedPicture FromImage(const QImage& image);
+DecodedPicture FromImage(const QImage& image, IPixelMemory& memory);
 
 }  // namespace
 
@@ -54,30 +54,38 @@ DecodedPicture PictureFromMimeData(const QMimeData* mime, ILoadQuestions& questi
     // The sides first, so that the question comes before any decoding.
     const QSize size = reader.size();
     if (!size.isValid()) return PictureFromImage(reader.read(), questions);
-    if (auto refused = RefuseBeforeAllocating(size.width(), size.height(), questions))
+    // Qt's image of the data, then its copy in 0xAARRGGBB (FromImage), 4 bytes a pixel each.
+    const std::uint64_t pixels = static_cast<std::uint64_t>(size.width()) * size.height();
+    if (auto refused = RefuseBeforeAllocating(
+            PictureNeed{size.width(), size.height(), 2 * 4 * pixels}, questions))
       return std::move(*refused);
     const QImage image = reader.read();
     if (image.size() != size) return PictureFromImage(image, questions);
-    return FromImage(image);
+    return FromImage(image, questions.Memory());
   }
   return RefusePicture(PictureError::NotAPicture, "no picture on the clipboard");
 }
 
 DecodedPicture PictureFromImage(const QImage& image, ILoadQuestions& questions) {
   if (image.isNull()) return RefusePicture(PictureError::NotAPicture, "an empty image");
-  if (auto refused = RefuseBeforeAllocating(image.width(), image.height(), questions))
+  // FromImage's copy in 0xAARRGGBB, unless the image is in that format already.
+  const std::uint64_t converted = image.format() == QImage::Format_ARGB32
+                                      ? 0
+                                      : std::uint64_t{4} * image.width() * image.height();
+  if (auto refused =
+          RefuseBeforeAllocating(PictureNeed{image.width(), image.height(), converted}, questions))
     return std::move(*refused);
-  return FromImage(image);
+  return FromImage(image, questions.Memory());
 }
 
 namespace {
 
-DecodedPicture FromImage(const QImage& image) {
+DecodedPicture FromImage(const QImage& image, IPixelMemory& memory) {
   if (image.isNull()) return RefusePicture(PictureError::NotAPicture, "an empty image");
   const int width = image.width(), height = image.height();
   // 0xAARRGGBB, not premultiplied.
   const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-  PixelSurface pixels = PixelSurface::Allocate(width, height);
+  PixelSurface pixels = memory.Allocate(width, height);
   if (argb.isNull() || pixels.IsNull()) return RefuseNoMemoryFor(width, height);
   for (int y = 0; y < height; ++y) {
     const QRgb* from = reinterpret_cast<const QRgb*>(argb.constScanLine(y));

@@ -39,6 +39,10 @@ CRect PlaceGraphWindow(const CRect& mainWindow, const CRect& workArea) {
   return CRect(mainWindow.right, mainWindow.top, workArea.right, mainWindow.top + workArea.bottom);
 }
 
+IPixelMemory& CLoadQuestionBoxes::Memory() const { return m_main.PixelMemory(); }
+
+IFileReadObserver* CLoadQuestionBoxes::FileReads() const { return m_main.FileReads(); }
+
 std::uint64_t CLoadQuestionBoxes::LargePictureBytes() const { return m_main.LargePictureBytes(); }
 
 bool CLoadQuestionBoxes::AgreeToLargePicture(const PictureSize& size) {
@@ -53,9 +57,9 @@ std::string DiscardPointsQuestion(std::size_t count) {
   return "Discard " + std::to_string(count) + (count == 1 ? " point?" : " points?");
 }
 
-CDigitizerDlg::CDigitizerDlg(CWnd* pParent)
+CDigitizerDlg::CDigitizerDlg(CWnd* pParent, IPixelMemory& memory, IFileReadObserver* reads)
     : CDialog(res::MainDialog(), pParent),
-      CGraphDocument(*this, PictureFileLoader()),
+      CGraphDocument(*this, PictureFileLoader(), memory, reads),
       m_hIcon(res::MainIcon()) {}
 
 CDigitizerDlg::~CDigitizerDlg() = default;
@@ -289,7 +293,7 @@ PictureFrame CDigitizerDlg::GetPictureFrame() const {
 }
 
 std::uint64_t CDigitizerDlg::LargePictureBytes() const {
-  return LargePictureBytesFor(ReadMemoryFigures().physical);
+  return LargePictureBytesFor(PixelMemory().Read().physical);
 }
 
 bool CDigitizerDlg::ConfirmDiscardPoints(CWnd* pOwner) {
@@ -332,7 +336,7 @@ void CDigitizerDlg::OnPasteGraph(CWnd* pOwner) {
     return;
   }
   if (!ConfirmDiscardPoints(&owner)) return;
-  CLoadQuestionBoxes questions(*this, owner, "", kCaptionPasteGraph);
+  CLoadQuestionBoxes questions(*this, owner, "", kCaptionPasteGraph, kPastedCopies);
   // Read again: the clipboard may have changed while the question was open.
   PasteGraph(PictureFromMimeData(QApplication::clipboard()->mimeData(), questions));
   if (IsLoadFailure(GetLastLoadError()))

@@ -49,8 +49,17 @@ class CDigitizerDlg;
 // document in the main window's page dialog.
 class CLoadQuestionBoxes final : public ILoadQuestions {
  public:
-  CLoadQuestionBoxes(CDigitizerDlg& main, CWnd& owner, std::string path, std::string caption)
-      : m_main(main), m_owner(owner), m_path(std::move(path)), m_caption(std::move(caption)) {}
+  // `copies`: the copies of the picture that the load's taker keeps (PictureCopies).
+  CLoadQuestionBoxes(CDigitizerDlg& main, CWnd& owner, std::string path, std::string caption,
+                     int copies = 1)
+      : m_main(main),
+        m_owner(owner),
+        m_path(std::move(path)),
+        m_caption(std::move(caption)),
+        m_copies(copies) {}
+  IPixelMemory& Memory() const override;
+  int PictureCopies() const override { return m_copies; }
+  IFileReadObserver* FileReads() const override;
   std::uint64_t LargePictureBytes() const override;
   bool AgreeToLargePicture(const PictureSize& size) override;
   std::optional<PageChoice> ChoosePage(int pageCount) override;
@@ -60,11 +69,15 @@ class CLoadQuestionBoxes final : public ILoadQuestions {
   CWnd& m_owner;
   std::string m_path;
   std::string m_caption;
+  int m_copies;
 };
 
 class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument {
  public:
-  explicit CDigitizerDlg(CWnd* pParent = nullptr);
+  // The pictures, and the graph window's screen surface, take their memory from `memory`;
+  // `reads`, when given, is told of every read of a picture file. Both outlive the window.
+  explicit CDigitizerDlg(CWnd* pParent = nullptr, IPixelMemory& memory = SystemPixelMemory(),
+                         IFileReadObserver* reads = nullptr);
   ~CDigitizerDlg() override;
 
   // The exchange of the sixteen bound controls, in the calibration's order. In the measuring step
@@ -158,7 +171,7 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
 
   CRotateDlg m_dlgRotate;    // run by the Rotate command; keeps its angle and direction
   CPageDlg m_dlgPage{this};  // asked which page of a document to open; keeps its resolution
-  CGraphDlg m_dlgGraph;
+  CGraphDlg m_dlgGraph{nullptr, PixelMemory()};
   HICON m_hIcon;
   CMagnifierDlg m_dlgMagnifier{m_dlgGraph};  // created the first time it is shown
   CPointsModel m_points;                     // the points list, emptied with every new picture

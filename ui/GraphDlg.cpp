@@ -9,8 +9,9 @@
 
 namespace plotmeter {
 
-CGraphDlg::CGraphDlg(CWnd* pParent) : CDialog(res::GraphDialog(), pParent) {
-  UseScreenSurface();
+CGraphDlg::CGraphDlg(CWnd* pParent, const IMemoryFigures& memory)
+    : CDialog(res::GraphDialog(), pParent) {
+  UseScreenSurface(memory);
   SetAccessibleDescription(
       "The chart picture. Click its origin, then the end of the X axis, then the end of the Y "
       "axis; the main window then reads out the chart coordinates under the pointer. A right "
@@ -225,7 +226,7 @@ void CGraphDlg::MoveKeyPointer(int dx, int dy) {
   // The pointer stays over the client area, where the window still receives its moves.
   const CPoint to(std::clamp(m_ptKeyPointer.x + dx, 0, std::max(rect.Width() - 1, 0)),
                   std::clamp(m_ptKeyPointer.y + dy, 0, std::max(rect.Height() - 1, 0)));
-  SendPointerMove(this, to);
+  SendPointerMove(this, to, m_pfnCanMoveSystemPointer);
 }
 
 }  // namespace plotmeter

@@ -12,6 +12,7 @@
 #include "Dc.h"
 #include "Dialog.h"
 #include "GraphCore.h"
+#include "Input.h"
 
 namespace plotmeter {
 
@@ -19,7 +20,8 @@ class CDigitizerDlg;
 
 class CGraphDlg : public CDialog, public CGraphCore {
  public:
-  explicit CGraphDlg(CWnd* pParent = nullptr);
+  // `memory` has the figures that its screen surface is checked against; it outlives the window.
+  explicit CGraphDlg(CWnd* pParent = nullptr, const IMemoryFigures& memory = SystemMemoryFigures());
 
   // Stretches the owner's picture over the client area less the margin, in black-on-white
   // mode; draws nothing when the owner holds no picture or there is no room.
@@ -69,6 +71,10 @@ class CGraphDlg : public CDialog, public CGraphCore {
   // auto-repeats click nothing); Insert adds the point there to the points list, as Ctrl with a
   // left click does. Other keys, and any with Ctrl or Alt, take the default course.
   void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+
+  // Whether the pointer keys move the system pointer too: where the window system lets the
+  // program (CanMoveSystemPointer); tests give Wayland's answer on other window systems.
+  bool (*m_pfnCanMoveSystemPointer)() = &CanMoveSystemPointer;
 
  private:
   CDigitizerDlg* Owner() const;

@@ -100,7 +100,7 @@ DecodedPicture DecodeWebp(const std::uint8_t* data, std::size_t size, ILoadQuest
                          "damaged WebP: the first frame does not fit its canvas");
   if (std::optional<DecodedPicture> refusal = RefuseBeforeAllocating(width, height, questions))
     return std::move(*refusal);
-  PixelSurface pixels = PixelSurface::Allocate(width, height);
+  PixelSurface pixels = questions.Memory().Allocate(width, height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
   ThreadPool& pool = ThreadPool::Shared();
 
@@ -144,13 +144,13 @@ DecodedPicture DecodeWebp(const std::uint8_t* data, std::size_t size, ILoadQuest
       std::fill(right, row + pixels.Width(), kWhite);
     }
   });
-  pixels = OrientPicture(std::move(pixels), WebpOrientation(demux.get()));
+  pixels = OrientPicture(std::move(pixels), WebpOrientation(demux.get()), questions.Memory());
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
   return AcceptPicture(std::move(pixels), features.has_alpha ? 32 : 24);
 }
 
 DecodedPicture LoadWebpFile(const std::string& path, ILoadQuestions& questions) {
-  const FileBytes file = ReadFileBytes(path);
+  const FileBytes file = ReadFileBytes(path, questions.FileReads());
   if (!file.data) return RefusePicture(file.error, file.reason);
   return DecodeWebp(file.data.get(), file.size, questions);
 }

@@ -3,10 +3,10 @@
 #include "BmpReader.h"
 
 #include "BmpWriter.h"
+#include "FakeMemory.h"
 #include "FakeQuestions.h"
 #include "MemoryProbe.h"
 #include "SharedData.h"
-#include "SurfaceTestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -868,12 +868,13 @@ TEST_F(BmpFile, RefusesAtTheFirstFaultInTheFilesOrder) {
     s.bits.assign(std::size_t{kWidth} * kHeight, 1);
     s.bits[std::size_t{kWidth} * c.badRow + 7] = 5;
     const std::string path = Write("halved.bmp", MakeBmp(s));
-    test::ScopedSurfaceHooks hooks;
+    test::ReadHook hook;
     std::atomic<int> reads{0};
-    test::SetFileReadHook([&] {
+    hook.Set([&] {
       if (++reads == 1) fs::resize_file(path, fs::file_size(path) / 2);
     });
-    const BmpImage image = LoadBmpFile(path);
+    test::SeamQuestions questions(SystemPixelMemory(), &hook);
+    const BmpImage image = LoadBmpFile(path, questions);
     EXPECT_TRUE(image.IsNull());
     EXPECT_EQ(image.error, c.error) << image.reason;
   }

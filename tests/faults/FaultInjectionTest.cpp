@@ -9,7 +9,6 @@
 
 #include "LoadFailure.h"
 #include "RotateDlg.h"
-#include "SurfaceTestHooks.h"
 #include "UiFixture.h"
 
 namespace plotmeter::test {
@@ -125,24 +124,24 @@ class FaultInjectionTest : public UiTest {
             const std::function<void(const std::vector<std::string>& boxes, const State& before,
                                      const State& after)>& check,
             const std::vector<QString>& fileNames = {}) {
-    ScopedSurfaceHooks hooks;
+    test::FakePixelMemory& memory = dlg.memory;
     prepare();
-    ClearAllocationFaults();
+    memory.ClearAllocationFaults();
     {
       ModalAnswerer answers(fileNames);
       action();
     }
-    const int count = AllocationCount();
+    const int count = memory.AllocationCount();
     for (int k = 0; k < count; ++k) {
       SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(count));
       prepare();
       const State before = Snapshot();
       ModalAnswerer answers(fileNames);
-      ClearAllocationFaults();
-      FailAllocationAfter(k);
+      memory.ClearAllocationFaults();
+      memory.FailAllocationAfter(k);
       action();
-      EXPECT_TRUE(AllocationFaultInjected());
-      ClearAllocationFaults();
+      EXPECT_TRUE(memory.AllocationFaultInjected());
+      memory.ClearAllocationFaults();
       check(answers.Messages(), before, Snapshot());
       EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no box left open";
     }
@@ -195,14 +194,13 @@ TEST_F(FaultInjectionTest, EveryRefusedAllocationOfAnOpenKeepsThePictureAndResta
 // Showing a picture stretches it into QImages (the stretched copy and the window's surface),
 // never into pixel surfaces: the repaints allocate none that could be refused.
 TEST_F(FaultInjectionTest, ShowingAPictureAllocatesNoPixelSurface) {
-  ScopedSurfaceHooks hooks;
   Open(WritePicture("other.bmp", 40, 30, kOtherColour));
-  ClearAllocationFaults();
+  dlg.memory.ClearAllocationFaults();
   dlg.m_dlgGraph.Invalidate();
   EXPECT_EQ(Pixel(300, 225), kOtherColour);
   graph->resize(301, 203);
   EXPECT_EQ(Pixel(150, 100), kOtherColour);
-  EXPECT_EQ(AllocationCount(), 0);
+  EXPECT_EQ(dlg.memory.AllocationCount(), 0);
 }
 
 TEST_F(FaultInjectionTest, EveryRefusedAllocationOfARotationKeepsEverything) {
@@ -259,14 +257,13 @@ TEST_F(FaultInjectionTest, AFileThatChangesWhileItLoadsIsRefused) {
   };
   for (const auto& c : changes)
     for (const auto& make : files) {
-      ScopedSurfaceHooks hooks;
       Open(picture);
       const PictureHandle shown = dlg.GetPictureHandle();
       const QString file = make();
       SCOPED_TRACE(file.toStdString() + " " + c.name);
       // The first read tells the format, the second is the reader's own.
       int reads = 0;
-      SetFileReadHook([&] {
+      dlg.reads.Set([&] {
         if (++reads == 2) c.change(file.toStdString());
       });
       ModalAnswerer answers({file});
@@ -276,6 +273,7 @@ TEST_F(FaultInjectionTest, AFileThatChangesWhileItLoadsIsRefused) {
                 std::vector<std::string>{CannotOpen(file, "Open Graph", "The file is cut short.")});
       EXPECT_EQ(dlg.GetPictureHandle(), shown);
       EXPECT_EQ(Pixel(300, 225), kPictureColour);
+      dlg.reads.Set(nullptr);
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include "BmpWriter.h"
 #include "Dc.h"
-#include "SurfaceTestHooks.h"
 #include "UiFixture.h"
 
 namespace plotmeter::test {
@@ -52,12 +51,11 @@ TEST_F(WindowLimitsTest, TheSmallestWindowsShowAndTakeWhatTheirPlotAreaHolds) {
 // A window larger than the memory available gets no screen surface: it shows and reads
 // nothing, takes no harm from clicks and repaints, and shows the picture again once it fits.
 TEST_F(WindowLimitsTest, AWindowTooLargeForMemoryShowsNothingUntilItFitsAgain) {
-  ScopedSurfaceHooks hooks;
   Open(picture);
   Calibrate();
   // 256 MiB of 4 GiB are kept back, so 64 MiB are left: a 4096 x 4096 surface fits, one more row
   // not.
-  SetMemoryFigures({std::uint64_t{4} << 30, std::uint64_t{320} << 20});
+  dlg.memory.SetFigures({std::uint64_t{4} << 30, std::uint64_t{320} << 20});
   const CScreenSurface& surface = *dlg.m_dlgGraph.GetScreenSurface();
   ResizeGraph(4096, 4096);
   if (IsSkipped()) return;
@@ -77,7 +75,7 @@ TEST_F(WindowLimitsTest, AWindowTooLargeForMemoryShowsNothingUntilItFitsAgain) {
   dlg.m_dlgGraph.Invalidate();
   QApplication::processEvents();
   EXPECT_TRUE(main->isVisible() && graph->isVisible());
-  ClearMemoryFigures();
+  dlg.memory.ClearFigures();
   ResizeGraph(600, 450);
   EXPECT_EQ(Pixel(300, 225), kPictureColour);
 }
@@ -123,7 +121,6 @@ TEST_F(WindowLimitsTest, DegenerateCalibrationsAndInfiniteAxisValuesReadOutWellF
 // A picture that the memory available cannot hold is refused with the message, the current
 // picture kept on show; one just small enough opens. The files are RLE bitmaps of a few bytes.
 TEST_F(WindowLimitsTest, APictureJustLargerThanTheMemoryAvailableIsRefusedAndOneJustSmallerOpens) {
-  ScopedSurfaceHooks hooks;
   Open(picture);
   const auto rleFile = [this](const char* name, int w, int h) {
     BmpLayout layout;
@@ -137,7 +134,7 @@ TEST_F(WindowLimitsTest, APictureJustLargerThanTheMemoryAvailableIsRefusedAndOne
     return path;
   };
   // 256 MiB of 4 GiB are kept back, so 64 MiB are left: 4096 x 4096 pixels, not one row more.
-  SetMemoryFigures({std::uint64_t{4} << 30, std::uint64_t{320} << 20});
+  dlg.memory.SetFigures({std::uint64_t{4} << 30, std::uint64_t{320} << 20});
   const QString above = rleFile("above.bmp", 4096, 4097);
   const std::vector<ModalSeen> refused = Open(above);
   ASSERT_EQ(refused.size(), 2u);  // the Open dialog, then the message

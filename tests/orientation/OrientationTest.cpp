@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "FakeMemory.h"
 #include "JpegReader.h"
 #include "PngReader.h"
-#include "SurfaceTestHooks.h"
 #include "TestPicture.h"
 #include "WebpReader.h"
 
@@ -131,10 +131,11 @@ TEST(OrientPicture, TurnsPicturesOfManyTiles) {
 }
 
 TEST(OrientPicture, RefusedMemoryGivesNoPicture) {
-  test::ScopedSurfaceHooks hooks;
+  test::FakePixelMemory memory;
   PixelSurface stored = PixelSurface::Allocate(4, 3);
-  test::FailAllocationAfter(0);
-  EXPECT_TRUE(OrientPicture(std::move(stored), 8).IsNull());
+  memory.FailAllocationAfter(0);
+  EXPECT_TRUE(OrientPicture(std::move(stored), 8, memory).IsNull());
+  EXPECT_TRUE(memory.AllocationFaultInjected());
 }
 
 TEST(OrientedFiles, PngShowsTheChartUpright) {

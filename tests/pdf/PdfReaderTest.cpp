@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "FakeMemory.h"
 #include "PngReader.h"
-#include "SurfaceTestHooks.h"
 #include "TestPicture.h"
 
 namespace plotmeter {
@@ -24,6 +24,7 @@ const std::string kData = std::string(PLOTMETER_TEST_DATA_DIR) + "/pdf/";
 class FixedQuestions final : public ILoadQuestions {
  public:
   explicit FixedQuestions(std::optional<PageChoice> choice) : m_choice(choice) {}
+  IPixelMemory& Memory() const override { return m_memory; }
   std::uint64_t LargePictureBytes() const override { return m_largeBytes; }
   bool AgreeToLargePicture(const PictureSize& size) override {
     m_asked.push_back(size);
@@ -39,6 +40,7 @@ class FixedQuestions final : public ILoadQuestions {
   bool m_agree = false;
   std::vector<PictureSize> m_asked;
   std::vector<int> m_pageCounts;
+  mutable test::FakePixelMemory m_memory;
 };
 
 DecodedPicture Load(const std::string& file, int page, int dpi) {
@@ -118,16 +120,19 @@ TEST(PdfReader, DrawsAtTheLimitsOfTheResolution) {
   EXPECT_EQ(largest.pixels.Height(), 1600);
 }
 
-// The large-picture question comes before anything of the page's size is drawn; a No cancels.
+// The large-picture question comes before anything of the page's size is drawn and names what
+// the drawing takes: the picture and as much again; a No cancels.
 TEST(PdfReader, AsksBeforeALargePageIsDrawn) {
+  const std::uint64_t pixels = 836 * 627 * 4;
   for (const bool agree : {false, true}) {
     FixedQuestions questions(PageChoice{1, 300});
-    questions.m_largeBytes = 836 * 627 * 4 - 1;
+    questions.m_largeBytes = 2 * pixels - 1;
     questions.m_agree = agree;
     const DecodedPicture picture = LoadPdfFile(kData + "hand-vector.pdf", questions);
     ASSERT_EQ(questions.m_asked.size(), 1u);
     EXPECT_EQ(questions.m_asked[0].width, 836);
     EXPECT_EQ(questions.m_asked[0].height, 627);
+    EXPECT_EQ(questions.m_asked[0].bytes, 2 * pixels);
     EXPECT_EQ(picture.IsNull(), !agree);
     EXPECT_EQ(picture.error, agree ? PictureError::None : PictureError::Cancelled);
   }
@@ -135,12 +140,16 @@ TEST(PdfReader, AsksBeforeALargePageIsDrawn) {
 
 // The memory must hold the picture and as much again for what a page may draw aside.
 TEST(PdfReader, RefusesAPageWhoseDrawingTheMemoryCannotHold) {
-  test::ScopedSurfaceHooks hooks;
   // At 2400 dpi the vector page is 6684 x 5009 pixels, 134 MB; memory for one but not two.
   const std::uint64_t bytes = std::uint64_t{6684} * 5009 * 4;
-  test::SetMemoryFigures({64 * kGiB, bytes + MemoryMargin(64 * kGiB) + bytes / 2});
-  const DecodedPicture picture = Load("hand-vector.pdf", 1, 2400);
+  FixedQuestions questions(PageChoice{1, 2400});
+  questions.m_memory.SetFigures({64 * kGiB, bytes + MemoryMargin(64 * kGiB) + bytes / 2});
+  questions.m_largeBytes = 0;
+  questions.m_agree = true;
+  const DecodedPicture picture = LoadPdfFile(kData + "hand-vector.pdf", questions);
   EXPECT_EQ(picture.error, PictureError::TooLarge) << picture.reason;
+  EXPECT_TRUE(questions.m_asked.empty()) << "refused before the user is asked";
+  EXPECT_EQ(questions.m_memory.AllocationCount(), 0);
 }
 
 TEST(PdfReader, RefusesADocumentThatNeedsAPassword) {

@@ -102,28 +102,31 @@ TEST(PictureFile, RefusesWhatIsNoFileAsMissing) {
   }
 }
 
-// Every reader asks about a picture above the large-picture threshold once it knows the stored
-// sides (RefuseBeforeAllocating); a No cancels the load, a Yes gives the picture as if unasked.
+// Every reader asks about a load above the large-picture threshold once it knows the stored
+// sides and its working memory (RefuseBeforeAllocating); a No cancels the load, a Yes gives the
+// picture as if unasked. The question names the picture's pixels and, where the library works in
+// memory of its own beside them, that too.
 TEST(PictureFile, EveryReaderAsksBeforeTakingALargePicture) {
   const testing::TempFolder folder;
   const struct Case {
     const char* file;
-    bool turned;  // stored turned by a quarter: the question names the stored sides
+    bool turned;   // stored turned by a quarter: the question names the stored sides
+    bool working;  // the library works in memory beside the picture's pixels
   } cases[] = {
-      {"bmp/writers/im-rgb9.bmp", false},
-      {"bmp/writers/im-colours11-rle.bmp", false},
-      {"png/im-palette.png", false},
-      {"png/im-interlaced.png", false},
-      {"jpeg/im-grey.jpg", false},
-      {"jpeg/cjpeg-sample-1x4.jpg", false},
-      {"jpeg/cjpeg-progressive-1x4.jpg", false},
-      {"gif/im-chart.gif", false},
-      {"tiff/im-lzw.tif", false},
-      {"webp/webpmux-offset.webp", false},
-      {"heif/heif-enc-63x47.heic", false},
-      {"orientation/orient-6.jpg", true},
-      {"orientation/orient-6.png", true},
-      {"pdf/pillow-chart.pdf", false},
+      {"bmp/writers/im-rgb9.bmp", false, false},
+      {"bmp/writers/im-colours11-rle.bmp", false, false},
+      {"png/im-palette.png", false, false},
+      {"png/im-interlaced.png", false, false},
+      {"jpeg/im-grey.jpg", false, false},
+      {"jpeg/cjpeg-sample-1x4.jpg", false, false},
+      {"jpeg/cjpeg-progressive-1x4.jpg", false, true},  // the coefficients
+      {"gif/im-chart.gif", false, false},
+      {"tiff/im-lzw.tif", false, true},  // the strips
+      {"webp/webpmux-offset.webp", false, false},
+      {"heif/heif-enc-63x47.heic", false, true},  // libheif's planes
+      {"orientation/orient-6.jpg", true, false},
+      {"orientation/orient-6.png", true, false},
+      {"pdf/pillow-chart.pdf", false, true},  // room to draw aside
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -132,7 +135,14 @@ TEST(PictureFile, EveryReaderAsksBeforeTakingALargePicture) {
     ASSERT_FALSE(unasked.IsNull()) << unasked.reason;
     const int w = c.turned ? unasked.pixels.Height() : unasked.pixels.Width();
     const int h = c.turned ? unasked.pixels.Width() : unasked.pixels.Height();
-    const std::uint64_t bytes = std::uint64_t{4} * w * h;
+    const std::uint64_t pixels = std::uint64_t{4} * w * h;
+    testing::FakeQuestions any(0, true);
+    ASSERT_FALSE(LoadPictureFile(path, any).IsNull());
+    ASSERT_EQ(any.asked.size(), 1u);
+    EXPECT_EQ(any.asked[0].pictureBytes, pixels);
+    EXPECT_EQ(any.asked[0].bytes, pixels + any.asked[0].workingBytes);
+    EXPECT_EQ(any.asked[0].workingBytes > 0, c.working) << any.asked[0].workingBytes;
+    const std::uint64_t bytes = any.asked[0].bytes;
 
     testing::FakeQuestions at(bytes);
     EXPECT_FALSE(LoadPictureFile(path, at).IsNull());

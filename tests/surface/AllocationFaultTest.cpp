@@ -1,6 +1,6 @@
-// Refused pixel memory on the core paths of opening and rotating a picture, through the
-// allocator's test hooks: each refusal is reported as "too large" and leaves the source as it
-// was.
+// Refused pixel memory on the core paths of opening and rotating a picture, through a fake of
+// the pixel memory that they are given: each refusal is reported as "too large" and leaves the
+// source as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,14 +12,16 @@
 
 #include "BmpReader.h"
 #include "BmpWriter.h"
+#include "FakeMemory.h"
 #include "PixelSurface.h"
 #include "RotateSurface.h"
-#include "SurfaceTestHooks.h"
 
 namespace plotmeter {
 namespace {
 
 using test::Bytes;
+using test::FakePixelMemory;
+using test::SeamQuestions;
 
 // An 8-bit bitmap of width x height with a one-entry palette (red 0x10, green 0x20, blue 0x30)
 // and the given pixel data (compression 0: rows of palette indices; 1: an RLE8 stream).
@@ -43,34 +45,35 @@ struct Recorder final : IRotationProgress {
 };
 
 TEST(AllocationFaults, TheArmedCallAloneIsRefusedAndCounted) {
-  test::ScopedSurfaceHooks hooks;
-  test::FailAllocationAfter(2);
+  FakePixelMemory memory;
+  memory.FailAllocationAfter(2);
   std::vector<bool> refused;
-  for (int i = 0; i < 4; ++i) refused.push_back(PixelSurface::Allocate(2, 2).IsNull());
+  for (int i = 0; i < 4; ++i) refused.push_back(memory.Allocate(2, 2).IsNull());
   EXPECT_EQ(refused, (std::vector<bool>{false, false, true, false}));
-  EXPECT_EQ(test::AllocationCount(), 4);
-  EXPECT_TRUE(test::AllocationFaultInjected());
+  EXPECT_EQ(memory.AllocationCount(), 4);
+  EXPECT_TRUE(memory.AllocationFaultInjected());
 
-  test::ClearAllocationFaults();
-  EXPECT_EQ(test::AllocationCount(), 0);
-  EXPECT_FALSE(test::AllocationFaultInjected());
-  test::FailAllocationAfter(0);
-  test::FailAllocationAfter(-1);  // disarmed again
-  EXPECT_FALSE(PixelSurface::Allocate(2, 2).IsNull());
-  EXPECT_FALSE(test::AllocationFaultInjected());
+  memory.ClearAllocationFaults();
+  EXPECT_EQ(memory.AllocationCount(), 0);
+  EXPECT_FALSE(memory.AllocationFaultInjected());
+  memory.FailAllocationAfter(0);
+  memory.FailAllocationAfter(-1);  // disarmed again
+  EXPECT_FALSE(memory.Allocate(2, 2).IsNull());
+  EXPECT_FALSE(memory.AllocationFaultInjected());
 }
 
 TEST(AllocationFaults, DecodeRefusesAsTooLarge) {
   const Bytes file = MakeBitmap(3, 2, 0, Bytes(8, 0));  // two rows of 3 indices, padded to 4
-  test::ScopedSurfaceHooks hooks;
-  ASSERT_FALSE(DecodeBmp(file.data(), file.size()).IsNull());
-  const int allocations = test::AllocationCount();
+  FakePixelMemory memory;
+  SeamQuestions questions(memory);
+  ASSERT_FALSE(DecodeBmp(file.data(), file.size(), questions).IsNull());
+  const int allocations = memory.AllocationCount();
   ASSERT_GE(allocations, 1);
   for (int k = 0; k < allocations; ++k) {
     SCOPED_TRACE(k);
-    test::FailAllocationAfter(k);
-    const DecodedPicture picture = DecodeBmp(file.data(), file.size());
-    ASSERT_TRUE(test::AllocationFaultInjected());
+    memory.FailAllocationAfter(k);
+    const DecodedPicture picture = DecodeBmp(file.data(), file.size(), questions);
+    ASSERT_TRUE(memory.AllocationFaultInjected());
     EXPECT_TRUE(picture.IsNull());
     EXPECT_EQ(picture.error, PictureError::TooLarge);
     EXPECT_NE(picture.reason.find("memory"), std::string::npos) << picture.reason;
@@ -81,9 +84,10 @@ TEST(AllocationFaults, DecodeRefusesAsTooLarge) {
 // available on a 64 GiB machine, which keeps 4 GiB back: refused before any memory is taken.
 TEST(AllocationFaults, DecodeRefusesWhatTheAvailableMemoryCannotHold) {
   const Bytes file = MakeBitmap(8192, 8192, 1, Bytes{0, 1});  // RLE8: end of bitmap
-  test::ScopedSurfaceHooks hooks;
-  test::SetMemoryFigures({64 * kGiB, 1 * kGiB});
-  const DecodedPicture picture = DecodeBmp(file.data(), file.size());
+  FakePixelMemory memory;
+  memory.SetFigures({64 * kGiB, 1 * kGiB});
+  SeamQuestions questions(memory);
+  const DecodedPicture picture = DecodeBmp(file.data(), file.size(), questions);
   EXPECT_TRUE(picture.IsNull());
   EXPECT_EQ(picture.error, PictureError::TooLarge);
 }
@@ -96,17 +100,21 @@ TEST(AllocationFaults, RotationRefusesAsTargetTooLargeAndLeavesTheSource) {
   for (const auto& [source, radians] :
        {std::pair<const PixelSurface*, double>{&src, 0.5235987755982988},
         std::pair<const PixelSurface*, double>{&one, 0.7853981633974483}}) {
-    test::ScopedSurfaceHooks hooks;
+    FakePixelMemory memory;
+    const auto rotate = [&](Recorder& progress) {
+      return RotateSurfaceChecked(*source, radians, 0xFFFFFF, progress, RotationKernel::Auto,
+                                  ThreadPool::Shared(), memory);
+    };
     Recorder clean;
-    ASSERT_EQ(RotateSurfaceChecked(*source, radians, 0xFFFFFF, clean).status, RotateStatus::Ok);
-    const int allocations = test::AllocationCount();
+    ASSERT_EQ(rotate(clean).status, RotateStatus::Ok);
+    const int allocations = memory.AllocationCount();
     ASSERT_GE(allocations, 1);
     for (int k = 0; k < allocations; ++k) {
       SCOPED_TRACE(std::to_string(radians) + ", allocation " + std::to_string(k));
-      test::FailAllocationAfter(k);
+      memory.FailAllocationAfter(k);
       Recorder progress;
-      const RotateResult result = RotateSurfaceChecked(*source, radians, 0xFFFFFF, progress);
-      ASSERT_TRUE(test::AllocationFaultInjected());
+      const RotateResult result = rotate(progress);
+      ASSERT_TRUE(memory.AllocationFaultInjected());
       EXPECT_EQ(result.status, RotateStatus::TargetTooLarge);
       EXPECT_TRUE(result.surface.IsNull());
       EXPECT_EQ(progress.calls, 0);
@@ -125,28 +133,29 @@ TEST(AllocationFaults, RotationRefusesWhatTheAvailableMemoryCannotHold) {
   ASSERT_EQ(box.Height(), 1048560);
   EXPECT_EQ(static_cast<std::uint64_t>(box.Width() * box.Height()) * 4, 24188182080u);
 
-  test::ScopedSurfaceHooks hooks;
-  test::SetMemoryFigures({24 * kGiB, std::nullopt});
-  EXPECT_TRUE(PixelSurface::CanAllocate(box.Width(), box.Height()));  // physical check only
-  test::SetMemoryFigures({24 * kGiB, 24 * kGiB});  // all of it available, less the margin
-  EXPECT_FALSE(PixelSurface::CanAllocate(box.Width(), box.Height()));
+  FakePixelMemory memory;
+  memory.SetFigures({24 * kGiB, std::nullopt});
+  EXPECT_TRUE(memory.CanAllocate(box.Width(), box.Height()));  // physical check only
+  memory.SetFigures({24 * kGiB, 24 * kGiB});  // all of it available, less the margin
+  EXPECT_FALSE(memory.CanAllocate(box.Width(), box.Height()));
   // A machine of a terabyte with 1 GiB available: the physical check cannot be what refuses.
-  test::SetMemoryFigures({1024 * kGiB, 1 * kGiB});
-  EXPECT_FALSE(PixelSurface::CanAllocate(box.Width(), box.Height()));
+  memory.SetFigures({1024 * kGiB, 1 * kGiB});
+  EXPECT_FALSE(memory.CanAllocate(box.Width(), box.Height()));
 
-  test::ClearMemoryFigures();
-  PixelSurface src = PixelSurface::Allocate(1, 1 << 20);
+  memory.ClearFigures();
+  PixelSurface src = memory.Allocate(1, 1 << 20);
   ASSERT_FALSE(src.IsNull());
   for (int y = 0; y < src.Height(); ++y) src.SetPixel(0, y, static_cast<COLORREF>(y));
-  test::SetMemoryFigures({1024 * kGiB, 1 * kGiB});
-  test::ClearAllocationFaults();
+  memory.SetFigures({1024 * kGiB, 1 * kGiB});
+  memory.ClearAllocationFaults();
   Recorder progress;
-  const RotateResult result = RotateSurfaceChecked(src, radians, 0xFFFFFF, progress);
+  const RotateResult result = RotateSurfaceChecked(
+      src, radians, 0xFFFFFF, progress, RotationKernel::Auto, ThreadPool::Shared(), memory);
   EXPECT_EQ(result.status, RotateStatus::TargetTooLarge);
   EXPECT_TRUE(result.surface.IsNull());
   EXPECT_EQ(progress.calls, 0);
-  EXPECT_EQ(test::AllocationCount(), 1);  // the target's, refused by the figures
-  EXPECT_FALSE(test::AllocationFaultInjected());
+  EXPECT_EQ(memory.AllocationCount(), 1);  // the target's, refused by the figures
+  EXPECT_FALSE(memory.AllocationFaultInjected());
   for (int y = 0; y < src.Height(); ++y) ASSERT_EQ(src.GetPixel(0, y), static_cast<COLORREF>(y));
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 
+#include "FakeMemory.h"
 #include "TestPicture.h"
 
 namespace plotmeter {
@@ -88,10 +89,12 @@ TEST(ReadFileBytes, RefusesAFileThatChangesWhileItIsRead) {
     const fs::path path = folder / "f";
     testing::WriteBytes(path, Content());
     bool changed = false;
-    const FileBytes file = ReadFileBytes(path.string(), [&](std::size_t) {
+    test::ReadHook hook;
+    hook.Set([&] {
       if (!changed) c.change(path);
       changed = true;
     });
+    const FileBytes file = ReadFileBytes(path.string(), &hook);
     EXPECT_FALSE(file.data) << c.name;
     EXPECT_EQ(file.error, PictureError::Truncated) << c.name << ": " << file.reason;
   }

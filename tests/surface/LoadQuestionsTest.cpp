@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
+#include "FakeMemory.h"
 #include "FakeQuestions.h"
 #include "MemoryProbe.h"
 
@@ -65,6 +67,61 @@ TEST(LoadQuestions, SidesOrMemoryOutOfReachAreRefusedWithoutAQuestion) {
     EXPECT_EQ(refused->error, PictureError::TooLarge);
   }
   EXPECT_TRUE(questions.asked.empty());
+}
+
+// The figure asked about and checked is the pixels of every copy kept and the working memory
+// beside them; a load whose whole figure the memory cannot hold is refused before the question,
+// even when its pixels alone would fit.
+TEST(LoadQuestions, TheFigureIsThePicturesCopiesAndTheWorkingMemory) {
+  class Copies final : public ILoadQuestions {
+   public:
+    explicit Copies(int copies) : copies_(copies) {}
+    IPixelMemory& Memory() const override { return memory; }
+    int PictureCopies() const override { return copies_; }
+    std::uint64_t LargePictureBytes() const override { return 0; }
+    bool AgreeToLargePicture(const PictureSize& size) override {
+      asked.push_back(size);
+      return true;
+    }
+    std::optional<PageChoice> ChoosePage(int) override { return PageChoice{}; }
+    mutable test::FakePixelMemory memory;
+    std::vector<PictureSize> asked;
+
+   private:
+    int copies_;
+  };
+  // 4096 x 4096 pixels take 64 MiB; 256 MiB of 4 GiB are kept back.
+  const std::uint64_t pixels = 64 * kMiB;
+  const struct Case {
+    const char* name;
+    int copies;
+    std::uint64_t working;
+    std::uint64_t available;
+    bool refused;
+  } cases[] = {
+      {"the pixels alone", 1, 0, 256 * kMiB + pixels, false},
+      {"working memory beside them", 1, 3 * kMiB, 256 * kMiB + pixels + 3 * kMiB, false},
+      {"working memory that does not fit", 1, 3 * kMiB, 256 * kMiB + pixels + 2 * kMiB, true},
+      {"a second copy kept", 2, 0, 256 * kMiB + 2 * pixels, false},
+      {"a second copy that does not fit", 2, 0, 256 * kMiB + 2 * pixels - 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Copies questions(c.copies);
+    questions.memory.SetFigures({4 * kGiB, c.available});
+    const std::optional<DecodedPicture> refused =
+        RefuseBeforeAllocating(PictureNeed{4096, 4096, c.working}, questions);
+    EXPECT_EQ(refused.has_value(), c.refused);
+    if (c.refused) {
+      EXPECT_EQ(refused->error, PictureError::TooLarge);
+      EXPECT_TRUE(questions.asked.empty());
+      continue;
+    }
+    ASSERT_EQ(questions.asked.size(), 1u);
+    EXPECT_EQ(questions.asked[0].pictureBytes, c.copies * pixels);
+    EXPECT_EQ(questions.asked[0].workingBytes, c.working);
+    EXPECT_EQ(questions.asked[0].bytes, c.copies * pixels + c.working);
+  }
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "FakeMemory.h"
 #include "PixelSurface.h"
 #include "RotateSurface.h"
-#include "SurfaceTestHooks.h"
 
 namespace plotmeter {
 namespace {
@@ -24,22 +24,23 @@ std::uint64_t SurfaceBytes(std::int64_t w, std::int64_t h) {
   return static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) * 4;
 }
 
+test::FakePixelMemory memory;
+
 bool Opens(std::int64_t w, std::int64_t h) {
-  test::SetMemoryFigures({kMachine, kMachine});
-  return PixelSurface::CanAllocate(w, h);
+  memory.SetFigures({kMachine, kMachine});
+  return memory.CanAllocate(w, h);
 }
 
 // Opens, then its n x n surface is held while the target is asked for.
 bool Turns(int n, double radians) {
   if (!Opens(n, n)) return false;
   const RotationBox box = ComputeRotationBox(n, n, std::cos(radians), std::sin(radians));
-  test::SetMemoryFigures({kMachine, kMachine - SurfaceBytes(n, n)});
-  return PixelSurface::CanAllocate(std::max<std::int64_t>(1, box.Width()),
-                                   std::max<std::int64_t>(1, box.Height()));
+  memory.SetFigures({kMachine, kMachine - SurfaceBytes(n, n)});
+  return memory.CanAllocate(std::max<std::int64_t>(1, box.Width()),
+                            std::max<std::int64_t>(1, box.Height()));
 }
 
 TEST(MemoryLimits, LargestPicturesThatOpenOn24GiB) {
-  test::ScopedSurfaceHooks hooks;
   EXPECT_TRUE(Opens(77716, 77716));
   EXPECT_FALSE(Opens(77717, 77717));
   EXPECT_TRUE(Opens(PixelSurface::kMaxSide, 5760));  // exactly 22.5 GiB
@@ -57,7 +58,6 @@ TEST(MemoryLimits, LargestSquaresThatTurnOn24GiB) {
       {90, 54953},                              // target as large as the source
       {180, 54953}, {360, 54953},
   };
-  test::ScopedSurfaceHooks hooks;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.degrees);
     EXPECT_TRUE(Turns(c.largest, c.degrees * kDegree));

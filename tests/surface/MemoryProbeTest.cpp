@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "FakeMemory.h"
 #include "PixelSurface.h"
-#include "SurfaceTestHooks.h"
 
 namespace plotmeter {
 namespace {
@@ -88,23 +88,24 @@ TEST(MemoryProbe, SurfacesFitBelowEachBoundAndNotAbove) {
       {"physical unknown: a row more", kUnknown, 256 * kMiB + 64 * kMiB, 4096, 4097, false},
       {"nothing known", kUnknown, kUnknown, 32768, 32769, true},
   };
-  test::ScopedSurfaceHooks hooks;
+  test::FakePixelMemory memory;
   for (const Case& c : cases) {
-    test::SetMemoryFigures({c.physical, c.available});
-    EXPECT_EQ(PixelSurface::CanAllocate(c.width, c.height), c.fits) << c.what;
-    EXPECT_EQ(FitsInMemory(static_cast<std::uint64_t>(c.width * c.height * 4)), c.fits) << c.what;
+    memory.SetFigures({c.physical, c.available});
+    EXPECT_EQ(PixelSurface::CanAllocate(c.width, c.height, memory), c.fits) << c.what;
+    EXPECT_EQ(FitsInMemory(static_cast<std::uint64_t>(c.width * c.height * 4), memory), c.fits)
+        << c.what;
   }
 }
 
 // Allocate itself obeys the figures: with 80 MiB to spare, 78 MiB are given and 81 MiB refused.
 TEST(MemoryProbe, AllocateRefusesWhatIsNotAvailable) {
-  test::ScopedSurfaceHooks hooks;
-  test::SetMemoryFigures({4 * kGiB, 256 * kMiB + 80 * kMiB});
-  PixelSurface below = PixelSurface::Allocate(4096, 5000);
+  test::FakePixelMemory memory;
+  memory.SetFigures({4 * kGiB, 256 * kMiB + 80 * kMiB});
+  PixelSurface below = PixelSurface::Allocate(4096, 5000, memory);
   ASSERT_FALSE(below.IsNull());
   below.SetPixel(4095, 4999, 7);
   EXPECT_EQ(below.GetPixel(4095, 4999), 7u);
-  EXPECT_TRUE(PixelSurface::Allocate(4096, 5200).IsNull());
+  EXPECT_TRUE(PixelSurface::Allocate(4096, 5200, memory).IsNull());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Questions of a load with a large-picture threshold the test chooses instead of the machine's
-// memory: every question is logged and answered with `agree`.
+// memory: every question is logged and answered with `agree`. The load's pixels come from
+// `memory` when it is set, from the system's otherwise.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@ class FakeQuestions final : public ILoadQuestions {
                          bool agree = false)
       : largeBytes(largeBytes), agree(agree) {}
 
+  IPixelMemory& Memory() const override { return memory ? *memory : SystemPixelMemory(); }
   std::uint64_t LargePictureBytes() const override { return largeBytes; }
   bool AgreeToLargePicture(const PictureSize& size) override {
     asked.push_back(size);
@@ -27,6 +29,7 @@ class FakeQuestions final : public ILoadQuestions {
   std::uint64_t largeBytes;
   bool agree;
   std::vector<PictureSize> asked;
+  IPixelMemory* memory = nullptr;
 };
 
 }  // namespace plotmeter::testing

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeMemory.h"
 #include "FakeQuestions.h"
 #include "PngReader.h"
 #include "TestPicture.h"
@@ -186,6 +187,22 @@ TEST(TiffReader, RefusesDamagedFilesWithTheirKind) {
     EXPECT_EQ(picture.error, d.error) << d.name << ": " << picture.reason;
     EXPECT_FALSE(picture.reason.empty()) << d.name;
   }
+}
+
+// A page of 2^31 pixels in one strip of 6 GiB: refused as too large before the question and
+// before anything of the picture's size is asked of the memory.
+TEST(TiffReader, RefusesAStripBeyondTheLimitBeforeTheQuestionAndTheAllocation) {
+  Bytes bytes = testing::ReadBytes(kData + "tiff/im-lzw.tif");  // 8-bit RGB, LZW
+  SetTag(bytes, TIFFTAG_IMAGEWIDTH, 46341);
+  SetTag(bytes, TIFFTAG_IMAGELENGTH, 46341);
+  SetTag(bytes, TIFFTAG_ROWSPERSTRIP, 46341);
+  test::FakePixelMemory memory;
+  testing::FakeQuestions questions(0, true);
+  questions.memory = &memory;
+  const DecodedPicture picture = DecodeTiff(bytes.data(), bytes.size(), questions);
+  EXPECT_EQ(picture.error, PictureError::TooLarge) << picture.reason;
+  EXPECT_TRUE(questions.asked.empty());
+  EXPECT_EQ(memory.AllocationCount(), 0);
 }
 
 // Large 8-bit RGB pages in strips are decoded strip by strip on the pool (on a machine of more

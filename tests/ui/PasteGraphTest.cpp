@@ -223,10 +223,11 @@ TEST_F(PasteGraphTest, APasteAsksAboutThePointsFirstThenAboutALargePicture) {
   QTest::mouseClick(graph, Qt::LeftButton, Qt::ControlModifier, QPoint(250, 175));
   ASSERT_EQ(dlg.m_points.List().Size(), 1u);
   QApplication::clipboard()->setImage(TwoByTwo());
-  dlg.largePictureBytes = 15;
+  // The picture's pixels are 16 bytes; the document keeps a second copy for Restore Graph.
+  dlg.largePictureBytes = 31;
   const std::string discard = ExecutableBaseName().toStdString() + "|Discard 1 point?";
   const std::string large =
-      "Paste Graph|The clipboard holds a 2 x 2 picture, which takes 16 bytes of memory. Paste it?";
+      "Paste Graph|The clipboard holds a 2 x 2 picture, which takes 32 bytes of memory. Paste it?";
   const State before = Now();
   {
     ModalAnswerer answers;

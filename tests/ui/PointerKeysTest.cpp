@@ -13,10 +13,6 @@ namespace {
 
 class PointerKeysTest : public UiTest {
  protected:
-  void TearDown() override {
-    OverrideCanMoveSystemPointer(-1);
-    UiTest::TearDown();
-  }
   void Key(Qt::Key key, int times = 1, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     for (int i = 0; i < times; ++i) QTest::keyClick(graph, key, modifiers);
   }
@@ -147,7 +143,7 @@ TEST_F(PointerKeysTest, ThePointerFollowsWhereItCanAndItsEchoIsNotDeliveredTwice
   EXPECT_EQ(Text(res::IDC_CURRENT_X), "305") << "later moves arrive";
 
   // Where the pointer cannot be moved (Wayland), the window's own point moves all the same.
-  OverrideCanMoveSystemPointer(0);
+  dlg.m_dlgGraph.m_pfnCanMoveSystemPointer = [] { return false; };
   const QPoint before = QCursor::pos();
   Key(Qt::Key_Down, 1, Qt::ShiftModifier);
   EXPECT_EQ(QCursor::pos(), before);

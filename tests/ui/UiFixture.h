@@ -14,6 +14,7 @@
 
 #include "Dc.h"
 #include "DigitizerDlg.h"
+#include "FakeMemory.h"
 #include "GuiTest.h"
 #include "Resources.h"
 
@@ -31,9 +32,18 @@ constexpr COLORREF kOtherColour = 0x00C0FFC0;    // pale green
 constexpr COLORREF kBlue = 0x00FF0000;
 constexpr COLORREF kRed = 0x000000FF;
 
-// The main window with a large-picture threshold a test may choose instead of the machine's.
-class MainWindow final : public CDigitizerDlg {
+// What the main window takes from the system, made before it: its pixel memory (the system's
+// until a test fixes the figures or arms a fault) and the observer of its file reads.
+struct WindowSeams {
+  test::FakePixelMemory memory;
+  test::ReadHook reads;
+};
+
+// The main window with a large-picture threshold a test may choose instead of the machine's,
+// and its seams.
+class MainWindow final : public WindowSeams, public CDigitizerDlg {
  public:
+  MainWindow() : CDigitizerDlg(nullptr, memory, &reads) {}
   std::uint64_t LargePictureBytes() const override {
     return largePictureBytes ? *largePictureBytes : CDigitizerDlg::LargePictureBytes();
   }
