@@ -78,6 +78,9 @@ ExtractStatus Plan(const Region& region, const AxisMapping& mapping, const AxisS
   return ExtractStatus::Ok;
 }
 
+// Samples along the axis searched together, reading each row of the picture across all of them.
+constexpr int kBlock = 64;
+
 struct Cluster {
   double w = 0, wx = 0, wy = 0;
   int pixels = 0;
@@ -92,10 +95,13 @@ struct Cluster {
 bool SampleRange(const PixelSurface& picture, const Region& region, ColorMatcher& matcher,
                  const Sampling& plan, std::int64_t kBegin, std::int64_t kEnd, std::size_t cap,
                  std::atomic<std::size_t>& total, std::vector<ExtractedPoint>& out) {
-  constexpr int kBlock = 16;
   const int width = picture.Width(), height = picture.Height();
   Cluster clusters[kBlock];
   std::vector<ExtractedPoint> block[kBlock];
+  const bool level = plan.exY == 0 && plan.eyX == 0;
+  std::vector<int> columns(level ? kBlock * plan.offsets.size() : 0);
+  // The last colour that did not match: white to start with, unless white matches.
+  COLORREF miss = matcher.Weight(0xFFFFFF) > 0 ? 0xFF000000u : 0xFFFFFF;
   for (std::int64_t k0 = kBegin; k0 < kEnd; k0 += kBlock) {
     const int n = static_cast<int>(std::min<std::int64_t>(kBlock, kEnd - k0));
     for (int b = 0; b < n; ++b) clusters[b] = Cluster{}, block[b].clear();
@@ -107,9 +113,63 @@ bool SampleRange(const PixelSurface& picture, const Region& region, ColorMatcher
       block[b].push_back({{c.wx / c.w, c.wy / c.w}, c.w, c.pixels});
       ++produced;
     };
+    const auto update = [&](int b, std::int64_t i, int pixels, double w, double wx, double wy) {
+      Cluster& c = clusters[b];
+      if (pixels > 0) {
+        if (!c.open) c = Cluster{}, c.open = true, c.first = i;
+        c.w += w, c.wx += wx, c.wy += wy, c.pixels += pixels;
+        c.last = i, c.misses = 0;
+      } else if (c.open && ++c.misses > plan.gap) {
+        close(b);
+      }
+    };
+    const std::size_t lines = plan.offsets.size();
+    if (level) {
+      // Axes along the rows and columns: every line of the block keeps its column, and each
+      // sample across lies on one row for the whole block.
+      for (int b = 0; b < n; ++b) {
+        const double u = plan.u0 + static_cast<double>(k0 + b) * plan.du;
+        for (std::size_t m = 0; m < lines; ++m) {
+          const double px = plan.ox + (u + plan.offsets[m]) * plan.exX;
+          columns[b * lines + m] = px >= 0 && px < width ? static_cast<int>(px) : -1;
+        }
+      }
+    }
     for (std::int64_t i = plan.iFirst; i < plan.iFirst + plan.iCount; ++i) {
       const double s = plan.s0 + static_cast<double>(i);
       const double bx = plan.ox + s * plan.eyX, by = plan.oy + s * plan.eyY;
+      if (level) {
+        const bool onPicture = by >= 0 && by < height;
+        const int y = onPicture ? static_cast<int>(by) : 0;
+        const COLORREF* row = picture.Row(y);
+        const Region::Span* first = region.RowBegin(y);
+        const Region::Span* last = onPicture ? region.RowEnd(y) : first;
+        // Most rows of a chart have one span, and most pixels the background's colour: the
+        // last colour that did not match is not matched again.
+        const bool single = last - first == 1;
+        const int spanBegin = single ? first->begin : 0, spanEnd = single ? first->end : 0;
+        for (int b = 0; b < n; ++b) {
+          double w = 0, wx = 0;
+          int pixels = 0;
+          for (std::size_t m = 0; m < lines; ++m) {
+            const int x = columns[b * lines + m];
+            bool inside = single && x >= spanBegin && x < spanEnd;
+            for (const Region::Span* span = first; !single && span != last && !inside; ++span)
+              inside = x >= span->begin && x < span->end;
+            if (!inside) continue;
+            const COLORREF color = row[x];
+            if (color == miss) continue;
+            const double weight = matcher.Weight(color);
+            if (weight <= 0) {
+              miss = color;
+              continue;
+            }
+            w += weight, wx += weight * (x + 0.5), ++pixels;
+          }
+          if (pixels > 0 || clusters[b].open) update(b, i, pixels, w, wx, w * (y + 0.5));
+        }
+        continue;
+      }
       for (int b = 0; b < n; ++b) {
         const double u = plan.u0 + static_cast<double>(k0 + b) * plan.du;
         double w = 0, wx = 0, wy = 0;
@@ -123,14 +183,7 @@ bool SampleRange(const PixelSurface& picture, const Region& region, ColorMatcher
           if (weight <= 0) continue;
           w += weight, wx += weight * (x + 0.5), wy += weight * (y + 0.5), ++pixels;
         }
-        Cluster& c = clusters[b];
-        if (pixels > 0) {
-          if (!c.open) c = Cluster{}, c.open = true, c.first = i;
-          c.w += w, c.wx += wx, c.wy += wy, c.pixels += pixels;
-          c.last = i, c.misses = 0;
-        } else if (c.open && ++c.misses > plan.gap) {
-          close(b);
-        }
+        update(b, i, pixels, w, wx, wy);
       }
     }
     for (int b = 0; b < n; ++b)
@@ -146,21 +199,21 @@ ExtractResult Sample(const PixelSurface& picture, const Region& region, const Co
   ExtractResult result;
   if (picture.IsNull() || region.IsEmpty() || plan.kCount == 0) return result;
   // Ranges of whole blocks, so that the pieces are the same however many threads there are.
-  const std::int64_t blocks = (plan.kCount + 15) / 16;
+  const std::int64_t blocks = (plan.kCount + kBlock - 1) / kBlock;
   const int count = static_cast<int>(std::min<std::int64_t>(blocks, 1 << 20));
   const std::int64_t perRange = (blocks + count - 1) / count;
   std::vector<std::vector<ExtractedPoint>> pieces(static_cast<std::size_t>(count));
   std::atomic<std::size_t> total{0};
   std::atomic<bool> overflow{false};
   // Work per block: its samples' lines times the samples across.
-  const std::int64_t work = 16 * static_cast<std::int64_t>(plan.offsets.size()) * plan.iCount;
+  const std::int64_t work = kBlock * static_cast<std::int64_t>(plan.offsets.size()) * plan.iCount;
   const int minPerTask = static_cast<int>(
       std::clamp<std::int64_t>(65536 / std::max<std::int64_t>(work, 1), 1, 1 << 20));
   ForEachRange(pool, count, minPerTask, [&](int begin, int end, int) {
     ColorMatcher local = matcher;
     for (int r = begin; r < end && !overflow.load(std::memory_order_relaxed); ++r) {
-      const std::int64_t k0 = plan.kFirst + r * perRange * 16;
-      const std::int64_t k1 = std::min(plan.kFirst + plan.kCount, k0 + perRange * 16);
+      const std::int64_t k0 = plan.kFirst + r * perRange * kBlock;
+      const std::int64_t k1 = std::min(plan.kFirst + plan.kCount, k0 + perRange * kBlock);
       if (k0 >= k1) continue;
       if (!SampleRange(picture, region, local, plan, k0, k1, limits.maxPoints, total,
                        pieces[static_cast<std::size_t>(r)]))

@@ -72,22 +72,6 @@ Region Region::Whole(int width, int height) {
   return Rectangle({0, 0}, {double(width), double(height)}, width, height);
 }
 
-const Region::Span* Region::RowBegin(int y) const {
-  if (y < top_ || y >= Bottom()) return spans_.data();
-  return spans_.data() + rowStart_[static_cast<std::size_t>(y - top_)];
-}
-
-const Region::Span* Region::RowEnd(int y) const {
-  if (y < top_ || y >= Bottom()) return spans_.data();
-  return spans_.data() + rowStart_[static_cast<std::size_t>(y - top_) + 1];
-}
-
-bool Region::Contains(int x, int y) const {
-  for (const Span* s = RowBegin(y); s != RowEnd(y); ++s)
-    if (x >= s->begin && x < s->end) return true;
-  return false;
-}
-
 bool Region::ContainsPosition(PicturePosition p) const {
   if (!(p.x >= 0 && p.y >= 0 && p.x < 1048576.0 && p.y < 1048576.0)) return false;
   return Contains(static_cast<int>(p.x), static_cast<int>(p.y));

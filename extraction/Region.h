@@ -48,9 +48,19 @@ class Region {
   double MaxY() const { return maxY_; }
 
   // The spans of row y, left to right, none overlapping: [first, last).
-  const Span* RowBegin(int y) const;
-  const Span* RowEnd(int y) const;
-  bool Contains(int x, int y) const;
+  const Span* RowBegin(int y) const {
+    if (y < top_ || y >= Bottom()) return spans_.data();
+    return spans_.data() + rowStart_[static_cast<std::size_t>(y - top_)];
+  }
+  const Span* RowEnd(int y) const {
+    if (y < top_ || y >= Bottom()) return spans_.data();
+    return spans_.data() + rowStart_[static_cast<std::size_t>(y - top_) + 1];
+  }
+  bool Contains(int x, int y) const {
+    for (const Span *s = RowBegin(y), *end = RowEnd(y); s != end; ++s)
+      if (x >= s->begin && x < s->end) return true;
+    return false;
+  }
   // Whether picture position p lies on a pixel of the region.
   bool ContainsPosition(PicturePosition p) const;
 

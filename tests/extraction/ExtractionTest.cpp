@@ -320,14 +320,21 @@ TEST(Extract, ThePoolGivesTheSingleThreadedResult) {
   const COLORREF colours[] = {kWhite, kWhite, kWhite, kWhite, kRed, MakeColor(200, 40, 40)};
   for (std::size_t i = 0; i < pic.PixelCount(); ++i) pic.Data()[i] = colours[random() % 6];
   AxisMapping axes = Level(30.3, 480.7, 600);
-  axes.axisAngle = 0.05;
-  const Region region = Region::Polygon({{10, 10}, {690, 30}, {600, 490}, {40, 400}}, 700, 500);
+  // A notch makes two spans on some rows.
+  const Region region = Region::Polygon(
+      {{10, 10}, {690, 30}, {600, 490}, {300, 490}, {300, 200}, {250, 200}, {250, 490}, {40, 400}},
+      700, 500);
   for (ColorSpace space : {ColorSpace::Rgb, ColorSpace::Lab}) {
+    // Level axes (rows and columns), and tilted ones.
+    axes.axisAngle = space == ColorSpace::Rgb ? 0.0 : 0.05;
     ColorMatcher matcher(kRed, space == ColorSpace::Rgb ? 40 : 10, space);
     ExtractLimits limits;
     limits.maxPoints = 1000000;
-    EXPECT_TRUE(Same(ExtractLine(pic, region, matcher, axes, {}, limits, Serial()),
-                     ExtractLine(pic, region, matcher, axes, {}, limits, Four())));
+    const ExtractResult line = ExtractLine(pic, region, matcher, axes, {}, limits, Serial());
+    EXPECT_TRUE(Same(line, ExtractLine(pic, region, matcher, axes, {}, limits, Four())));
+    ASSERT_GT(line.points.size(), 10000u);
+    // A run lies on pixels of the region, and so does its centroid.
+    for (const ExtractedPoint& p : line.points) ASSERT_TRUE(region.ContainsPosition(p.position));
     AveragingOptions averaging;
     averaging.gap = 1;
     EXPECT_TRUE(Same(ExtractAveraged(pic, region, matcher, axes, averaging, limits, Serial()),
