@@ -21,6 +21,7 @@ struct Sampling {
   std::vector<double> offsets;  // the lines of one sample, across its window
   int gap = 0;
   int maxThickness = 0;
+  int minPixels = 1;
 };
 
 ExtractStatus Plan(const Region& region, const AxisMapping& mapping, const AxisStep& step,
@@ -110,6 +111,7 @@ bool SampleRange(const PixelSurface& picture, const Region& region, ColorMatcher
       Cluster& c = clusters[b];
       c.open = false;
       if (plan.maxThickness > 0 && c.last - c.first + 1 > plan.maxThickness) return;
+      if (c.pixels < plan.minPixels) return;
       block[b].push_back({{c.wx / c.w, c.wy / c.w}, c.w, c.pixels});
       ++produced;
     };
@@ -255,6 +257,7 @@ ExtractResult ExtractAveraged(const PixelSurface& picture, const Region& region,
     result.status = ExtractStatus::BadParameters;
   if (result.status != ExtractStatus::Ok) return result;
   plan.gap = options.gap;
+  plan.minPixels = options.minPixels;
   return Sample(picture, region, matcher, plan, limits, pool);
 }
 

@@ -78,6 +78,9 @@ struct AveragingOptions {
   AxisStep step{5.0, false};
   double windowWidth = 5.0;  // pixels along the axis, 1 .. kMaxWindowPixels
   int gap = 2;               // non-matching samples across the curve that a run bridges, 0 .. 1024
+  // Runs of fewer pixels give no point: the corner of a dash that a window's edge cuts off
+  // lies to one side of the curve.
+  int minPixels = 1;
 };
 
 struct MarkerOptions {

@@ -92,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   limits.maxRuns = in.Next() & 1 ? 32 : 100000;
   LineOptions line{step, in.Next() % 8};
   AveragingOptions averaging{step, 0.5 + in.Next() / 8.0, in.Next() % 8 - 1};
+  averaging.minPixels = in.Next() % 4;
   MarkerOptions markers;
   markers.minPixels = in.Next() % 16;
   markers.maxPixels = in.Next() % 64;
