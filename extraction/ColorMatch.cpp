@@ -30,6 +30,52 @@ LabColor ToLab(COLORREF color) {
   return {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
 }
 
+bool ParseColorText(const std::string& text, COLORREF& color) {
+  std::string t;
+  for (char c : text)
+    if (c != ' ' && c != '\t') t += c;
+  if (!t.empty() && t[0] == '#') t.erase(0, 1);
+  int parts[3] = {0, 0, 0};
+  if (t.find(',') != std::string::npos) {
+    std::size_t at = 0;
+    for (int i = 0; i < 3; ++i) {
+      const std::size_t end = i < 2 ? t.find(',', at) : t.size();
+      if (end == std::string::npos || end == at || end - at > 3) return false;
+      for (std::size_t k = at; k < end; ++k) {
+        if (t[k] < '0' || t[k] > '9') return false;
+        parts[i] = parts[i] * 10 + (t[k] - '0');
+      }
+      if (parts[i] > 255) return false;
+      at = end + 1;
+    }
+  } else {
+    if (t.size() != 6) return false;
+    for (int i = 0; i < 6; ++i) {
+      const char c = t[static_cast<std::size_t>(i)];
+      const int v = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
+      if (v < 0) return false;
+      parts[i / 2] = parts[i / 2] * 16 + v;
+    }
+  }
+  color = MakeColor(static_cast<std::uint8_t>(parts[0]), static_cast<std::uint8_t>(parts[1]),
+                    static_cast<std::uint8_t>(parts[2]));
+  return true;
+}
+
+std::string ColorText(COLORREF color) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text = "#";
+  for (int shift : {0, 8, 16}) {
+    const unsigned v = (color >> shift) & 0xFF;
+    text += kDigits[v >> 4];
+    text += kDigits[v & 15];
+  }
+  return text;
+}
+
 double ColorDistance(COLORREF a, COLORREF b, ColorSpace space) {
   if (space == ColorSpace::Lab) {
     const LabColor p = ToLab(a), q = ToLab(b);

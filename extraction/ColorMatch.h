@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "PixelSurface.h"
 
@@ -18,6 +19,12 @@ struct LabColor {
 
 // The CIE Lab coordinates of an sRGB colour (D65 white).
 LabColor ToLab(COLORREF color);
+
+// A colour as the user types it: "#RRGGBB" (or "RRGGBB") in hexadecimal, or "R, G, B" in
+// decimal, 0 to 255 each, spaces around the parts allowed. False for anything else.
+bool ParseColorText(const std::string& text, COLORREF& color);
+// "#RRGGBB", upper-case hexadecimal.
+std::string ColorText(COLORREF color);
 
 // Distance of `a` from `b` in `space`.
 double ColorDistance(COLORREF a, COLORREF b, ColorSpace space);

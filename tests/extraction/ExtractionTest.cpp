@@ -82,6 +82,42 @@ TEST(ColorMatch, DistancesAndWeights) {
   EXPECT_DOUBLE_EQ(m.Weight(MakeColor(226, 28, 30)), 1.0 - 10.0 / 11.0);
 }
 
+TEST(ColorMatch, ColourTextsAsTheUserTypesThem) {
+  struct Case {
+    const char* text;
+    bool ok;
+    COLORREF color;
+  } cases[] = {
+      {"#1F77B4", true, MakeColor(0x1F, 0x77, 0xB4)},
+      {"1f77b4", true, MakeColor(0x1F, 0x77, 0xB4)},
+      {" # 1F 77 B4 ", true, MakeColor(0x1F, 0x77, 0xB4)},
+      {"31, 119, 180", true, MakeColor(31, 119, 180)},
+      {"0,0,255", true, MakeColor(0, 0, 255)},
+      {"#1F77B", false, 0},
+      {"#1F77B4F", false, 0},
+      {"1G77B4", false, 0},
+      {"256,0,0", false, 0},
+      {"1,2", false, 0},
+      {"1,2,3,4", false, 0},
+      {"1,,3", false, 0},
+      {"1,2,", false, 0},
+      {"", false, 0},
+      {"-1,2,3", false, 0},
+      {"0001,2,3", false, 0},
+  };
+  for (const Case& c : cases) {
+    COLORREF color = 0x123456;
+    EXPECT_EQ(ParseColorText(c.text, color), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(color, c.color) << c.text;
+      COLORREF back = 0;
+      EXPECT_TRUE(ParseColorText(ColorText(color), back));
+      EXPECT_EQ(back, color);
+    }
+  }
+  EXPECT_EQ(ColorText(MakeColor(0x1F, 0x77, 0xB4)), "#1F77B4");
+}
+
 TEST(Region, SpansHoldThePixelsWhoseCentresLieInside) {
   // A rectangle from (2.5, 1.5) to (6.5, 3.5): centres 2.5 .. 5.5 in x, 1.5 .. 2.5 in y.
   Region r = Region::Rectangle({2.5, 1.5}, {6.5, 3.5}, 10, 10);
