@@ -180,12 +180,16 @@ bool SampleRange(const PixelSurface& picture, const Region& region, ColorMatcher
           const double px = bx + (u + offset) * plan.exX, py = by + (u + offset) * plan.exY;
           if (!(px >= 0 && py >= 0 && px < width && py < height)) continue;
           const int x = static_cast<int>(px), y = static_cast<int>(py);
-          if (!region.Contains(x, y)) continue;
-          const double weight = matcher.Weight(picture.GetPixel(x, y));
-          if (weight <= 0) continue;
+          const COLORREF color = picture.GetPixel(x, y);
+          if (color == miss || !region.Contains(x, y)) continue;
+          const double weight = matcher.Weight(color);
+          if (weight <= 0) {
+            miss = color;
+            continue;
+          }
           w += weight, wx += weight * (x + 0.5), wy += weight * (y + 0.5), ++pixels;
         }
-        update(b, i, pixels, w, wx, wy);
+        if (pixels > 0 || clusters[b].open) update(b, i, pixels, w, wx, wy);
       }
     }
     for (int b = 0; b < n; ++b)

@@ -2,6 +2,8 @@
 // pixels thick and 2,000 red round markers 9 pixels across), on the program's pool, the
 // calibrated plot frame as the region:
 //   BM_ExtractLine      the blue curve, a step of one pixel along the X axis
+//   BM_ExtractLineTilted  the same with the axes taken as turned by 1 degree (each sample
+//                 across the curve then falls on its own column and row)
 //   BM_ExtractAveraged  the blue curve, windows of 8 pixels every 8 pixels
 //   BM_ExtractMarkers   the red markers
 //   BM_MatchOverlay     the overlay of the red pixels at 1600 x 1200 (the graph window's size)
@@ -76,6 +78,22 @@ void BM_ExtractLine(benchmark::State& state) {
   state.counters["points"] = static_cast<double>(points);
 }
 BENCHMARK(BM_ExtractLine)->Apply([](auto* b) { bench::Repeated(b); });
+
+void BM_ExtractLineTilted(benchmark::State& state) {
+  const PixelSurface& chart = Chart();
+  const ColorMatcher matcher(kBlue, 40, ColorSpace::Rgb);
+  AxisMapping axes = Axes();
+  axes.axisAngle = 0.017453292519943295;
+  std::size_t points = 0;
+  for (auto _ : state) {
+    const ExtractResult r = ExtractLine(chart, Frame(), matcher, axes, LineOptions{},
+                                        ExtractLimits{}, ThreadPool::Shared());
+    points = r.points.size();
+    benchmark::DoNotOptimize(r.points.data());
+  }
+  state.counters["points"] = static_cast<double>(points);
+}
+BENCHMARK(BM_ExtractLineTilted)->Apply([](auto* b) { bench::Repeated(b); });
 
 void BM_ExtractAveraged(benchmark::State& state) {
   const PixelSurface& chart = Chart();
