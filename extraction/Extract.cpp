@@ -386,15 +386,50 @@ std::vector<std::uint8_t> MatchOverlay(const PixelSurface& picture, const Region
       height > PixelSurface::kMaxSide)
     return cells;
   cells.assign(static_cast<std::size_t>(width) * height, 0);
-  const double sx = double(picture.Width()) / width, sy = double(picture.Height()) / height;
+  const int w = picture.Width(), h = picture.Height();
+  const double sx = double(w) / width, sy = double(h) / height;
+  // The pixels a cell stands for along each axis: those from floor(i * s) up to floor((i + 1) *
+  // s) where the picture is shrunk, so that a curve thinner than a cell still shows; the one its
+  // centre lies on where it is not.
+  const auto first = [](int i, double s, int n) {
+    return s > 1 ? std::min(n - 1, static_cast<int>(i * s))
+                 : std::min(n - 1, static_cast<int>((i + 0.5) * s));
+  };
+  const auto last = [&first](int i, double s, int n) {
+    return s > 1 ? std::max(first(i, s, n) + 1, std::min(n, static_cast<int>((i + 1) * s)))
+                 : first(i, s, n) + 1;
+  };
+  // The cell of each picture column, where columns are shrunk.
+  std::vector<int> cellOfColumn;
+  if (sx > 1) {
+    cellOfColumn.assign(static_cast<std::size_t>(w), width - 1);
+    for (int i = 0; i < width; ++i)
+      for (int x = first(i, sx, w); x < last(i, sx, w); ++x)
+        cellOfColumn[static_cast<std::size_t>(x)] = i;
+  }
   ForEachRange(pool, height, 16, [&](int begin, int end, int) {
     ColorMatcher local = matcher;
+    COLORREF miss = local.Weight(0xFFFFFF) > 0 ? 0xFF000000u : 0xFFFFFF;
     for (int j = begin; j < end; ++j) {
-      const int y = std::min(picture.Height() - 1, static_cast<int>((j + 0.5) * sy));
       std::uint8_t* out = cells.data() + static_cast<std::size_t>(j) * width;
-      for (int i = 0; i < width; ++i) {
-        const int x = std::min(picture.Width() - 1, static_cast<int>((i + 0.5) * sx));
-        out[i] = region.Contains(x, y) && local.Weight(picture.GetPixel(x, y)) > 0;
+      for (int y = first(j, sy, h); y < last(j, sy, h); ++y) {
+        const COLORREF* row = picture.Row(y);
+        if (sx > 1) {
+          for (const Region::Span* span = region.RowBegin(y); span != region.RowEnd(y); ++span)
+            for (int x = span->begin; x < span->end; ++x) {
+              // Most pixels have the background's colour: the last that did not match.
+              if (row[x] == miss) continue;
+              if (local.Weight(row[x]) > 0)
+                out[cellOfColumn[static_cast<std::size_t>(x)]] = 1;
+              else
+                miss = row[x];
+            }
+          continue;
+        }
+        for (int i = 0; i < width; ++i) {
+          const int x = first(i, sx, w);
+          if (region.Contains(x, y) && local.Weight(row[x]) > 0) out[i] = 1;
+        }
       }
     }
   });

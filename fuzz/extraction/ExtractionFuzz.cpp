@@ -5,7 +5,9 @@
 // common. Checks: the pool's result is the single-threaded one; a result holds no more points
 // than its cap and only with the status Ok; every point is finite, on the picture, weighs no
 // more than its pixels; a line's point on level axes lies on a matching pixel of the region; a
-// marker's pixel count lies in its range.
+// marker's pixel count lies in its range; the overlay marks the matching pixels of the region
+// at the picture's size, and the cells that hold one when shrunk.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -71,7 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   axes.logX = in.Next() & 1;
   AxisStep step;
   step.inAxisUnits = in.Next() & 1;
-  step.step = in.Next() / 16.0;
+  // Steps from a quarter pixel up, so that a run stays short; 0 is refused.
+  const std::uint8_t stepByte = in.Next();
+  step.step = stepByte == 0 ? 0.0 : 0.25 + stepByte / 16.0;
   const std::uint8_t regionKind = in.Next() % 4;
   std::vector<PicturePosition> vertices;
   const int corners = 3 + in.Next() % 6;
@@ -139,5 +143,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int x = 0; x < width; ++x)
       Check(cells[static_cast<std::size_t>(y) * width + x] ==
             (region.Contains(x, y) && check.Weight(picture.GetPixel(x, y)) > 0));
+  // Shrunk to a third: a cell is marked exactly where a pixel it stands for (columns and rows
+  // from floor(i * s) up to floor((i + 1) * s)) matches in the region.
+  const int w3 = (width + 2) / 3, h3 = (height + 2) / 3;
+  const std::vector<std::uint8_t> small = MatchOverlay(picture, region, matcher, w3, h3, parallel);
+  const double sx = double(width) / w3, sy = double(height) / h3;
+  const auto span = [](int i, double s, int n, int& from, int& to) {
+    if (s > 1) {
+      from = std::min(n - 1, static_cast<int>(i * s));
+      to = std::max(from + 1, std::min(n, static_cast<int>((i + 1) * s)));
+    } else {
+      from = std::min(n - 1, static_cast<int>((i + 0.5) * s));
+      to = from + 1;
+    }
+  };
+  for (int j = 0; j < h3; ++j)
+    for (int i = 0; i < w3; ++i) {
+      int x0, x1, y0, y1;
+      span(i, sx, width, x0, x1);
+      span(j, sy, height, y0, y1);
+      bool any = false;
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+          any = any || cells[static_cast<std::size_t>(y) * width + x] != 0;
+      Check(small[static_cast<std::size_t>(j) * w3 + i] == any);
+    }
   return 0;
 }

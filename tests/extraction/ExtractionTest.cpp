@@ -401,6 +401,17 @@ TEST(MatchOverlay, CellsShowThePixelsTheyStandFor) {
       MatchOverlay(pic, Region::Rectangle({0, 0}, {6, 4}, 8, 4), matcher, 16, 8, Serial());
   EXPECT_EQ(std::count(big.begin(), big.end(), 1), 4);
   EXPECT_EQ(big[2 * 16 + 4], 1);
+  // Shrunk to 3 x 2: cells of columns [0, 2), [2, 5), [5, 8) and rows [0, 2), [2, 4), so that
+  // each red pixel shows in the cell it falls in ...
+  EXPECT_EQ(MatchOverlay(pic, Region::Whole(8, 4), matcher, 3, 2, Serial()),
+            (std::vector<std::uint8_t>{0, 1, 0, 0, 0, 1}));
+  // ... and a line one pixel thin shows whole at a quarter of the size, within the region.
+  PixelSurface thin = Blank(40, 40);
+  Fill(thin, 0, 13, 40, 14, kRed);
+  const std::vector<std::uint8_t> quarter =
+      MatchOverlay(thin, Region::Rectangle({0, 0}, {20, 40}, 40, 40), matcher, 10, 10, Four());
+  EXPECT_EQ(std::count(quarter.begin(), quarter.end(), 1), 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(quarter[3 * 10 + i], 1) << i;
   EXPECT_TRUE(MatchOverlay(pic, Region::Whole(8, 4), matcher, 0, 4, Serial()).empty());
   EXPECT_TRUE(MatchOverlay(PixelSurface(), Region::Whole(8, 4), matcher, 4, 4, Serial()).empty());
 }
