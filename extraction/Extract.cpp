@@ -395,16 +395,18 @@ std::vector<std::uint8_t> MatchOverlay(const PixelSurface& picture, const Region
     return s > 1 ? std::min(n - 1, static_cast<int>(i * s))
                  : std::min(n - 1, static_cast<int>((i + 0.5) * s));
   };
-  const auto last = [&first](int i, double s, int n) {
-    return s > 1 ? std::max(first(i, s, n) + 1, std::min(n, static_cast<int>((i + 1) * s)))
-                 : first(i, s, n) + 1;
+  // The last cell takes the rest, whatever the rounding of (i + 1) * s.
+  const auto last = [&first](int i, double s, int n, int cells) {
+    if (s <= 1) return first(i, s, n) + 1;
+    if (i + 1 == cells) return n;
+    return std::max(first(i, s, n) + 1, std::min(n, static_cast<int>((i + 1) * s)));
   };
   // The cell of each picture column, where columns are shrunk.
   std::vector<int> cellOfColumn;
   if (sx > 1) {
-    cellOfColumn.assign(static_cast<std::size_t>(w), width - 1);
+    cellOfColumn.assign(static_cast<std::size_t>(w), 0);
     for (int i = 0; i < width; ++i)
-      for (int x = first(i, sx, w); x < last(i, sx, w); ++x)
+      for (int x = first(i, sx, w); x < last(i, sx, w, width); ++x)
         cellOfColumn[static_cast<std::size_t>(x)] = i;
   }
   ForEachRange(pool, height, 16, [&](int begin, int end, int) {
@@ -412,7 +414,7 @@ std::vector<std::uint8_t> MatchOverlay(const PixelSurface& picture, const Region
     COLORREF miss = local.Weight(0xFFFFFF) > 0 ? 0xFF000000u : 0xFFFFFF;
     for (int j = begin; j < end; ++j) {
       std::uint8_t* out = cells.data() + static_cast<std::size_t>(j) * width;
-      for (int y = first(j, sy, h); y < last(j, sy, h); ++y) {
+      for (int y = first(j, sy, h); y < last(j, sy, h, height); ++y) {
         const COLORREF* row = picture.Row(y);
         if (sx > 1) {
           for (const Region::Span* span = region.RowBegin(y); span != region.RowEnd(y); ++span)

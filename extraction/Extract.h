@@ -105,9 +105,9 @@ ExtractResult ExtractMarkers(const PixelSurface& picture, const Region& region,
 // Which pixels match, seen at width x height (the picture stretched as the graph window draws
 // it): cell (i, j) is 1 where a pixel it stands for matches and lies in `region`, else 0. Along
 // an axis the picture is shrunk on, a cell stands for the pixels from floor(i * W / width) up to
-// floor((i + 1) * W / width) (at least one), so that a curve thinner than a cell still shows;
-// along one it is not shrunk on, for the pixel its centre (i + 0.5) * W / width lies on. Empty for
-// a null picture or a side not in 1..PixelSurface::kMaxSide.
+// floor((i + 1) * W / width) (at least one; the last cell up to W), so that a curve thinner than a
+// cell still shows; along one it is not shrunk on, for the pixel its centre (i + 0.5) * W / width
+// lies on. Empty for a null picture or a side not in 1..PixelSurface::kMaxSide.
 std::vector<std::uint8_t> MatchOverlay(const PixelSurface& picture, const Region& region,
                                        const ColorMatcher& matcher, int width, int height,
                                        ThreadPool& pool);

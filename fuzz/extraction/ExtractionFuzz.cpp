@@ -144,14 +144,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(cells[static_cast<std::size_t>(y) * width + x] ==
             (region.Contains(x, y) && check.Weight(picture.GetPixel(x, y)) > 0));
   // Shrunk to a third: a cell is marked exactly where a pixel it stands for (columns and rows
-  // from floor(i * s) up to floor((i + 1) * s)) matches in the region.
+  // from floor(i * s) up to floor((i + 1) * s), the last cell to the edge) matches in the region.
   const int w3 = (width + 2) / 3, h3 = (height + 2) / 3;
   const std::vector<std::uint8_t> small = MatchOverlay(picture, region, matcher, w3, h3, parallel);
   const double sx = double(width) / w3, sy = double(height) / h3;
-  const auto span = [](int i, double s, int n, int& from, int& to) {
+  const auto span = [](int i, double s, int n, int cells, int& from, int& to) {
     if (s > 1) {
       from = std::min(n - 1, static_cast<int>(i * s));
-      to = std::max(from + 1, std::min(n, static_cast<int>((i + 1) * s)));
+      to = i + 1 == cells ? n : std::max(from + 1, std::min(n, static_cast<int>((i + 1) * s)));
     } else {
       from = std::min(n - 1, static_cast<int>((i + 0.5) * s));
       to = from + 1;
@@ -160,8 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int j = 0; j < h3; ++j)
     for (int i = 0; i < w3; ++i) {
       int x0, x1, y0, y1;
-      span(i, sx, width, x0, x1);
-      span(j, sy, height, y0, y1);
+      span(i, sx, width, w3, x0, x1);
+      span(j, sy, height, h3, y0, y1);
       bool any = false;
       for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
