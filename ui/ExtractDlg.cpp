@@ -119,8 +119,10 @@ bool CExtractDlg::OnInitDialog() {
 
   m_pStep = new QDoubleSpinBox;
   named(m_pStep, "step", "Step");
-  m_pStep->setRange(kMinStepPixels, 1e6);
-  m_pStep->setDecimals(3);
+  // Steps in X units may be small (an axis from 0 to 0.01); one below kMinStepPixels in pixels
+  // is refused when extracting.
+  m_pStep->setDecimals(6);
+  m_pStep->setRange(1e-6, 1e9);
   m_pStep->setValue(1);
   m_pStepUnit = new QComboBox;
   named(m_pStepUnit, "stepUnit", "Step unit");
