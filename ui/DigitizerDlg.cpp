@@ -294,7 +294,12 @@ void CDigitizerDlg::OnGraphExtract() {
 
 std::size_t CDigitizerDlg::AddExtractedPoints(const std::vector<PicturePosition>& positions) {
   if (m_nStep != 4 || positions.empty()) return 0;
-  if (!ArePointsShown()) OnGraphPoints();
+  if (!ArePointsShown()) {
+    OnGraphPoints();
+    // The points window opens where it goes below this window: the extraction window moves
+    // clear of it.
+    m_dlgExtract.PlaceBelowOwner();
+  }
   const std::size_t added = m_points.AddPositions(GetPictureFrame(), positions, GetAxisMapping());
   if (added == 0) return 0;
   m_dlgGraph.InvalidateGraph();
