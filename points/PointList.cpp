@@ -46,6 +46,31 @@ bool CPointList::Add(const PictureFrame& frame, int x, int y, const AxisMapping&
   return true;
 }
 
+std::size_t CPointList::AddPositions(const PictureFrame& frame,
+                                     const std::vector<PicturePosition>& positions,
+                                     const AxisMapping& mapping) {
+  if (!frame.HasPicture() || positions.empty()) return 0;
+  Change change;
+  change.bAdd = true;
+  for (const PicturePosition& p : positions) {
+    PointRow row;
+    row.position = p;
+    double x = 0, y = 0;
+    PictureToClient(frame, p, x, y);
+    row.clientX = static_cast<int>(std::lround(std::clamp(x, -1e9, 1e9)));
+    row.clientY = static_cast<int>(std::lround(std::clamp(y, -1e9, 1e9)));
+    row.clientWidth = frame.clientWidth;
+    row.clientHeight = frame.clientHeight;
+    mapping.ValuesAt(p, row.xValue, row.yValue);
+    change.indices.push_back(m_rows.size());
+    change.rows.push_back(row);
+    m_rows.push_back(row);
+  }
+  m_undo.push_back(std::move(change));
+  m_redo.clear();
+  return positions.size();
+}
+
 std::size_t CPointList::Remove(std::vector<std::size_t> indices) {
   std::sort(indices.begin(), indices.end());
   indices.erase(std::unique(indices.begin(), indices.end()), indices.end());

@@ -40,6 +40,12 @@ class CPointList {
   // Appends client point (x, y) of `frame`, measured with `mapping`, as one change that can be
   // undone. Nothing is added without a picture to place it on (returns false).
   bool Add(const PictureFrame& frame, int x, int y, const AxisMapping& mapping);
+  // Appends a row at each picture position (points taken off the chart by the program), measured
+  // with `mapping`, as one change that one Undo takes back; each row's client point is the
+  // nearest to its position in `frame`. Nothing is added without a picture or positions;
+  // returns how many rows were.
+  std::size_t AddPositions(const PictureFrame& frame, const std::vector<PicturePosition>& positions,
+                           const AxisMapping& mapping);
   // Removes the rows at `indices` (any order; repeats and indices past the end ignored) as one
   // change; returns how many went.
   std::size_t Remove(std::vector<std::size_t> indices);

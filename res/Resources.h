@@ -20,6 +20,7 @@ const DialogTemplate& GraphDialog();
 const DialogTemplate& RotateDialog();
 const DialogTemplate& MagnifierDialog();
 const DialogTemplate& PointsDialog();
+const DialogTemplate& ExtractDialog();
 const DialogTemplate& PageDialog();
 const MenuTemplate& MainMenu();
 

@@ -46,6 +46,7 @@ const MenuTemplate& MainMenu() {
            {{"&Rotate", ID_GRAPH_ROTATE},
             {"&Magnifier", ID_GRAPH_MAGNIFIER},
             {"&Points", ID_GRAPH_POINTS},
+            {"&Extract Points...", ID_GRAPH_EXTRACT},
             {"Logarithmic &X Axis", ID_GRAPH_LOG_X},
             {"Logarithmic &Y Axis", ID_GRAPH_LOG_Y}}},
           {"&Help",
@@ -215,6 +216,23 @@ const DialogTemplate& PointsDialog() {
   return tpl;
 }
 
+// The extraction window: its controls are laid out in pixels when it opens.
+const DialogTemplate& ExtractDialog() {
+  static const DialogTemplate tpl{IDD_EXTRACT,
+                                  0,
+                                  0,
+                                  170,
+                                  190,
+                                  WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT,
+                                  WS_EX_TOOLWINDOW,
+                                  "Extract Points",
+                                  "MS Sans Serif",
+                                  8,
+                                  nullptr,
+                                  {}};
+  return tpl;
+}
+
 // The page of a document to draw and the resolution, asked before a PDF opens; centred over
 // its owner.
 const DialogTemplate& PageDialog() {
@@ -260,6 +278,8 @@ const DialogTemplate* FindDialog(int id) {
       return &PointsDialog();
     case IDD_PAGE:
       return &PageDialog();
+    case IDD_EXTRACT:
+      return &ExtractDialog();
     default:
       return nullptr;
   }

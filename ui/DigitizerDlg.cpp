@@ -183,6 +183,9 @@ bool CDigitizerDlg::OnCommand(int nID, int nCode, bool bFromControl) {
     case res::ID_GRAPH_POINTS:
       OnGraphPoints();
       return true;
+    case res::ID_GRAPH_EXTRACT:
+      OnGraphExtract();
+      return true;
     case res::ID_GRAPH_LOG_X:
     case res::ID_GRAPH_LOG_Y:
       OnGraphLogAxis(nID == res::ID_GRAPH_LOG_X);
@@ -282,6 +285,30 @@ bool CDigitizerDlg::AddPoint(int x, int y) {
   m_dlgGraph.DrawPointMarker(x, y, false);
   if (QTableView* table = m_dlgPoints.Table()) table->scrollToBottom();
   return true;
+}
+
+void CDigitizerDlg::OnGraphExtract() {
+  if (!m_dlgExtract.IsWindow()) {
+    m_dlgExtract.Create(this);
+    m_dlgExtract.PlaceBelowOwner();
+  }
+  m_dlgExtract.ShowWindow(SW_SHOW);
+  m_dlgGraph.InvalidateGraph();
+}
+
+std::size_t CDigitizerDlg::AddExtractedPoints(const std::vector<PicturePosition>& positions) {
+  if (m_nStep != 4 || positions.empty()) return 0;
+  if (!ArePointsShown()) {
+    OnGraphPoints();
+    // The points window opens where it goes below this window: the extraction window moves
+    // clear of it.
+    m_dlgExtract.PlaceBelowOwner();
+  }
+  const std::size_t added = m_points.AddPositions(GetPictureFrame(), positions, GetAxisMapping());
+  if (added == 0) return 0;
+  m_dlgGraph.InvalidateGraph();
+  if (QTableView* table = m_dlgPoints.Table()) table->scrollToBottom();
+  return added;
 }
 
 PictureFrame CDigitizerDlg::GetPictureFrame() const {

@@ -12,6 +12,7 @@
 
 #include "Calibration.h"
 #include "Dialog.h"
+#include "ExtractDlg.h"
 #include "GraphDlg.h"
 #include "GraphDocument.h"
 #include "LoadQuestions.h"
@@ -154,6 +155,12 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // Adds client point (x, y) of the graph window, in the measuring step while the points window
   // shows; the cross is drawn at once. Returns whether a row was added.
   bool AddPoint(int x, int y);
+  // Command 32778 (Graph > Extract Points...): shows the extraction window (CExtractDlg).
+  void OnGraphExtract();
+  // Appends rows at picture positions, in the measuring step, as one change of the list (one
+  // undo takes them all back); shows the points window first where it is hidden. Returns how
+  // many rows were added.
+  std::size_t AddExtractedPoints(const std::vector<PicturePosition>& positions);
   bool ArePointsShown() const { return m_dlgPoints.IsWindowVisible(); }
   // How the picture lies in the graph window now.
   PictureFrame GetPictureFrame() const override;
@@ -176,6 +183,7 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   CMagnifierDlg m_dlgMagnifier{m_dlgGraph};  // created the first time it is shown
   CPointsModel m_points;                     // the points list, emptied with every new picture
   CPointsDlg m_dlgPoints{*this, m_points};   // created the first time it is shown
+  CExtractDlg m_dlgExtract{*this};           // created the first time it is shown
   std::string m_strPointsFile;               // the last points file saved, for the Save dialog
   // The file the command line names, opened as a name confirmed in the Open dialog is
   // (OpenGraphFile) once the window shows; empty: none.

@@ -139,6 +139,7 @@ void CGraphDlg::OnPaint() {
     DrawGraph(&dc, Owner());
     DrawCalibrationMarkers();
     DrawPointMarkers();
+    if (CDigitizerDlg* owner = Owner()) owner->m_dlgExtract.DrawOverlay(dc);
   }
 }
 

@@ -21,6 +21,19 @@ bool CPointsModel::Add(const PictureFrame& frame, int x, int y, const AxisMappin
   return true;
 }
 
+std::size_t CPointsModel::AddPositions(const PictureFrame& frame,
+                                       const std::vector<PicturePosition>& positions,
+                                       const AxisMapping& mapping) {
+  if (!frame.HasPicture() || positions.empty()) return 0;
+  const int row = static_cast<int>(m_list.Size());
+  beginInsertRows(QModelIndex(), row, row + static_cast<int>(positions.size()) - 1);
+  const std::size_t added = m_list.AddPositions(frame, positions, mapping);
+  m_bLogX = mapping.logX;
+  m_bLogY = mapping.logY;
+  endInsertRows();
+  return added;
+}
+
 std::size_t CPointsModel::Remove(const std::vector<std::size_t>& indices) {
   return Reset([&] { return m_list.Remove(indices); });
 }

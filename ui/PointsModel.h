@@ -19,6 +19,8 @@ class CPointsModel : public QAbstractTableModel {
 
   // See CPointList.
   bool Add(const PictureFrame& frame, int x, int y, const AxisMapping& mapping);
+  std::size_t AddPositions(const PictureFrame& frame, const std::vector<PicturePosition>& positions,
+                           const AxisMapping& mapping);
   std::size_t Remove(const std::vector<std::size_t>& indices);
   bool Undo();
   bool Redo();

@@ -20,6 +20,7 @@ constexpr int IDD_ROTATE = 132;
 constexpr int IDD_MAGNIFIER = 133;
 constexpr int IDD_POINTS = 134;
 constexpr int IDD_PAGE = 136;
+constexpr int IDD_EXTRACT = 137;
 
 // Commands and controls of the main window; the statics 1006 to 1015 show the read-outs of the
 // members of the same names (IDC_ORIGIN_X: m_strOriginX).
@@ -49,6 +50,7 @@ constexpr int ID_GRAPH_LOG_X = 32774;       // menu "Logarithmic &X Axis", check
 constexpr int ID_GRAPH_LOG_Y = 32775;       // menu "Logarithmic &Y Axis", checked while it is
 constexpr int ID_FILE_SAVE_POINTS = 32776;  // menu "Save &Points...": the points list as CSV
 constexpr int ID_FILE_PASTE_GRAPH = 32777;  // menu "P&aste Graph": the clipboard's picture
+constexpr int ID_GRAPH_EXTRACT = 32778;     // menu "&Extract Points...": the extraction window
 constexpr unsigned IDM_ABOUTBOX = 0x0010;   // the About item of the system menu
 
 // Controls of the rotate dialog (its Exit button is IDOK).

@@ -178,5 +178,30 @@ TEST(PointList, ExportMarksCountTheRowsNotYetCopiedOrSaved) {
   EXPECT_EQ(list.UnexportedCount(), 0u);
 }
 
+TEST(PointList, PositionsAddedTogetherAreOneChange) {
+  CPointList list;
+  const AxisMapping m = LevelMapping();
+  list.Add(kFrame, 250, 175, m);
+  // The origin, the middle of the X axis and the X maximum's column near the top, in picture
+  // pixels (2 client pixels each, after the margin).
+  const std::vector<PicturePosition> positions{{45.25, 145.25}, {120.25, 145.25}, {195.25, 20.25}};
+  EXPECT_EQ(list.AddPositions({0, 0, 620, 420, 10}, positions, m), 0u);  // no picture
+  EXPECT_EQ(list.AddPositions(kFrame, {}, m), 0u);
+  ASSERT_EQ(list.AddPositions(kFrame, positions, m), 3u);
+  EXPECT_EQ(XValues(list), (std::vector<double>{50, 0, 50, 100}));
+  EXPECT_EQ(list.Row(3).yValue, 100.0);
+  EXPECT_EQ(list.Row(1).clientX, 100);
+  EXPECT_EQ(list.Row(1).clientY, 300);
+  EXPECT_EQ(list.Row(3).clientX, 400);
+  EXPECT_EQ(list.Row(3).clientY, 50);
+  ASSERT_TRUE(list.Undo());
+  EXPECT_EQ(XValues(list), (std::vector<double>{50}));
+  ASSERT_TRUE(list.Redo());
+  EXPECT_EQ(list.Size(), 4u);
+  ASSERT_TRUE(list.Undo());
+  ASSERT_TRUE(list.Undo());
+  EXPECT_TRUE(list.IsEmpty());
+}
+
 }  // namespace
 }  // namespace plotmeter

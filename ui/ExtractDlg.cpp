@@ -1,0 +1,444 @@
+#include "ExtractDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "DigitizerDlg.h"
+#include "Resources.h"
+#include "ThreadPool.h"
+#include "ToolPlacement.h"
+
+namespace plotmeter {
+
+namespace {
+
+constexpr COLORREF kOverlayColour = 0x00FF00FF;  // magenta: no chart's usual colour
+constexpr COLORREF kRegionColour = 0x00C000C0;
+
+}  // namespace
+
+// The graph window's mouse, before the graph window's own handling, while a pick or a drag is
+// under way.
+class CExtractDlg::GraphEvents : public QObject {
+ public:
+  GraphEvents(CExtractDlg& dlg, QObject* parent) : QObject(parent), m_dlg(dlg) {}
+
+  bool eventFilter(QObject*, QEvent* e) override {
+    const QEvent::Type type = e->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonRelease)
+      return false;
+    auto* mouse = static_cast<QMouseEvent*>(e);
+    if (type != QEvent::MouseMove && mouse->button() != Qt::LeftButton) return false;
+    const QPoint p = mouse->position().toPoint();
+    return m_dlg.OnGraphMouse(static_cast<int>(type), p.x(), p.y());
+  }
+
+ private:
+  CExtractDlg& m_dlg;
+};
+
+bool CExtractDlg::OverlayKey::operator==(const OverlayKey& o) const {
+  if (picture != o.picture || frame != o.frame || colour != o.colour || tolerance != o.tolerance ||
+      space != o.space || region.size() != o.region.size())
+    return false;
+  for (std::size_t i = 0; i < region.size(); ++i)
+    if (region[i].x != o.region[i].x || region[i].y != o.region[i].y) return false;
+  return true;
+}
+
+CExtractDlg::CExtractDlg(CDigitizerDlg& owner) : CDialog(res::ExtractDialog()), m_owner(owner) {
+  SetAccessibleDescription(
+      "Takes points off the chart by the colour of a curve or of its markers, within the plot "
+      "frame or a dragged rectangle, and appends them to the points list.");
+}
+
+CExtractDlg::~CExtractDlg() { DestroyWindow(); }
+
+bool CExtractDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  QWidget* window = GetSafeHwnd();
+  window->setAttribute(Qt::WA_ShowWithoutActivating);
+  auto* content = new QWidget(window);
+  auto* form = new QFormLayout;
+  // A row's caption whose mnemonic goes to the first control of the row.
+  const auto Label = [](const char* text, QWidget* buddy) {
+    auto* label = new QLabel(QString::fromLatin1(text));
+    label->setBuddy(buddy);
+    return label;
+  };
+  const auto named = [](QWidget* w, const char* object, const char* accessible) {
+    w->setObjectName(QString::fromLatin1(object));
+    w->setAccessibleName(QString::fromLatin1(accessible));
+    return w;
+  };
+
+  m_pColour = new QLineEdit(QStringLiteral("#1F77B4"));
+  named(m_pColour, "colour", "Colour");
+  m_pColour->setToolTip(QStringLiteral("#RRGGBB, or R, G, B from 0 to 255"));
+  m_pPick = new QPushButton(QStringLiteral("&Pick"));
+  named(m_pPick, "pick", "Pick");
+  m_pPick->setCheckable(true);
+  m_pPick->setToolTip(QStringLiteral("Then click the curve in the graph window"));
+  auto* colourRow = new QHBoxLayout;
+  colourRow->addWidget(m_pColour);
+  colourRow->addWidget(m_pPick);
+  form->addRow(Label("&Colour", m_pColour), colourRow);
+
+  m_pTolerance = new QDoubleSpinBox;
+  named(m_pTolerance, "tolerance", "Tolerance");
+  m_pTolerance->setRange(0, 442);
+  m_pTolerance->setDecimals(1);
+  m_pTolerance->setValue(100);
+  m_pSpace = new QComboBox;
+  named(m_pSpace, "space", "Colour space");
+  m_pSpace->addItems({QStringLiteral("RGB"), QStringLiteral("Lab")});
+  auto* toleranceRow = new QHBoxLayout;
+  toleranceRow->addWidget(m_pTolerance);
+  toleranceRow->addWidget(m_pSpace);
+  form->addRow(Label("&Tolerance", m_pTolerance), toleranceRow);
+
+  m_pAlgorithm = new QComboBox;
+  named(m_pAlgorithm, "algorithm", "Algorithm");
+  m_pAlgorithm->addItems({QStringLiteral("Line along X"), QStringLiteral("Averaging window"),
+                          QStringLiteral("Markers")});
+  form->addRow(QStringLiteral("&Algorithm"), m_pAlgorithm);
+
+  m_pStep = new QDoubleSpinBox;
+  named(m_pStep, "step", "Step");
+  // Steps in X units may be small (an axis from 0 to 0.01); one below kMinStepPixels in pixels
+  // is refused when extracting.
+  m_pStep->setDecimals(6);
+  m_pStep->setRange(1e-6, 1e9);
+  m_pStep->setValue(1);
+  m_pStepUnit = new QComboBox;
+  named(m_pStepUnit, "stepUnit", "Step unit");
+  m_pStepUnit->addItems({QStringLiteral("pixels"), QStringLiteral("X units")});
+  m_pStepUnit->setToolTip(QStringLiteral("On a logarithmic X axis, X units are decades"));
+  auto* stepRow = new QHBoxLayout;
+  stepRow->addWidget(m_pStep);
+  stepRow->addWidget(m_pStepUnit);
+  form->addRow(Label("&Step", m_pStep), stepRow);
+
+  m_pWindow = new QDoubleSpinBox;
+  named(m_pWindow, "window", "Window width");
+  m_pWindow->setRange(1, kMaxWindowPixels);
+  m_pWindow->setDecimals(0);
+  m_pWindow->setValue(5);
+  form->addRow(QStringLiteral("&Window (pixels)"), m_pWindow);
+
+  m_pMinSize = new QSpinBox;
+  named(m_pMinSize, "minSize", "Smallest marker");
+  m_pMinSize->setRange(1, 1000000);
+  m_pMinSize->setValue(4);
+  m_pMaxSize = new QSpinBox;
+  named(m_pMaxSize, "maxSize", "Largest marker");
+  m_pMaxSize->setRange(1, 1000000);
+  m_pMaxSize->setValue(1000);
+  auto* sizeRow = new QHBoxLayout;
+  sizeRow->addWidget(m_pMinSize);
+  sizeRow->addWidget(new QLabel(QStringLiteral("to")));
+  sizeRow->addWidget(m_pMaxSize);
+  form->addRow(Label("&Marker pixels", m_pMinSize), sizeRow);
+
+  m_pRegion = new QPushButton(QStringLiteral("&Drag Region"));
+  named(m_pRegion, "region", "Drag Region");
+  m_pRegion->setCheckable(true);
+  m_pFrame = new QPushButton(QStringLiteral("Plot &Frame"));
+  named(m_pFrame, "frame", "Plot Frame");
+  auto* regionRow = new QHBoxLayout;
+  regionRow->addWidget(m_pRegion);
+  regionRow->addWidget(m_pFrame);
+  form->addRow(QStringLiteral("Region"), regionRow);
+
+  m_pOverlay = new QCheckBox(QStringLiteral("S&how matching pixels"));
+  named(m_pOverlay, "overlay", "Show matching pixels");
+  m_pOverlay->setChecked(true);
+  m_pStatus = new QLabel;
+  named(m_pStatus, "status", "Status");
+  m_pStatus->setWordWrap(true);
+  m_pExtract = new QPushButton(QStringLiteral("&Extract"));
+  named(m_pExtract, "extract", "Extract");
+  m_pExtract->setDefault(true);
+
+  auto* column = new QVBoxLayout(content);
+  column->addLayout(form);
+  column->addWidget(m_pOverlay);
+  column->addWidget(m_pStatus);
+  column->addWidget(m_pExtract, 0, Qt::AlignRight);
+
+  QObject::connect(m_pColour, &QLineEdit::textChanged, window, [this] { SettingsChanged(); });
+  QObject::connect(m_pTolerance, &QDoubleSpinBox::valueChanged, window,
+                   [this] { SettingsChanged(); });
+  QObject::connect(m_pSpace, &QComboBox::currentIndexChanged, window,
+                   [this] { SettingsChanged(); });
+  QObject::connect(m_pAlgorithm, &QComboBox::currentIndexChanged, window,
+                   [this] { UpdateControls(); });
+  QObject::connect(m_pOverlay, &QCheckBox::toggled, window, [this] { SettingsChanged(); });
+  QObject::connect(m_pPick, &QPushButton::toggled, window, [this](bool on) {
+    if (on && m_pRegion) m_pRegion->setChecked(false);
+  });
+  QObject::connect(m_pRegion, &QPushButton::toggled, window, [this](bool on) {
+    if (on && m_pPick) m_pPick->setChecked(false);
+    if (!on && m_bDragging) {
+      m_bDragging = false;
+      SettingsChanged();
+    }
+  });
+  QObject::connect(m_pFrame, &QPushButton::clicked, window, [this] { ResetRegion(); });
+  QObject::connect(m_pExtract, &QPushButton::clicked, window, [this] { Extract(); });
+
+  if (QWidget* graph = m_owner.m_dlgGraph.GetSafeHwnd()) {
+    auto* events = new GraphEvents(*this, window);
+    graph->installEventFilter(events);
+    m_pGraphEvents = events;
+  }
+  UpdateControls();
+  content->adjustSize();
+  window->setFixedSize(content->sizeHint());
+  content->resize(content->sizeHint());
+  return true;
+}
+
+void CExtractDlg::UpdateControls() {
+  if (!m_pAlgorithm) return;
+  const int algorithm = m_pAlgorithm->currentIndex();
+  m_pStep->setEnabled(algorithm != kMarkers);
+  m_pStepUnit->setEnabled(algorithm != kMarkers);
+  m_pWindow->setEnabled(algorithm == kAveraging);
+  m_pMinSize->setEnabled(algorithm == kMarkers);
+  m_pMaxSize->setEnabled(algorithm == kMarkers);
+}
+
+void CExtractDlg::SettingsChanged() { m_owner.m_dlgGraph.InvalidateGraph(); }
+
+void CExtractDlg::OnCancel() {
+  CDialog::OnCancel();
+  if (m_pPick) m_pPick->setChecked(false);
+  if (m_pRegion) m_pRegion->setChecked(false);
+  m_bDragging = false;
+  m_owner.m_dlgGraph.InvalidateGraph();
+}
+
+void CExtractDlg::PlaceBelowOwner() {
+  if (!IsWindow()) return;
+  CRect rcMain, r;
+  m_owner.GetWindowRect(&rcMain);
+  GetWindowRect(&r);
+  CRect rcGraph;
+  if (const QWidget* graph = m_owner.m_dlgGraph.GetSafeHwnd()) {
+    const QRect g = graph->geometry();
+    rcGraph = CRect(g.x(), g.y(), g.x() + g.width(), g.y() + g.height());
+  }
+  std::vector<CRect> others;
+  for (const CDialog* tool : {static_cast<const CDialog*>(&m_owner.m_dlgMagnifier),
+                              static_cast<const CDialog*>(&m_owner.m_dlgPoints)}) {
+    if (!tool->IsWindow() || !tool->IsWindowVisible()) continue;
+    CRect t;
+    tool->GetWindowRect(&t);
+    others.push_back(t);
+  }
+  const CRect wanted(rcMain.left, rcMain.bottom, rcMain.left + r.Width(),
+                     rcMain.bottom + r.Height());
+  MoveWindow(PlaceToolWindow(wanted, r.Height(), {rcMain, rcGraph}, others, GetWorkArea()), false);
+}
+
+std::optional<COLORREF> CExtractDlg::Colour() const {
+  COLORREF colour = 0;
+  if (!m_pColour || !ParseColorText(m_pColour->text().toStdString(), colour)) return std::nullopt;
+  return colour;
+}
+
+void CExtractDlg::SetColour(COLORREF colour) {
+  if (m_pColour) m_pColour->setText(QString::fromStdString(ColorText(colour)));
+}
+
+std::vector<PicturePosition> CExtractDlg::RegionCorners() const {
+  if (m_region && m_regionPicture == m_owner.GetPictureHandle()) {
+    const PicturePosition a = m_region->first, b = m_region->second;
+    return {a, {b.x, a.y}, b, {a.x, b.y}};
+  }
+  if (m_owner.m_nStep != 4) return {};
+  const PicturePosition o = ClientToPicture(m_owner.m_frame, m_owner.GetOriginPoint());
+  const PicturePosition x = ClientToPicture(m_owner.m_frame, m_owner.GetXMaxPoint());
+  const PicturePosition y = ClientToPicture(m_owner.m_frame, m_owner.GetYMaxPoint());
+  return {o, x, {x.x + y.x - o.x, x.y + y.y - o.y}, y};
+}
+
+void CExtractDlg::ResetRegion() {
+  m_region.reset();
+  SettingsChanged();
+}
+
+bool CExtractDlg::OnGraphMouse(int type, int x, int y) {
+  const PictureFrame frame = m_owner.GetPictureFrame();
+  const bool press = type == QEvent::MouseButtonPress, release = type == QEvent::MouseButtonRelease;
+  if (m_pPick && m_pPick->isChecked()) {
+    if (!press) return false;
+    const PixelSurface& picture = m_owner.GetPicture();
+    const PicturePosition p = ClientToPicture(frame, x, y);
+    if (frame.HasPicture() && p.x >= 0 && p.y >= 0 && p.x < picture.Width() &&
+        p.y < picture.Height()) {
+      SetColour(picture.GetPixel(static_cast<int>(p.x), static_cast<int>(p.y)));
+      m_pPick->setChecked(false);
+    }
+    return true;
+  }
+  if (!m_pRegion || !m_pRegion->isChecked()) return false;
+  if (press) {
+    m_bDragging = true;
+    m_dragFrom = m_dragTo = CPoint(x, y);
+    SettingsChanged();
+    return true;
+  }
+  if (!m_bDragging) return false;
+  m_dragTo = CPoint(x, y);
+  if (release) {
+    m_bDragging = false;
+    if (frame.HasPicture() && m_dragFrom.x != x && m_dragFrom.y != y) {
+      m_region = std::make_pair(ClientToPicture(frame, m_dragFrom.x, m_dragFrom.y),
+                                ClientToPicture(frame, x, y));
+      m_regionPicture = m_owner.GetPictureHandle();
+    }
+    m_pRegion->setChecked(false);
+  }
+  SettingsChanged();
+  return true;
+}
+
+void CExtractDlg::DrawOverlay(CDC& dc) {
+  if (!IsWindow() || !IsWindowVisible()) return;
+  const PictureFrame frame = m_owner.GetPictureFrame();
+  if (!frame.HasPicture()) return;
+  const std::vector<PicturePosition> corners = RegionCorners();
+  const std::optional<COLORREF> colour = Colour();
+  if (m_pOverlay && m_pOverlay->isChecked() && colour && corners.size() >= 3) {
+    OverlayKey key{m_owner.GetPictureHandle(), frame,  *colour, m_pTolerance->value(),
+                   m_pSpace->currentIndex(),   corners};
+    if (!m_bOverlayValid || !(key == m_overlayKey)) {
+      const PixelSurface& picture = m_owner.GetPicture();
+      const ColorMatcher matcher(*colour, key.tolerance,
+                                 key.space == 1 ? ColorSpace::Lab : ColorSpace::Rgb);
+      m_overlay = MatchOverlay(picture, Region::Polygon(corners, picture.Width(), picture.Height()),
+                               matcher, frame.clientWidth - 2 * frame.margin,
+                               frame.clientHeight - 2 * frame.margin, ThreadPool::Shared());
+      m_overlayKey = std::move(key);
+      m_bOverlayValid = true;
+    }
+    const int w = frame.clientWidth - 2 * frame.margin;
+    for (std::size_t i = 0; i < m_overlay.size(); ++i)
+      if (m_overlay[i])
+        dc.SetPixel(frame.margin + static_cast<int>(i % static_cast<std::size_t>(w)),
+                    frame.margin + static_cast<int>(i / static_cast<std::size_t>(w)),
+                    kOverlayColour);
+  }
+  CPen pen(PS_SOLID, 1, kRegionColour);
+  CPen* old = dc.SelectObject(&pen);
+  if (m_bDragging) {
+    dc.MoveTo(m_dragFrom.x, m_dragFrom.y);
+    dc.LineTo(m_dragTo.x, m_dragFrom.y);
+    dc.LineTo(m_dragTo.x, m_dragTo.y);
+    dc.LineTo(m_dragFrom.x, m_dragTo.y);
+    dc.LineTo(m_dragFrom.x, m_dragFrom.y);
+  } else if (m_region && corners.size() == 4) {
+    for (std::size_t i = 0; i <= corners.size(); ++i) {
+      double x = 0, y = 0;
+      PictureToClient(frame, corners[i % corners.size()], x, y);
+      const int cx = static_cast<int>(std::lround(std::clamp(x, -1e6, 1e6)));
+      const int cy = static_cast<int>(std::lround(std::clamp(y, -1e6, 1e6)));
+      if (i == 0)
+        dc.MoveTo(cx, cy);
+      else
+        dc.LineTo(cx, cy);
+    }
+  }
+  dc.SelectObject(old);
+  pen.DeleteObject();
+}
+
+std::size_t CExtractDlg::Extract() {
+  const auto tell = [this](const std::string& text) {
+    if (m_pStatus) m_pStatus->setText(QString::fromStdString(text));
+  };
+  if (m_owner.m_nStep != 4 || !m_owner.HasGraph()) {
+    tell("Calibrate the axes first: points are extracted in the measuring step.");
+    return 0;
+  }
+  const std::optional<COLORREF> colour = Colour();
+  if (!colour) {
+    tell("Type the colour as #RRGGBB or as R, G, B.");
+    return 0;
+  }
+  const PixelSurface& picture = m_owner.GetPicture();
+  const Region region = Region::Polygon(RegionCorners(), picture.Width(), picture.Height());
+  const ColorMatcher matcher(*colour, m_pTolerance->value(),
+                             m_pSpace->currentIndex() == 1 ? ColorSpace::Lab : ColorSpace::Rgb);
+  const AxisMapping mapping = m_owner.GetAxisMapping();
+  const AxisStep step{m_pStep->value(), m_pStepUnit->currentIndex() == 1};
+  ExtractResult result;
+  switch (m_pAlgorithm->currentIndex()) {
+    case kAveraging: {
+      AveragingOptions options;
+      options.step = step;
+      options.windowWidth = m_pWindow->value();
+      // About one matching pixel a line of the window, so that a dash's cut-off corner gives
+      // no point.
+      options.minPixels = static_cast<int>(std::lround(options.windowWidth));
+      result =
+          ExtractAveraged(picture, region, matcher, mapping, options, {}, ThreadPool::Shared());
+      break;
+    }
+    case kMarkers: {
+      MarkerOptions options;
+      options.minPixels = static_cast<std::size_t>(m_pMinSize->value());
+      options.maxPixels = static_cast<std::size_t>(m_pMaxSize->value());
+      result = ExtractMarkers(picture, region, matcher, options, {}, ThreadPool::Shared());
+      break;
+    }
+    default: {
+      LineOptions options;
+      options.step = step;
+      result = ExtractLine(picture, region, matcher, mapping, options, {}, ThreadPool::Shared());
+      break;
+    }
+  }
+  switch (result.status) {
+    case ExtractStatus::BadParameters:
+      tell("The step, window or sizes cannot be searched with this calibration.");
+      return 0;
+    case ExtractStatus::TooManyPoints:
+      tell("More than " + std::to_string(ExtractLimits{}.maxPoints) +
+           " points: narrow the tolerance or the region.");
+      return 0;
+    case ExtractStatus::TooManyRuns:
+      tell("Too many pixels of that colour: narrow the tolerance or the region.");
+      return 0;
+    case ExtractStatus::Ok:
+      break;
+  }
+  if (result.points.empty()) {
+    tell("No pixels of that colour in the region.");
+    return 0;
+  }
+  std::vector<PicturePosition> positions;
+  positions.reserve(result.points.size());
+  for (const ExtractedPoint& p : result.points) positions.push_back(p.position);
+  const std::size_t added = m_owner.AddExtractedPoints(positions);
+  tell(std::to_string(added) + (added == 1 ? " point" : " points") + " extracted.");
+  return added;
+}
+
+}  // namespace plotmeter

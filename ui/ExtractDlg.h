@@ -1,0 +1,118 @@
+// The extraction window (Graph > Extract Points...): a tool window owned by the main window that
+// takes points off the chart by the colour of a curve or of its markers (extraction/Extract.h).
+// The colour is typed or picked by a click on the chart ("Pick", then a click in the graph
+// window), with a tolerance in RGB or Lab; the algorithm (a line along the X axis, averaging
+// windows, markers) with its step or sizes; the region searched, the calibrated plot frame unless
+// a rectangle is dragged in the graph window ("Drag Region"). While "Show matching pixels" is
+// on, the graph window shows the pixels that match in the region. Extract, in the measuring
+// step, appends the points to the points list as one change, which one undo takes back.
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "Dc.h"
+#include "Dialog.h"
+#include "Extract.h"
+
+namespace plotmeter {
+
+class CDigitizerDlg;
+
+class CExtractDlg : public CDialog {
+ public:
+  enum Algorithm { kLine, kAveraging, kMarkers };
+
+  explicit CExtractDlg(CDigitizerDlg& owner);
+  ~CExtractDlg() override;
+
+  bool OnInitDialog() override;
+  // The close box and Esc: hides the window and the overlay, and ends a pick or a drag.
+  void OnCancel() override;
+  // Puts the window below its owner, clear of its owner, the graph window's client area and the
+  // other tool windows where there is room (PlaceToolWindow).
+  void PlaceBelowOwner();
+
+  // Draws the matching pixels and the dragged region onto the graph window's repaint; nothing
+  // while the window is hidden.
+  void DrawOverlay(CDC& dc);
+
+  // Runs the extraction with the window's settings and appends the points (see the head of the
+  // file). Returns how many were appended; the status line tells the user what happened.
+  std::size_t Extract();
+
+  // The settings, as the controls hold them.
+  std::optional<COLORREF> Colour() const;
+  void SetColour(COLORREF colour);
+  // The region searched, in picture pixels: the dragged rectangle, or the calibrated plot frame
+  // (the parallelogram of the origin, X maximum and Y maximum points); none before a
+  // calibration.
+  std::vector<PicturePosition> RegionCorners() const;
+  // Forgets a dragged rectangle: the plot frame again.
+  void ResetRegion();
+
+  QLineEdit* ColourEdit() const { return m_pColour; }
+  QPushButton* PickButton() const { return m_pPick; }
+  QPushButton* RegionButton() const { return m_pRegion; }
+  QPushButton* FrameButton() const { return m_pFrame; }
+  QDoubleSpinBox* ToleranceBox() const { return m_pTolerance; }
+  QComboBox* SpaceBox() const { return m_pSpace; }
+  QComboBox* AlgorithmBox() const { return m_pAlgorithm; }
+  QDoubleSpinBox* StepBox() const { return m_pStep; }
+  QComboBox* StepUnitBox() const { return m_pStepUnit; }
+  QDoubleSpinBox* WindowBox() const { return m_pWindow; }
+  QSpinBox* MinSizeBox() const { return m_pMinSize; }
+  QSpinBox* MaxSizeBox() const { return m_pMaxSize; }
+  QCheckBox* OverlayBox() const { return m_pOverlay; }
+  QPushButton* ExtractButton() const { return m_pExtract; }
+  QLabel* StatusLabel() const { return m_pStatus; }
+
+ private:
+  class GraphEvents;
+  // The graph window's mouse while picking or dragging; true when the event was taken.
+  bool OnGraphMouse(int type, int x, int y);
+  void SettingsChanged();
+  void UpdateControls();
+
+  CDigitizerDlg& m_owner;
+  QPointer<QLineEdit> m_pColour;
+  QPointer<QPushButton> m_pPick, m_pRegion, m_pFrame, m_pExtract;
+  QPointer<QDoubleSpinBox> m_pTolerance, m_pStep, m_pWindow;
+  QPointer<QComboBox> m_pSpace, m_pAlgorithm, m_pStepUnit;
+  QPointer<QSpinBox> m_pMinSize, m_pMaxSize;
+  QPointer<QCheckBox> m_pOverlay;
+  QPointer<QLabel> m_pStatus;
+  QPointer<QObject> m_pGraphEvents;
+
+  // A dragged rectangle, picture pixels, for the picture it was dragged on.
+  std::optional<std::pair<PicturePosition, PicturePosition>> m_region;
+  PictureHandle m_regionPicture = kNoPicture;
+  // The drag under way: its corners in client pixels.
+  bool m_bDragging = false;
+  CPoint m_dragFrom, m_dragTo;
+
+  // The overlay as last worked out, and what it was worked out for.
+  struct OverlayKey {
+    PictureHandle picture = kNoPicture;
+    PictureFrame frame;
+    COLORREF colour = 0;
+    double tolerance = -1;
+    int space = -1;
+    std::vector<PicturePosition> region;
+    bool operator==(const OverlayKey& o) const;
+  };
+  OverlayKey m_overlayKey;
+  std::vector<std::uint8_t> m_overlay;
+  bool m_bOverlayValid = false;
+};
+
+}  // namespace plotmeter
