@@ -5,8 +5,6 @@
 #include <cmath>
 #include <system_error>
 
-#include "NumberText.h"
-
 namespace plotmeter {
 
 JsonValue JsonValue::Bool(bool b) {
@@ -16,19 +14,22 @@ JsonValue JsonValue::Bool(bool b) {
   return v;
 }
 
-JsonValue JsonValue::NumberText(std::string text) {
+JsonValue JsonValue::Double(double d) {
+  if (!std::isfinite(d)) return String(std::isnan(d) ? "nan" : (d > 0 ? "inf" : "-inf"));
   JsonValue v;
   v.m_kind = Kind::Number;
-  v.m_text = std::move(text);
+  v.m_double = d;
   return v;
 }
 
-JsonValue JsonValue::Double(double d) {
-  if (!std::isfinite(d)) return String(std::isnan(d) ? "nan" : (d > 0 ? "inf" : "-inf"));
-  return NumberText(FormatRoundTrip(d));
+JsonValue JsonValue::Int(std::int64_t i) {
+  JsonValue v;
+  v.m_kind = Kind::Number;
+  v.m_bInteger = true;
+  v.m_int = i;
+  v.m_double = static_cast<double>(i);
+  return v;
 }
-
-JsonValue JsonValue::Int(std::int64_t i) { return NumberText(std::to_string(i)); }
 
 JsonValue JsonValue::String(std::string s) {
   JsonValue v;
@@ -50,10 +51,9 @@ JsonValue JsonValue::Object() {
 }
 
 bool JsonValue::ReadInt(std::int64_t& v) const {
-  if (m_kind != Kind::Number) return false;
-  const char* end = m_text.data() + m_text.size();
-  const std::from_chars_result r = std::from_chars(m_text.data(), end, v);
-  return r.ec == std::errc() && r.ptr == end;
+  if (m_kind != Kind::Number || !m_bInteger) return false;
+  v = m_int;
+  return true;
 }
 
 bool JsonValue::ReadDouble(double& v) const {
@@ -65,9 +65,8 @@ bool JsonValue::ReadDouble(double& v) const {
     return false;
   }
   if (m_kind != Kind::Number) return false;
-  const char* end = m_text.data() + m_text.size();
-  const std::from_chars_result r = std::from_chars(m_text.data(), end, v);
-  return r.ec == std::errc() && r.ptr == end;
+  v = m_double;
+  return true;
 }
 
 const JsonValue* JsonValue::Find(std::string_view key) const {
@@ -113,7 +112,9 @@ namespace {
 
 class Reader {
  public:
-  Reader(std::string_view text, const JsonLimits& limits) : m_s(text), m_limits(limits) {}
+  Reader(std::string_view text, const JsonLimits& limits) : m_s(text), m_limits(limits) {
+    m_scratch.reserve(static_cast<std::size_t>(std::max(limits.maxDepth, 0)) + 2);
+  }
 
   bool Document(JsonValue& out) {
     if (m_s.size() > m_limits.maxBytes) return Fail("the text is larger than allowed");
@@ -196,7 +197,25 @@ class Reader {
       m_at = from;
       return Fail("not a JSON value");
     }
-    out = JsonValue::NumberText(std::string(text));
+    const char* end = text.data() + text.size();
+    double d = 0.0;
+    const std::from_chars_result r = std::from_chars(text.data(), end, d);
+    if (r.ec != std::errc() || r.ptr != end) {
+      m_at = from;
+      return Fail("a number beyond the range of a double");
+    }
+    std::int64_t i = 0;
+    bool integral = true;
+    for (char ch : text) integral = integral && ch != '.' && ch != 'e' && ch != 'E';
+    if (integral) {
+      const std::from_chars_result ri = std::from_chars(text.data(), end, i);
+      // "-0" is the double -0, which an integer cannot be.
+      if (ri.ec == std::errc() && ri.ptr == end && !(i == 0 && std::signbit(d))) {
+        out = JsonValue::Int(i);
+        return true;
+      }
+    }
+    out = JsonValue::Double(d);
     return true;
   }
 
@@ -338,15 +357,22 @@ class Reader {
       ++m_at;
       return true;
     }
+    // The items gather in a buffer kept for this depth, and the array takes them in one
+    // allocation of their number.
+    // A deeper array's buffer is added after this one's: the list is never reallocated under a
+    // reference to one of its buffers (its room is reserved for every depth allowed).
+    if (m_scratch.size() <= static_cast<std::size_t>(depth)) m_scratch.resize(depth + 1);
+    std::vector<JsonValue>& items = m_scratch[static_cast<std::size_t>(depth)];
+    items.clear();
     while (true) {
-      JsonValue item;
+      items.emplace_back();
       SkipSpace();
-      if (!Value(item, depth)) return false;
-      out.Append(std::move(item));
+      if (!Value(items.back(), depth)) return false;
       SkipSpace();
       if (m_at >= m_s.size()) return Fail("an array is not closed");
       if (m_s[m_at] == ']') {
         ++m_at;
+        out.TakeItems(items);
         return true;
       }
       if (m_s[m_at] != ',') return Fail("an array's items are not separated by a comma");
@@ -391,12 +417,13 @@ class Reader {
     std::sort(keys.begin(), keys.end(), [](auto* a, auto* b) { return *a < *b; });
     for (std::size_t i = 1; i < keys.size(); ++i)
       if (*keys[i] == *keys[i - 1]) return Fail("an object has a key twice");
-    for (auto& [k, v] : members) out.Add(std::move(k), std::move(v));
+    out.TakeMembers(std::move(members));
     return true;
   }
 
   std::string_view m_s;
   const JsonLimits& m_limits;
+  std::vector<std::vector<JsonValue>> m_scratch;  // ArrayValue's, by depth
   std::size_t m_at = 0;
   std::size_t m_elements = 0;
   std::string m_error;
@@ -441,6 +468,9 @@ void WriteString(const std::string& s, std::string& out) {
 bool IsScalar(const JsonValue& v) { return !v.IsArray() && !v.IsObject(); }
 
 void Write(const JsonValue& v, std::string& out, int indent, bool pretty) {
+  std::int64_t i64 = 0;
+  double d64 = 0.0;
+  if (v.IsNumber()) v.ReadDouble(d64);
   switch (v.GetKind()) {
     case JsonValue::Kind::Null:
       out += "null";
@@ -448,9 +478,15 @@ void Write(const JsonValue& v, std::string& out, int indent, bool pretty) {
     case JsonValue::Kind::Bool:
       out += v.AsBool() ? "true" : "false";
       return;
-    case JsonValue::Kind::Number:
-      out += v.Text();
+    case JsonValue::Kind::Number: {
+      // The shortest text that reads back to the same double (FormatRoundTrip's rule).
+      char number[32];
+      const std::to_chars_result r = v.ReadInt(i64)
+                                         ? std::to_chars(number, number + sizeof number, i64)
+                                         : std::to_chars(number, number + sizeof number, d64);
+      out.append(number, r.ptr);
       return;
+    }
     case JsonValue::Kind::String:
       WriteString(v.Text(), out);
       return;

@@ -2,8 +2,10 @@
 // outside input: it refuses anything the grammar does not allow (no comments, no trailing
 // commas, no leading zeros, no control characters in strings, no lone surrogates, no duplicate
 // keys), and it is bounded in input size, nesting depth and element count, so that a damaged or
-// hostile file costs at most those. Numbers keep their text, so that an integer beyond 2^53 and
-// a double read exactly as written. Standard library only.
+// hostile file costs at most those. A number is read both as a double (correctly rounded, as
+// strtod reads it; one beyond the range of a double is refused) and, written without fraction or
+// exponent, as a 64-bit integer, so that an integer beyond 2^53 reads exactly. Standard library
+// only.
 #pragma once
 
 #include <cstddef>
@@ -23,8 +25,6 @@ class JsonValue {
 
   JsonValue() = default;
   static JsonValue Bool(bool b);
-  // `text` must be a JSON number (see IsNumberText).
-  static JsonValue NumberText(std::string text);
   // The shortest text that reads back to `v`; a value that is not finite has no JSON number and
   // is written as the string "inf", "-inf" or "nan" (ReadDouble takes those back).
   static JsonValue Double(double v);
@@ -42,9 +42,9 @@ class JsonValue {
   bool IsObject() const { return m_kind == Kind::Object; }
 
   bool AsBool() const { return m_bool; }
-  // A number's text, or a string's value.
+  // A string's value.
   const std::string& Text() const { return m_text; }
-  // A number that is exactly an integer in range, written without fraction or exponent.
+  // A number written without fraction or exponent that a 64-bit integer holds.
   bool ReadInt(std::int64_t& v) const;
   // A number (read as strtod reads it, correctly rounded; none out of range), or one of the
   // strings "inf", "-inf" and "nan".
@@ -54,6 +54,13 @@ class JsonValue {
   const std::vector<JsonValue>& Items() const { return m_items; }
   void Append(JsonValue v) { m_items.push_back(std::move(v)); }
   void Reserve(std::size_t n) { m_items.reserve(n); }
+  // Moves the items of `items` into the array, which holds just them; `items` is left empty.
+  void TakeItems(std::vector<JsonValue>& items) {
+    m_items.clear();
+    m_items.reserve(items.size());
+    for (JsonValue& v : items) m_items.push_back(std::move(v));
+    items.clear();
+  }
 
   // Objects: members in the order they were set or read.
   const std::vector<std::pair<std::string, JsonValue>>& Members() const { return m_members; }
@@ -62,10 +69,18 @@ class JsonValue {
   void Set(std::string key, JsonValue v);
   // Appends a member whose key the object does not have yet (unchecked).
   void Add(std::string key, JsonValue v) { m_members.emplace_back(std::move(key), std::move(v)); }
+  void ReserveMembers(std::size_t n) { m_members.reserve(n); }
+  // Makes `members`, whose keys differ, the object's members.
+  void TakeMembers(std::vector<std::pair<std::string, JsonValue>>&& members) {
+    m_members = std::move(members);
+  }
 
  private:
   Kind m_kind = Kind::Null;
   bool m_bool = false;
+  bool m_bInteger = false;  // a number that m_int holds exactly
+  std::int64_t m_int = 0;
+  double m_double = 0.0;  // a number's value
   std::string m_text;
   std::vector<JsonValue> m_items;
   std::vector<std::pair<std::string, JsonValue>> m_members;

@@ -1,5 +1,6 @@
 #include "ProjectFile.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -50,6 +51,13 @@ JsonValue PositionValue(const CalibrationPointState& p) {
   v.Add("clientY", JsonValue::Int(p.client.y));
   return v;
 }
+
+// A point is an array of its fields, in this order: picture x and y, client x and y, client
+// width and height, X and Y values, saved.
+constexpr std::size_t kPointFields = 9;
+const char* const kPointFieldKinds[kPointFields] = {
+    "a finite number",   "a finite number", "an integer", "an integer",   "an integer from 0",
+    "an integer from 0", "a number",        "a number",   "true or false"};
 
 // The schema's checks: each names what is wrong in `m_reason` and returns false.
 class Schema {
@@ -212,19 +220,35 @@ class Schema {
     constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
     out.reserve(list->Items().size());
     for (const JsonValue& item : list->Items()) {
-      const std::string where = "point " + std::to_string(out.size() + 1);
-      const char* w = where.c_str();
-      if (!item.IsObject()) return Fail(where + " is not an object");
+      const std::size_t n = out.size() + 1;
+      if (!item.IsArray() || item.Items().size() != kPointFields)
+        return Fail("point " + std::to_string(n) + " is not an array of " +
+                    std::to_string(kPointFields));
+      const std::vector<JsonValue>& f = item.Items();
       PointRow row;
-      if (!Double(item, "x", w, true, row.position.x) ||
-          !Double(item, "y", w, true, row.position.y) ||
-          !Int32(item, "clientX", w, kMin, kMax, row.clientX) ||
-          !Int32(item, "clientY", w, kMin, kMax, row.clientY) ||
-          !Int32(item, "clientWidth", w, 0, kMax, row.clientWidth) ||
-          !Int32(item, "clientHeight", w, 0, kMax, row.clientHeight) ||
-          !Double(item, "xValue", w, false, row.xValue) ||
-          !Double(item, "yValue", w, false, row.yValue) || !Bool(item, "saved", w, row.bExported))
-        return false;
+      int field = 0;
+      auto finite = [&](const JsonValue& v, double& d) {
+        ++field;
+        return v.ReadDouble(d) && std::isfinite(d);
+      };
+      auto any = [&](const JsonValue& v, double& d) {
+        ++field;
+        return v.ReadDouble(d);
+      };
+      auto integer = [&](const JsonValue& v, int lo, int& i) {
+        ++field;
+        std::int64_t w = 0;
+        if (!v.ReadInt(w) || w < lo || w > kMax) return false;
+        i = static_cast<int>(w);
+        return true;
+      };
+      if (!finite(f[0], row.position.x) || !finite(f[1], row.position.y) ||
+          !integer(f[2], kMin, row.clientX) || !integer(f[3], kMin, row.clientY) ||
+          !integer(f[4], 0, row.clientWidth) || !integer(f[5], 0, row.clientHeight) ||
+          !any(f[6], row.xValue) || !any(f[7], row.yValue) || (++field, !f[8].IsBool()))
+        return Fail("point " + std::to_string(n) + "'s field " + std::to_string(field) +
+                    " is not " + kPointFieldKinds[field - 1]);
+      row.bExported = f[8].AsBool();
       out.push_back(row);
     }
     return true;
@@ -359,25 +383,51 @@ std::string ProjectText(const SessionState& state, const std::string& projectPat
   axes.Add("yLogarithmic", JsonValue::Bool(ax.logY));
   root.Add("axes", std::move(axes));
 
-  JsonValue points = JsonValue::Array();
-  points.Reserve(state.points.size());
-  for (const PointRow& r : state.points) {
-    JsonValue p = JsonValue::Object();
-    p.Add("x", JsonValue::Double(r.position.x));
-    p.Add("y", JsonValue::Double(r.position.y));
-    p.Add("clientX", JsonValue::Int(r.clientX));
-    p.Add("clientY", JsonValue::Int(r.clientY));
-    p.Add("clientWidth", JsonValue::Int(r.clientWidth));
-    p.Add("clientHeight", JsonValue::Int(r.clientHeight));
-    p.Add("xValue", JsonValue::Double(r.xValue));
-    p.Add("yValue", JsonValue::Double(r.yValue));
-    p.Add("saved", JsonValue::Bool(r.bExported));
-    points.Append(std::move(p));
-  }
-  root.Add("points", std::move(points));
-
+  // The points, many of them, go straight into the text: a row per line, as the pretty writer
+  // would put them, without a value tree of their own.
+  root.Add("points", JsonValue::Array());
   std::string text;
+  text.reserve(512 + 120 * state.points.size());
   WriteJsonPretty(root, text);
+  if (!state.points.empty()) {
+    text.resize(text.size() - 3);  // "]", the line end and the root's closing "}"
+    // Each number in the shortest text that reads back to it, FormatRoundTrip's rule.
+    char number[32];
+    auto append = [&text, &number](double v) {
+      if (!std::isfinite(v)) {
+        text += std::isnan(v) ? "\"nan\"" : (v > 0 ? "\"inf\"" : "\"-inf\"");
+        return;
+      }
+      const std::to_chars_result r = std::to_chars(number, number + sizeof number, v);
+      text.append(number, r.ptr);
+    };
+    auto appendInt = [&text, &number](int v) {
+      const std::to_chars_result r = std::to_chars(number, number + sizeof number, v);
+      text.append(number, r.ptr);
+    };
+    bool first = true;
+    for (const PointRow& r : state.points) {
+      text += first ? "\n    [" : ",\n    [";
+      first = false;
+      append(r.position.x);
+      text += ", ";
+      append(r.position.y);
+      text += ", ";
+      appendInt(r.clientX);
+      text += ", ";
+      appendInt(r.clientY);
+      text += ", ";
+      appendInt(r.clientWidth);
+      text += ", ";
+      appendInt(r.clientHeight);
+      text += ", ";
+      append(r.xValue);
+      text += ", ";
+      append(r.yValue);
+      text += r.bExported ? ", true]" : ", false]";
+    }
+    text += "\n  ]\n}";
+  }
   text += '\n';
   return text;
 }

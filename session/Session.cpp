@@ -55,6 +55,53 @@ bool FingerprintFile(const std::string& path, PictureSource& source, std::string
   return true;
 }
 
+bool ReadWholeFile(const std::string& path, std::size_t limit, std::string& bytes,
+                   std::string& reason) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    reason = std::strerror(errno);
+    ::close(fd);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    reason = "Not a regular file";
+    ::close(fd);
+    return false;
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > limit) {
+    reason = "The file is larger than " + std::to_string(limit >> 20) + " MiB";
+    ::close(fd);
+    return false;
+  }
+  bytes.assign(static_cast<std::size_t>(st.st_size), '\0');
+  std::size_t got = 0;
+  while (true) {
+    if (got == bytes.size()) bytes.resize(got + 65536);  // the file grew meanwhile
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      reason = std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+    if (got > limit) {
+      reason = "The file is larger than " + std::to_string(limit >> 20) + " MiB";
+      ::close(fd);
+      return false;
+    }
+  }
+  ::close(fd);
+  bytes.resize(got);
+  return true;
+}
+
 PictureCheck CheckPictureFile(const PictureSource& saved) {
   PictureSource now;
   std::string reason;

@@ -69,6 +69,11 @@ std::uint64_t ContentHash(const void* bytes, std::size_t size,
 // the system's reason when the file cannot be read.
 bool FingerprintFile(const std::string& path, PictureSource& source, std::string& reason);
 
+// The bytes of the file at `path`, refused (with the reason) when it cannot be read or holds more
+// than `limit` bytes.
+bool ReadWholeFile(const std::string& path, std::size_t limit, std::string& bytes,
+                   std::string& reason);
+
 // What a picture file on disk is now, against the source saved: as saved, missing (or not
 // readable), or changed (its size or content differs).
 enum class PictureCheck { Same, Missing, Changed };

@@ -58,7 +58,7 @@ TEST(JsonTest, ReadsOnlyWhatTheGrammarAllows) {
 TEST(JsonTest, KeepsNumbersAsWrittenAndStringsDecoded) {
   JsonValue v;
   std::string error;
-  ASSERT_TRUE(ReadJson(R"([9007199254740993, 0.1, "\u00e9\ud83d\ude00", 1e400, 1.5])", v, error));
+  ASSERT_TRUE(ReadJson(R"([9007199254740993, 0.1, "\u00e9\ud83d\ude00", -0, 1.5])", v, error));
   std::int64_t i = 0;
   double d = 0;
   EXPECT_TRUE(v.Items()[0].ReadInt(i));
@@ -66,8 +66,11 @@ TEST(JsonTest, KeepsNumbersAsWrittenAndStringsDecoded) {
   EXPECT_TRUE(v.Items()[1].ReadDouble(d));
   EXPECT_EQ(d, 0.1);
   EXPECT_EQ(v.Items()[2].Text(), "\xc3\xa9\xf0\x9f\x98\x80");
-  EXPECT_FALSE(v.Items()[3].ReadDouble(d)) << "out of range";
+  EXPECT_TRUE(v.Items()[3].ReadDouble(d));
+  EXPECT_TRUE(std::signbit(d)) << "-0 is the double -0";
   EXPECT_FALSE(v.Items()[4].ReadInt(i)) << "not an integer";
+  EXPECT_FALSE(ReadJson("[1e400]", v, error));
+  EXPECT_NE(error.find("at byte 1: a number beyond the range"), std::string::npos) << error;
 }
 
 TEST(JsonTest, StaysWithinItsBounds) {
