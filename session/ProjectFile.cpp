@@ -136,12 +136,35 @@ class Schema {
            Int32(*p, "clientY", key, kMin, kMax, out.client.y);
   }
 
+  bool Rotations(const JsonValue& picture, std::vector<PictureRotation>& out) {
+    const JsonValue* list = Member(picture, "rotations", "the picture");
+    if (!list) return false;
+    if (!list->IsArray()) return Fail("the picture's \"rotations\" is not an array");
+    if (list->Items().size() > kMaxProjectRotations)
+      return Fail("the picture has more than " + std::to_string(kMaxProjectRotations) +
+                  " rotations");
+    for (const JsonValue& item : list->Items()) {
+      PictureRotation r;
+      std::string direction;
+      if (!item.IsObject()) return Fail("a rotation is not an object");
+      if (!Double(item, "radians", "a rotation", true, r.radians) ||
+          !String(item, "direction", "a rotation", direction))
+        return false;
+      if (direction != "clockwise" && direction != "anticlockwise")
+        return Fail("a rotation's \"direction\" is neither \"clockwise\" nor \"anticlockwise\"");
+      r.clockwise = direction == "clockwise";
+      out.push_back(r);
+    }
+    return true;
+  }
+
   bool Picture(const JsonValue& root, const std::string& projectPath, PictureSource& out) {
     const JsonValue* p = nullptr;
     std::string kind;
     if (!Object(root, "picture", "the project", p) || !String(*p, "kind", "the picture", kind) ||
         !Int32(*p, "width", "the picture", 1, kMaxPictureSide, out.width) ||
-        !Int32(*p, "height", "the picture", 1, kMaxPictureSide, out.height))
+        !Int32(*p, "height", "the picture", 1, kMaxPictureSide, out.height) ||
+        !Rotations(*p, out.rotations))
       return false;
     if (kind == "pasted") {
       out.kind = PictureSource::Kind::Pasted;
@@ -361,6 +384,14 @@ std::string ProjectText(const SessionState& state, const std::string& projectPat
     picture.Add("modifiedNs", JsonValue::Int(src.modifiedNs));
     picture.Add("hash", JsonValue::String(HashText(src.hash)));
   }
+  JsonValue rotations = JsonValue::Array();
+  for (const PictureRotation& r : src.rotations) {
+    JsonValue turn = JsonValue::Object();
+    turn.Add("radians", JsonValue::Double(r.radians));
+    turn.Add("direction", JsonValue::String(r.clockwise ? "clockwise" : "anticlockwise"));
+    rotations.Append(std::move(turn));
+  }
+  picture.Add("rotations", std::move(rotations));
   root.Add("picture", std::move(picture));
 
   const CalibrationState& cal = state.calibration;

@@ -22,6 +22,12 @@
 
 namespace plotmeter {
 
+// A turn of the picture (Graph > Rotate) by `radians`, clockwise or anticlockwise as seen.
+struct PictureRotation {
+  double radians = 0.0;
+  bool clockwise = true;
+};
+
 struct PictureSource {
   enum class Kind { None, File, Pasted };
   Kind kind = Kind::None;
@@ -33,6 +39,9 @@ struct PictureSource {
   std::uint64_t hash = 0;       // ContentHash of its bytes
   std::string png;              // Kind::Pasted: the picture as a PNG file's bytes
   int width = 0, height = 0;    // the picture's size in pixels, as it was shown
+  // The turns since the picture was opened, pasted or restored, in order: the picture shown is
+  // the file's or the pasted one turned by each.
+  std::vector<PictureRotation> rotations;
 };
 
 struct CalibrationPointState {

@@ -30,6 +30,7 @@ SessionState Sample() {
   s.picture.hash = 0xfedcba9876543210ULL;
   s.picture.width = 4961;
   s.picture.height = 7016;
+  s.picture.rotations = {{0.05235987755982988, true}, {1e-3, false}};
   s.calibration.step = 4;
   s.calibration.clientWidth = 640;
   s.calibration.clientHeight = 480;
@@ -63,6 +64,11 @@ void ExpectSame(const SessionState& a, const SessionState& b) {
   EXPECT_EQ(a.picture.png, b.picture.png);
   EXPECT_EQ(a.picture.width, b.picture.width);
   EXPECT_EQ(a.picture.height, b.picture.height);
+  ASSERT_EQ(a.picture.rotations.size(), b.picture.rotations.size());
+  for (std::size_t i = 0; i < a.picture.rotations.size(); ++i) {
+    EXPECT_TRUE(Same(a.picture.rotations[i].radians, b.picture.rotations[i].radians));
+    EXPECT_EQ(a.picture.rotations[i].clockwise, b.picture.rotations[i].clockwise);
+  }
   EXPECT_EQ(a.calibration.step, b.calibration.step);
   EXPECT_EQ(a.calibration.clientWidth, b.calibration.clientWidth);
   EXPECT_EQ(a.calibration.clientHeight, b.calibration.clientHeight);
@@ -184,6 +190,10 @@ TEST(ProjectFileTest, RefusesNewerAndDamagedFilesAndChangesNothing) {
       {Edited("\"dotsPerInch\": 600", "\"dotsPerInch\": 2401"), ProjectRead::Damaged,
        "dotsPerInch"},
       {Edited("\"width\": 4961", "\"width\": 0"), ProjectRead::Damaged, "\"width\""},
+      {Edited("\"direction\": \"clockwise\"", "\"direction\": \"left\""), ProjectRead::Damaged,
+       "\"direction\""},
+      {Edited("\"radians\": 0.05", "\"radians\": \"inf\", \"x\": 0.05"), ProjectRead::Damaged,
+       "\"radians\" is not a finite number"},
       {Edited("\"xMin\": 0.1", "\"xMin\": -1"), ProjectRead::Damaged, "logarithmic X axis"},
       {Edited("\"xMin\": 0.1", "\"xMin\": \"text\""), ProjectRead::Damaged, "\"xMin\""},
       {Edited("\"xLogarithmic\": true", "\"xLogarithmic\": 1"), ProjectRead::Damaged,
