@@ -196,6 +196,9 @@ QList<QKeySequence> KeysOf(StandardShortcut shortcut) {
     case StandardShortcut::Save:
       key = QKeySequence::Save;
       break;
+    case StandardShortcut::SaveAs:
+      key = QKeySequence::SaveAs;
+      break;
     case StandardShortcut::Quit:
       key = QKeySequence::Quit;
       break;
@@ -209,6 +212,8 @@ QList<QKeySequence> KeysOf(StandardShortcut shortcut) {
   QList<QKeySequence> keys = QKeySequence::keyBindings(key);
   if (keys.isEmpty() && shortcut == StandardShortcut::Quit) keys.append(Qt::CTRL | Qt::Key_Q);
   if (keys.isEmpty() && shortcut == StandardShortcut::Help) keys.append(Qt::Key_F1);
+  if (keys.isEmpty() && shortcut == StandardShortcut::SaveAs)
+    keys.append(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
   return keys;
 }
 

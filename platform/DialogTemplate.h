@@ -41,11 +41,12 @@ struct ControlTemplate {
 // command while the item's window is active.
 enum class StandardShortcut {
   None,
-  Open,   // Ctrl+O
-  Save,   // Ctrl+S
-  Quit,   // Ctrl+Q
-  Paste,  // Ctrl+V
-  Help,   // F1
+  Open,    // Ctrl+O
+  Save,    // Ctrl+S
+  SaveAs,  // Ctrl+Shift+S
+  Quit,    // Ctrl+Q
+  Paste,   // Ctrl+V
+  Help,    // F1
 };
 
 struct MenuItemTemplate {

@@ -76,6 +76,7 @@ bool CDigitizerDlg::OnInitDialog() {
   m_dAxisAngle = 0.0;
   m_nStep = 0;
 
+  AddRecentProjectsMenu();
   m_dlgGraph.Create(this);
   PlaceGraph();
   m_dlgGraph.ShowWindow(SW_SHOW);
@@ -169,6 +170,12 @@ bool CDigitizerDlg::OnCommand(int nID, int nCode, bool bFromControl) {
       return true;
     case res::ID_GRAPH_ROTATE:
       OnGraphRotate();
+      return true;
+    case res::ID_FILE_SAVE_PROJECT:
+      OnSaveProject();
+      return true;
+    case res::ID_FILE_OPEN_PROJECT:
+      OnOpenProject();
       return true;
     case res::ID_APP_ABOUT:
       OnAbout();
@@ -340,7 +347,11 @@ void CDigitizerDlg::OnPasteGraph(CWnd* pOwner) {
 }
 
 void CDigitizerDlg::OnDropFiles(const std::vector<std::string>& paths) {
-  if (!paths.empty() && ConfirmDiscardPoints()) OpenGraphFile(paths.front());
+  if (paths.empty() || !ConfirmDiscardPoints()) return;
+  if (IsProjectFile(paths.front()))
+    OpenProjectFile(paths.front());
+  else
+    OpenGraphFile(paths.front());
 }
 
 void CDigitizerDlg::OnGraphRotate() {

@@ -21,6 +21,7 @@
 #include "PointsDlg.h"
 #include "PointsModel.h"
 #include "RotateDlg.h"
+#include "Session.h"
 
 namespace plotmeter {
 
@@ -36,6 +37,14 @@ inline constexpr const char* kCaptionOpenGraph = "Open Graph";
 inline constexpr const char* kCaptionPasteGraph = "Paste Graph";
 // The caption of the box that says the points file could not be written.
 inline constexpr const char* kCaptionSavePoints = "Save Points";
+
+// The captions of the boxes of the project commands.
+inline constexpr const char* kCaptionSaveProject = "Save Project";
+inline constexpr const char* kCaptionOpenProject = "Open Project";
+
+// Whether the file at `path` is a project file rather than a picture: its content, not its name,
+// decides (its first byte other than white space is "{", which begins no picture file).
+bool IsProjectFile(const std::string& path);
 
 // The question before a new picture or the end of the program would drop points not yet
 // copied or saved: "Discard 12 points?" ("Discard 1 point?").
@@ -101,7 +110,8 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // owned by pOwner (this window when null) and captioned kCaptionPasteGraph. When the clipboard
   // gives no picture, a box says so and nothing changes.
   void OnPasteGraph(CWnd* pOwner = nullptr);
-  // Files dropped onto this window or the graph window: the first is opened (OpenGraphFile).
+  // Files dropped onto this window or the graph window: the first is opened, after the discard
+  // question: a project file (IsProjectFile) with OpenProjectFile, any other with OpenGraphFile.
   void OnDropFiles(const std::vector<std::string>& paths) override;
   // Command 32771: the rotate dialog, once a picture has been opened.
   void OnGraphRotate();
@@ -156,6 +166,37 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // ILoadQuestions::LargePictureBytes.
   virtual std::uint64_t LargePictureBytes() const;
 
+  // --- Projects (ProjectCommands.cpp)
+  // Command 32779 (File > Save Project..., Ctrl+Shift+S, in either window): the axis edits are
+  // read (a refused text ends it with its notice), then the Save dialog, then SaveProjectFile.
+  // Without a picture on show the "No Graph" notice says so.
+  void OnSaveProject(CWnd* pOwner = nullptr);
+  // Writes the session as it stands (CaptureSession) to `path` as a project file, whole or not at
+  // all (SaveFileWhole); a failure is told in a box captioned kCaptionSaveProject with the file
+  // and the reason. Written, every point counts as saved and the project heads the recent ones.
+  bool SaveProjectFile(const std::string& path);
+  // Command 32778 (File > Open Project...): the discard question, the Open dialog, then
+  // OpenProjectFile.
+  void OnOpenProject();
+  // Opens the project at `path` (the discard question already answered): a file that does not
+  // read, is damaged or is of a newer version is told by name in a box captioned
+  // kCaptionOpenProject, and nothing changes; a picture file that is missing or changed since
+  // the save is named in a box that offers to locate it (No changes nothing). Then the picture
+  // is loaded again (turned again as it was), and the calibration step, its points, the axis
+  // values and kinds and the points come back. Returns whether the project was opened.
+  bool OpenProjectFile(const std::string& path);
+  // The session as the windows show it now; false with the reason when the picture's file
+  // cannot be read for its fingerprint.
+  bool CaptureSession(SessionState& state, std::string& reason) const;
+  // The recent projects, newest first, from the settings (none before a project was saved).
+  std::vector<std::string> RecentProjects() const;
+  // Turns the picture as RotateGraph does, and keeps the turn in the session's picture source.
+  RotateStatus RotatePicture(double dRadians, RotateDirection direction,
+                             IRotationProgress& progress);
+
+  CSession m_session;            // the session last saved or opened as a project
+  std::string m_strProjectFile;  // the last project saved or opened, for the dialogs
+
   CRotateDlg m_dlgRotate;    // run by the Rotate command; keeps its angle and direction
   CPageDlg m_dlgPage{this};  // asked which page of a document to open; keeps its resolution
   CGraphDlg m_dlgGraph;
@@ -175,7 +216,22 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
 
   // --- CGraphDocument
   void InvalidateGraph() override { m_dlgGraph.InvalidateRect(nullptr, true); }
-  void OnNewPicture() override { m_points.Clear(); }
+  void OnNewPicture() override {
+    m_points.Clear();
+    if (!m_bRotating) m_rotations.clear();
+  }
+
+ private:
+  // Adds the Recent Projects submenu to File, below Open Project.
+  void AddRecentProjectsMenu();
+  void RememberProject(const std::string& path, bool bWrite);
+  // The project's state on the windows, once its picture is on show.
+  void ShowSession(const SessionState& state);
+  // Loads the project's picture: false when it gave none (its box already shown).
+  bool LoadProjectPicture(const PictureSource& picture);
+
+  std::vector<PictureRotation> m_rotations;  // the turns of the picture on show
+  bool m_bRotating = false;                  // RotatePicture runs
 };
 
 }  // namespace plotmeter

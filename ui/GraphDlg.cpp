@@ -31,6 +31,7 @@ bool CGraphDlg::OnInitDialog() {
   AddCommandKey(StandardShortcut::Open, res::IDC_OPEN_GRAPH);
   AddCommandKey(StandardShortcut::Paste, res::ID_FILE_PASTE_GRAPH);
   AddCommandKey(StandardShortcut::Save, res::ID_FILE_SAVE_POINTS);
+  AddCommandKey(StandardShortcut::SaveAs, res::ID_FILE_SAVE_PROJECT);
   AddCommandKey(StandardShortcut::Quit, res::IDC_EXIT);
   return true;
 }
@@ -47,6 +48,9 @@ bool CGraphDlg::OnCommand(int nID, int nCode, bool bFromControl) {
       return true;
     case res::ID_FILE_SAVE_POINTS:
       owner->OnSavePoints();
+      return true;
+    case res::ID_FILE_SAVE_PROJECT:
+      owner->OnSaveProject(this);
       return true;
     case res::IDC_EXIT:
       owner->OnOK();
