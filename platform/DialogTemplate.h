@@ -44,6 +44,8 @@ enum class StandardShortcut {
   Open,    // Ctrl+O
   Save,    // Ctrl+S
   SaveAs,  // Ctrl+Shift+S
+  Undo,    // Ctrl+Z
+  Redo,    // Ctrl+Shift+Z
   Quit,    // Ctrl+Q
   Paste,   // Ctrl+V
   Help,    // F1

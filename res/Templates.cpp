@@ -54,6 +54,10 @@ const MenuTemplate& MainMenu() {
            {{"Plotmeter &Help", ID_HELP, StandardShortcut::Help},
             {"", 0},
             {"&About", ID_APP_ABOUT}}},
+          // After Help, so that the other menus keep their places.
+          {"&Edit",
+           {{"&Undo", ID_EDIT_UNDO, StandardShortcut::Undo},
+            {"&Redo", ID_EDIT_REDO, StandardShortcut::Redo}}},
       }};
   return menu;
 }

@@ -146,6 +146,7 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // The selected rows, or all when none is selected, on the clipboard as tab-separated text.
   void CopyPoints();
   void RemovePoints(const std::vector<std::size_t>& rows);
+  // The table's Ctrl+Z and Ctrl+Shift+Z: the session's undo and redo (OnEditUndo, OnEditRedo).
   void UndoPoints();
   void RedoPoints();
   // Adds client point (x, y) of the graph window, in the measuring step while the points window
@@ -194,6 +195,34 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   RotateStatus RotatePicture(double dRadians, RotateDirection direction,
                              IRotationProgress& progress);
 
+  // --- Undo (EditHistory.cpp)
+  // What an edit of the calibration or the axes changes: the step, its points (as stored) and
+  // the axis values and kinds.
+  struct CalibrationSnapshot {
+    int step = 0;
+    Point origin, xMax, yMax;
+    double xMin = 0, xMaxValue = 0, yMin = 0, yMaxValue = 0;
+    bool logX = false, logY = false;
+    bool operator==(const CalibrationSnapshot& o) const;
+    bool operator!=(const CalibrationSnapshot& o) const { return !(*this == o); }
+  };
+  CalibrationSnapshot TakeSnapshot() const;
+  // After an edit that may have changed the calibration or the axes since `before`: kept as one
+  // step of the history when it did.
+  void RecordCalibrationEdit(const CalibrationSnapshot& before);
+  // After a change of the points list (an add or a removal): one step of the history.
+  void RecordPointsEdit();
+  // Commands 32790 and 32791 (Edit > Undo, Ctrl+Z, and Edit > Redo, Ctrl+Shift+Z, in every
+  // window): the last edit of the session taken back (calibration clicks and steps back, axis
+  // values and kinds, points added or deleted), or the last one taken back made again. A new
+  // picture (opened, pasted, turned, restored, or a project opened) and a resize that restarts
+  // the calibration start a new history.
+  bool OnEditUndo();
+  bool OnEditRedo();
+  bool CanUndo() const { return !m_undo.empty(); }
+  bool CanRedo() const { return !m_redo.empty(); }
+  void ClearHistory();
+
   CSession m_session;            // the session last saved or opened as a project
   std::string m_strProjectFile;  // the last project saved or opened, for the dialogs
 
@@ -219,6 +248,7 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   void OnNewPicture() override {
     m_points.Clear();
     if (!m_bRotating) m_rotations.clear();
+    ClearHistory();
   }
 
  private:
@@ -229,6 +259,22 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   void ShowSession(const SessionState& state);
   // Loads the project's picture: false when it gave none (its box already shown).
   bool LoadProjectPicture(const PictureSource& picture);
+
+  // The calibration's steps walked again as the clicks went, each showing the read-outs of its
+  // point, to the step and points the members hold.
+  void ShowCalibrationSteps();
+  void ShowSnapshot(const CalibrationSnapshot& s);
+
+  struct EditStep {
+    bool bPoints = false;  // a change of the points list, which keeps its own rows to replay
+    CalibrationSnapshot before, after;
+  };
+  std::vector<EditStep> m_undo, m_redo;
+  // The calibration and axes as the history last left them (valid once an edit, an undo or a
+  // redo has run since the history started): a change made meanwhile by another way (an axis
+  // text read by a pointer move) belongs to the next edit recorded.
+  CalibrationSnapshot m_lastSnapshot;
+  bool m_bSnapshotValid = false;
 
   std::vector<PictureRotation> m_rotations;  // the turns of the picture on show
   bool m_bRotating = false;                  // RotatePicture runs

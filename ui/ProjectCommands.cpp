@@ -281,30 +281,12 @@ void CDigitizerDlg::ShowSession(const SessionState& state) {
     return Point{Round(x), Round(y)};
   };
   m_points.Restore(state.points, m_bLogX, m_bLogY);
-  // Through the steps as the clicks went, each showing the read-outs of its point.
-  m_nStep = 1;
-  m_measuring = Measuring::Off;
-  UpdatePrompts();
-  if (cal.step >= 2) {
-    const Point o = client(cal.origin);
-    SetOrigin(o.x, o.y);
-    m_nStep = 2;
-    UpdatePositionFields(true);
-  }
-  if (cal.step >= 3) {
-    const Point a = client(cal.xMax);
-    SetXMaxPoint(a.x, a.y);
-    m_nStep = 3;
-    UpdatePositionFields(true);
-  }
-  if (cal.step >= 4) {
-    const Point b = client(cal.yMax);
-    SetYMaxPoint(b.x, b.y);
-    ComputeAxisFrame();
-  }
+  const Point o = client(cal.origin), a = client(cal.xMax), b = client(cal.yMax);
+  if (cal.step >= 2) SetOrigin(o.x, o.y);
+  if (cal.step >= 3) SetXMaxPoint(a.x, a.y);
+  if (cal.step >= 4) SetYMaxPoint(b.x, b.y);
   m_nStep = cal.step;
-  UpdatePrompts();
-  m_dlgGraph.InvalidateGraph();
+  ShowCalibrationSteps();
 }
 
 std::vector<std::string> CDigitizerDlg::RecentProjects() const {

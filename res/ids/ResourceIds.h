@@ -54,6 +54,8 @@ constexpr int ID_FILE_SAVE_PROJECT = 32779;  // menu "Sa&ve Project...": the ses
 // The Recent Projects submenu's items, the newest first (at most kMaxRecentProjects).
 constexpr int ID_FILE_RECENT_PROJECT_FIRST = 32780;
 constexpr int kMaxRecentProjects = 8;
+constexpr int ID_EDIT_UNDO = 32790;        // menu "&Undo": the last edit of the session taken back
+constexpr int ID_EDIT_REDO = 32791;        // menu "&Redo": the last edit taken back made again
 constexpr unsigned IDM_ABOUTBOX = 0x0010;  // the About item of the system menu
 
 // Controls of the rotate dialog (its Exit button is IDOK).
