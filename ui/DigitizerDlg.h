@@ -257,8 +257,9 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   void RememberProject(const std::string& path, bool bWrite);
   // The project's state on the windows, once its picture is on show.
   void ShowSession(const SessionState& state);
-  // Loads the project's picture: false when it gave none (its box already shown).
-  bool LoadProjectPicture(const PictureSource& picture);
+  // Loads the picture of the project at `project`, turned again as it was: false when it gave
+  // none (a box has said why, as Open Graph's does for a file).
+  bool LoadProjectPicture(const PictureSource& picture, const std::string& project);
 
   // The calibration's steps walked again as the clicks went, each showing the read-outs of its
   // point, to the step and points the members hold.

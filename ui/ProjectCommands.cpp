@@ -228,7 +228,7 @@ bool CDigitizerDlg::OpenProjectFile(const std::string& path) {
     }
     state.picture.path = Absolute(dlg.GetPathName());
   }
-  if (!LoadProjectPicture(state.picture)) return false;
+  if (!LoadProjectPicture(state.picture, path)) return false;
   ShowSession(state);
   m_strProjectFile = project;
   m_session.Replace(std::move(state), project);
@@ -236,7 +236,7 @@ bool CDigitizerDlg::OpenProjectFile(const std::string& path) {
   return true;
 }
 
-bool CDigitizerDlg::LoadProjectPicture(const PictureSource& picture) {
+bool CDigitizerDlg::LoadProjectPicture(const PictureSource& picture, const std::string& project) {
   CLoadQuestionBoxes boxes(*this, *this, picture.path, kCaptionOpenProject);
   CProjectQuestions questions(boxes, picture);
   if (picture.kind == PictureSource::Kind::File) {
@@ -246,7 +246,9 @@ bool CDigitizerDlg::LoadProjectPicture(const PictureSource& picture) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(picture.png.data());
     PasteGraph(DecodePng(data, picture.png.size(), questions));
     if (IsLoadFailure(GetLastLoadError()))
-      MessageBox(CannotPasteMessage(GetLastLoadError()), kCaptionOpenProject, MB_OK);
+      MessageBox(
+          "Cannot open the project \"" + project + "\".\nThe picture it holds does not read.",
+          kCaptionOpenProject, MB_OK);
   }
   if (GetLastLoadError() != PictureError::None) return false;
   CNoProgress progress;
@@ -332,7 +334,9 @@ void CDigitizerDlg::AddRecentProjectsMenu() {
     int n = 0;
     for (const std::string& path : RecentProjects()) {
       ++n;
-      const QString text = QStringLiteral("&%1 %2").arg(n).arg(QString::fromStdString(path));
+      QString name = QString::fromStdString(path);
+      name.replace('&', QStringLiteral("&&"));  // an ampersand of the name is no mnemonic
+      const QString text = QStringLiteral("&%1 %2").arg(n).arg(name);
       QAction* item = recent->addAction(text);
       item->setData(res::ID_FILE_RECENT_PROJECT_FIRST + n - 1);
       QObject::connect(item, &QAction::triggered, recent, [this, path] {

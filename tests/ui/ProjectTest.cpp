@@ -189,6 +189,16 @@ TEST_F(ProjectTest, APastedAndTurnedPictureIsKeptInTheProject) {
   std::vector<COLORREF> after;
   for (int i = 0; i < dlg.GetPicture().Width(); ++i) after.push_back(dlg.GetPicture().Row(9)[i]);
   EXPECT_EQ(after, before);
+
+  // Pixels that are no PNG: named.
+  std::string text = ReadFile(ProjectPath());
+  const std::size_t at = text.find("\"png\": \"") + 8;
+  text.replace(at, text.find('"', at) - at, "AAAA");
+  WriteFile(ProjectPath("bad.plotmeter"), text);
+  EXPECT_EQ(OpenProject(ProjectPath("bad.plotmeter")),
+            std::vector<std::string>{"Open Project|Cannot open the project \"" +
+                                     ProjectPath("bad.plotmeter").toStdString() +
+                                     "\".\nThe picture it holds does not read."});
 }
 
 TEST_F(ProjectTest, DamagedNewerAndPicturelessProjectsAreRefusedOrLocated) {
