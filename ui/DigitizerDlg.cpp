@@ -166,7 +166,7 @@ bool CDigitizerDlg::OnCommand(int nID, int nCode, bool bFromControl) {
     case res::IDC_YMAX:
     case res::IDC_YMIN: {
       if (nCode != EN_KILLFOCUS) return false;
-      const CalibrationSnapshot before = TakeSnapshot();
+      const CalibrationEditState before = TakeSnapshot();
       OnKillFocusAxisValue();
       RecordCalibrationEdit(before);
       return true;
@@ -244,7 +244,7 @@ void CDigitizerDlg::OnGraphPoints() {
 }
 
 void CDigitizerDlg::OnGraphLogAxis(bool bXAxis) {
-  const CalibrationSnapshot before = TakeSnapshot();
+  const CalibrationEditState before = TakeSnapshot();
   SetLogarithmicAxis(bXAxis, !(bXAxis ? m_bLogX : m_bLogY));
   RecordCalibrationEdit(before);
   const bool on = bXAxis ? m_bLogX : m_bLogY;

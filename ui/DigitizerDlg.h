@@ -12,6 +12,7 @@
 
 #include "Calibration.h"
 #include "Dialog.h"
+#include "EditHistory.h"
 #include "GraphDlg.h"
 #include "GraphDocument.h"
 #include "LoadQuestions.h"
@@ -196,20 +197,11 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
                              IRotationProgress& progress);
 
   // --- Undo (EditHistory.cpp)
-  // What an edit of the calibration or the axes changes: the step, its points (as stored) and
-  // the axis values and kinds.
-  struct CalibrationSnapshot {
-    int step = 0;
-    Point origin, xMax, yMax;
-    double xMin = 0, xMaxValue = 0, yMin = 0, yMaxValue = 0;
-    bool logX = false, logY = false;
-    bool operator==(const CalibrationSnapshot& o) const;
-    bool operator!=(const CalibrationSnapshot& o) const { return !(*this == o); }
-  };
-  CalibrationSnapshot TakeSnapshot() const;
+  // The calibration and axes as an edit changes them.
+  CalibrationEditState TakeSnapshot() const;
   // After an edit that may have changed the calibration or the axes since `before`: kept as one
   // step of the history when it did.
-  void RecordCalibrationEdit(const CalibrationSnapshot& before);
+  void RecordCalibrationEdit(const CalibrationEditState& before);
   // After a change of the points list (an add or a removal): one step of the history.
   void RecordPointsEdit();
   // Commands 32790 and 32791 (Edit > Undo, Ctrl+Z, and Edit > Redo, Ctrl+Shift+Z, in every
@@ -219,8 +211,8 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // the calibration start a new history.
   bool OnEditUndo();
   bool OnEditRedo();
-  bool CanUndo() const { return !m_undo.empty(); }
-  bool CanRedo() const { return !m_redo.empty(); }
+  bool CanUndo() const { return m_history.CanUndo(); }
+  bool CanRedo() const { return m_history.CanRedo(); }
   void ClearHistory();
 
   CSession m_session;            // the session last saved or opened as a project
@@ -264,18 +256,9 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // The calibration's steps walked again as the clicks went, each showing the read-outs of its
   // point, to the step and points the members hold.
   void ShowCalibrationSteps();
-  void ShowSnapshot(const CalibrationSnapshot& s);
+  void ShowSnapshot(const CalibrationEditState& s);
 
-  struct EditStep {
-    bool bPoints = false;  // a change of the points list, which keeps its own rows to replay
-    CalibrationSnapshot before, after;
-  };
-  std::vector<EditStep> m_undo, m_redo;
-  // The calibration and axes as the history last left them (valid once an edit, an undo or a
-  // redo has run since the history started): a change made meanwhile by another way (an axis
-  // text read by a pointer move) belongs to the next edit recorded.
-  CalibrationSnapshot m_lastSnapshot;
-  bool m_bSnapshotValid = false;
+  CEditHistory m_history;
 
   std::vector<PictureRotation> m_rotations;  // the turns of the picture on show
   bool m_bRotating = false;                  // RotatePicture runs

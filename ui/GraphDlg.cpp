@@ -157,7 +157,7 @@ void CGraphDlg::OnLButtonDown(UINT nFlags, CPoint point) {
   CDigitizerDlg* owner = Owner();
   // A click of the calibration is an edit of the session's history.
   if (owner && owner->m_nStep >= 1 && owner->m_nStep <= 3) {
-    const CDigitizerDlg::CalibrationSnapshot before = owner->TakeSnapshot();
+    const CalibrationEditState before = owner->TakeSnapshot();
     CGraphCore::OnLButtonDown(point.x, point.y);
     owner->RecordCalibrationEdit(before);
     Default();
@@ -190,7 +190,7 @@ void CGraphDlg::OnRButtonDown(UINT, CPoint) {
     Default();
     return;
   }
-  const CDigitizerDlg::CalibrationSnapshot before = owner->TakeSnapshot();
+  const CalibrationEditState before = owner->TakeSnapshot();
   CGraphCore::OnRButtonDown();
   owner->RecordCalibrationEdit(before);
   Default();
