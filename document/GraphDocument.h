@@ -87,6 +87,13 @@ class CGraphDocument {
   // The path of the last picture file chosen; empty before the first and after a paste.
   const std::string& GetFileName() const { return m_strFileName; }
 
+  // The page and resolution of the picture last loaded from GetFileName(), when it is a
+  // document's page.
+  const std::optional<PageChoice>& GetPageChoice() const { return m_pageChoice; }
+  // The pasted picture as it came (what RestoreGraph brings back), while it has no file; the
+  // null surface otherwise.
+  const PixelSurface& GetPastedPicture() const { return m_pasted; }
+
   // The current picture (m_bmpGraph): the null surface when there is none.
   const PixelSurface& GetPicture() const { return m_picture; }
   int GetPictureBitsPerPixel() const { return m_nBitsPerPixel; }

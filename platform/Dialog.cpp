@@ -196,6 +196,15 @@ QList<QKeySequence> KeysOf(StandardShortcut shortcut) {
     case StandardShortcut::Save:
       key = QKeySequence::Save;
       break;
+    case StandardShortcut::SaveAs:
+      key = QKeySequence::SaveAs;
+      break;
+    case StandardShortcut::Undo:
+      key = QKeySequence::Undo;
+      break;
+    case StandardShortcut::Redo:
+      key = QKeySequence::Redo;
+      break;
     case StandardShortcut::Quit:
       key = QKeySequence::Quit;
       break;
@@ -209,6 +218,12 @@ QList<QKeySequence> KeysOf(StandardShortcut shortcut) {
   QList<QKeySequence> keys = QKeySequence::keyBindings(key);
   if (keys.isEmpty() && shortcut == StandardShortcut::Quit) keys.append(Qt::CTRL | Qt::Key_Q);
   if (keys.isEmpty() && shortcut == StandardShortcut::Help) keys.append(Qt::Key_F1);
+  if (keys.isEmpty() && shortcut == StandardShortcut::SaveAs)
+    keys.append(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+  // Undo and redo are Ctrl+Z and Ctrl+Shift+Z on every desktop, besides the desktop's own keys.
+  const QKeySequence undo(Qt::CTRL | Qt::Key_Z), redo(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+  if (shortcut == StandardShortcut::Undo && !keys.contains(undo)) keys.prepend(undo);
+  if (shortcut == StandardShortcut::Redo && !keys.contains(redo)) keys.prepend(redo);
   return keys;
 }
 

@@ -41,11 +41,14 @@ struct ControlTemplate {
 // command while the item's window is active.
 enum class StandardShortcut {
   None,
-  Open,   // Ctrl+O
-  Save,   // Ctrl+S
-  Quit,   // Ctrl+Q
-  Paste,  // Ctrl+V
-  Help,   // F1
+  Open,    // Ctrl+O
+  Save,    // Ctrl+S
+  SaveAs,  // Ctrl+Shift+S
+  Undo,    // Ctrl+Z
+  Redo,    // Ctrl+Shift+Z
+  Quit,    // Ctrl+Q
+  Paste,   // Ctrl+V
+  Help,    // F1
 };
 
 struct MenuItemTemplate {

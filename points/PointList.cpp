@@ -136,6 +136,11 @@ void CPointList::Clear() {
   m_bFollowing = false;
 }
 
+void CPointList::Assign(std::vector<PointRow> rows) {
+  Clear();
+  m_rows = std::move(rows);
+}
+
 bool CPointList::Follow(const AxisMapping& mapping) {
   if (m_bFollowing && mapping == m_mapping) return false;
   m_bFollowing = true;

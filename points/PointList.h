@@ -60,6 +60,8 @@ class CPointList {
 
   // A new picture: no rows, no history, no calibration followed.
   void Clear();
+  // A project opened: `rows` as they were saved, no history, no calibration followed.
+  void Assign(std::vector<PointRow> rows);
 
   // In the measuring step: while the calibration stays as it was last time nothing happens;
   // otherwise every row is measured again with it, at its picture position. Returns whether the

@@ -39,7 +39,9 @@ const MenuTemplate& MainMenu() {
           {"&File",
            {{"Open &Graph", IDC_OPEN_GRAPH, StandardShortcut::Open},
             {"P&aste Graph", ID_FILE_PASTE_GRAPH, StandardShortcut::Paste},
+            {"Open Pro&ject...", ID_FILE_OPEN_PROJECT},
             {"Save &Points...", ID_FILE_SAVE_POINTS, StandardShortcut::Save},
+            {"Sa&ve Project...", ID_FILE_SAVE_PROJECT, StandardShortcut::SaveAs},
             {"", 0},
             {"E&xit", IDC_EXIT, StandardShortcut::Quit}}},
           {"&Graph",
@@ -53,6 +55,10 @@ const MenuTemplate& MainMenu() {
            {{"Plotmeter &Help", ID_HELP, StandardShortcut::Help},
             {"", 0},
             {"&About", ID_APP_ABOUT}}},
+          // After Help, so that the other menus keep their places.
+          {"&Edit",
+           {{"&Undo", ID_EDIT_UNDO, StandardShortcut::Undo},
+            {"&Redo", ID_EDIT_REDO, StandardShortcut::Redo}}},
       }};
   return menu;
 }

@@ -80,6 +80,7 @@ bool CDigitizerDlg::OnInitDialog() {
   m_dAxisAngle = 0.0;
   m_nStep = 0;
 
+  AddRecentProjectsMenu();
   m_dlgGraph.Create(this);
   PlaceGraph();
   m_dlgGraph.ShowWindow(SW_SHOW);
@@ -167,12 +168,27 @@ bool CDigitizerDlg::OnCommand(int nID, int nCode, bool bFromControl) {
     case res::IDC_XMAX:
     case res::IDC_XMIN:
     case res::IDC_YMAX:
-    case res::IDC_YMIN:
+    case res::IDC_YMIN: {
       if (nCode != EN_KILLFOCUS) return false;
+      const CalibrationEditState before = TakeSnapshot();
       OnKillFocusAxisValue();
+      RecordCalibrationEdit(before);
       return true;
+    }
     case res::ID_GRAPH_ROTATE:
       OnGraphRotate();
+      return true;
+    case res::ID_FILE_SAVE_PROJECT:
+      OnSaveProject();
+      return true;
+    case res::ID_EDIT_UNDO:
+      OnEditUndo();
+      return true;
+    case res::ID_EDIT_REDO:
+      OnEditRedo();
+      return true;
+    case res::ID_FILE_OPEN_PROJECT:
+      OnOpenProject();
       return true;
     case res::ID_APP_ABOUT:
       OnAbout();
@@ -235,7 +251,9 @@ void CDigitizerDlg::OnGraphPoints() {
 }
 
 void CDigitizerDlg::OnGraphLogAxis(bool bXAxis) {
+  const CalibrationEditState before = TakeSnapshot();
   SetLogarithmicAxis(bXAxis, !(bXAxis ? m_bLogX : m_bLogY));
+  RecordCalibrationEdit(before);
   const bool on = bXAxis ? m_bLogX : m_bLogY;
   CheckMenuItem(this, bXAxis ? res::ID_GRAPH_LOG_X : res::ID_GRAPH_LOG_Y,
                 on ? MF_CHECKED : MF_UNCHECKED);
@@ -268,20 +286,19 @@ void CDigitizerDlg::CopyPoints() {
 }
 
 void CDigitizerDlg::RemovePoints(const std::vector<std::size_t>& rows) {
-  if (m_points.Remove(rows) > 0) m_dlgGraph.InvalidateGraph();
+  if (m_points.Remove(rows) == 0) return;
+  RecordPointsEdit();
+  m_dlgGraph.InvalidateGraph();
 }
 
-void CDigitizerDlg::UndoPoints() {
-  if (m_points.Undo()) m_dlgGraph.InvalidateGraph();
-}
+void CDigitizerDlg::UndoPoints() { OnEditUndo(); }
 
-void CDigitizerDlg::RedoPoints() {
-  if (m_points.Redo()) m_dlgGraph.InvalidateGraph();
-}
+void CDigitizerDlg::RedoPoints() { OnEditRedo(); }
 
 bool CDigitizerDlg::AddPoint(int x, int y) {
   if (m_nStep != 4 || !ArePointsShown()) return false;
   if (!m_points.Add(GetPictureFrame(), x, y, GetAxisMapping())) return false;
+  RecordPointsEdit();
   m_dlgGraph.DrawPointMarker(x, y, false);
   if (QTableView* table = m_dlgPoints.Table()) table->scrollToBottom();
   return true;
@@ -306,6 +323,7 @@ std::size_t CDigitizerDlg::AddExtractedPoints(const std::vector<PicturePosition>
   }
   const std::size_t added = m_points.AddPositions(GetPictureFrame(), positions, GetAxisMapping());
   if (added == 0) return 0;
+  RecordPointsEdit();  // the whole extraction is one step of the session's history
   m_dlgGraph.InvalidateGraph();
   if (QTableView* table = m_dlgPoints.Table()) table->scrollToBottom();
   return added;
@@ -371,7 +389,11 @@ void CDigitizerDlg::OnPasteGraph(CWnd* pOwner) {
 }
 
 void CDigitizerDlg::OnDropFiles(const std::vector<std::string>& paths) {
-  if (!paths.empty() && ConfirmDiscardPoints()) OpenGraphFile(paths.front());
+  if (paths.empty() || !ConfirmDiscardPoints()) return;
+  if (IsProjectFile(paths.front()))
+    OpenProjectFile(paths.front());
+  else
+    OpenGraphFile(paths.front());
 }
 
 void CDigitizerDlg::OnGraphRotate() {

@@ -12,6 +12,7 @@
 
 #include "Calibration.h"
 #include "Dialog.h"
+#include "EditHistory.h"
 #include "ExtractDlg.h"
 #include "GraphDlg.h"
 #include "GraphDocument.h"
@@ -22,6 +23,7 @@
 #include "PointsDlg.h"
 #include "PointsModel.h"
 #include "RotateDlg.h"
+#include "Session.h"
 
 namespace plotmeter {
 
@@ -37,6 +39,14 @@ inline constexpr const char* kCaptionOpenGraph = "Open Graph";
 inline constexpr const char* kCaptionPasteGraph = "Paste Graph";
 // The caption of the box that says the points file could not be written.
 inline constexpr const char* kCaptionSavePoints = "Save Points";
+
+// The captions of the boxes of the project commands.
+inline constexpr const char* kCaptionSaveProject = "Save Project";
+inline constexpr const char* kCaptionOpenProject = "Open Project";
+
+// Whether the file at `path` is a project file rather than a picture: its content, not its name,
+// decides (its first byte other than white space is "{", which begins no picture file).
+bool IsProjectFile(const std::string& path);
 
 // The question before a new picture or the end of the program would drop points not yet
 // copied or saved: "Discard 12 points?" ("Discard 1 point?").
@@ -115,7 +125,8 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // owned by pOwner (this window when null) and captioned kCaptionPasteGraph. When the clipboard
   // gives no picture, a box says so and nothing changes.
   void OnPasteGraph(CWnd* pOwner = nullptr);
-  // Files dropped onto this window or the graph window: the first is opened (OpenGraphFile).
+  // Files dropped onto this window or the graph window: the first is opened, after the discard
+  // question: a project file (IsProjectFile) with OpenProjectFile, any other with OpenGraphFile.
   void OnDropFiles(const std::vector<std::string>& paths) override;
   // Command 32771: the rotate dialog, once a picture has been opened.
   void OnGraphRotate();
@@ -150,12 +161,13 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // The selected rows, or all when none is selected, on the clipboard as tab-separated text.
   void CopyPoints();
   void RemovePoints(const std::vector<std::size_t>& rows);
+  // The table's Ctrl+Z and Ctrl+Shift+Z: the session's undo and redo (OnEditUndo, OnEditRedo).
   void UndoPoints();
   void RedoPoints();
   // Adds client point (x, y) of the graph window, in the measuring step while the points window
   // shows; the cross is drawn at once. Returns whether a row was added.
   bool AddPoint(int x, int y);
-  // Command 32778 (Graph > Extract Points...): shows the extraction window (CExtractDlg).
+  // Command 32792 (Graph > Extract Points...): shows the extraction window (CExtractDlg).
   void OnGraphExtract();
   // Appends rows at picture positions, in the measuring step, as one change of the list (one
   // undo takes them all back); shows the points window first where it is hidden. Returns how
@@ -175,6 +187,56 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // The memory above which a picture opens only after a Yes (CLoadQuestionBoxes): the rule of
   // ILoadQuestions::LargePictureBytes.
   virtual std::uint64_t LargePictureBytes() const;
+
+  // --- Projects (ProjectCommands.cpp)
+  // Command 32779 (File > Save Project..., Ctrl+Shift+S, in either window): the axis edits are
+  // read (a refused text ends it with its notice), then the Save dialog, then SaveProjectFile.
+  // Without a picture on show the "No Graph" notice says so.
+  void OnSaveProject(CWnd* pOwner = nullptr);
+  // Writes the session as it stands (CaptureSession) to `path` as a project file, whole or not at
+  // all (SaveFileWhole); a failure is told in a box captioned kCaptionSaveProject with the file
+  // and the reason. Written, every point counts as saved and the project heads the recent ones.
+  bool SaveProjectFile(const std::string& path);
+  // Command 32778 (File > Open Project...): the discard question, the Open dialog, then
+  // OpenProjectFile.
+  void OnOpenProject();
+  // Opens the project at `path` (the discard question already answered): a file that does not
+  // read, is damaged or is of a newer version is told by name in a box captioned
+  // kCaptionOpenProject, and nothing changes; a picture file that is missing or changed since
+  // the save is named in a box that offers to locate it (No changes nothing). Then the picture
+  // is loaded again (turned again as it was), and the calibration step, its points, the axis
+  // values and kinds and the points come back. Returns whether the project was opened.
+  bool OpenProjectFile(const std::string& path);
+  // The session as the windows show it now; false with the reason when the picture's file
+  // cannot be read for its fingerprint.
+  bool CaptureSession(SessionState& state, std::string& reason) const;
+  // The recent projects, newest first, from the settings (none before a project was saved).
+  std::vector<std::string> RecentProjects() const;
+  // Turns the picture as RotateGraph does, and keeps the turn in the session's picture source.
+  RotateStatus RotatePicture(double dRadians, RotateDirection direction,
+                             IRotationProgress& progress);
+
+  // --- Undo (EditHistory.cpp)
+  // The calibration and axes as an edit changes them.
+  CalibrationEditState TakeSnapshot() const;
+  // After an edit that may have changed the calibration or the axes since `before`: kept as one
+  // step of the history when it did.
+  void RecordCalibrationEdit(const CalibrationEditState& before);
+  // After a change of the points list (an add or a removal): one step of the history.
+  void RecordPointsEdit();
+  // Commands 32790 and 32791 (Edit > Undo, Ctrl+Z, and Edit > Redo, Ctrl+Shift+Z, in every
+  // window): the last edit of the session taken back (calibration clicks and steps back, axis
+  // values and kinds, points added or deleted), or the last one taken back made again. A new
+  // picture (opened, pasted, turned, restored, or a project opened) and a resize that restarts
+  // the calibration start a new history.
+  bool OnEditUndo();
+  bool OnEditRedo();
+  bool CanUndo() const { return m_history.CanUndo(); }
+  bool CanRedo() const { return m_history.CanRedo(); }
+  void ClearHistory();
+
+  CSession m_session;            // the session last saved or opened as a project
+  std::string m_strProjectFile;  // the last project saved or opened, for the dialogs
 
   CRotateDlg m_dlgRotate;    // run by the Rotate command; keeps its angle and direction
   CPageDlg m_dlgPage{this};  // asked which page of a document to open; keeps its resolution
@@ -196,7 +258,31 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
 
   // --- CGraphDocument
   void InvalidateGraph() override { m_dlgGraph.InvalidateRect(nullptr, true); }
-  void OnNewPicture() override { m_points.Clear(); }
+  void OnNewPicture() override {
+    m_points.Clear();
+    if (!m_bRotating) m_rotations.clear();
+    ClearHistory();
+  }
+
+ private:
+  // Adds the Recent Projects submenu to File, below Open Project.
+  void AddRecentProjectsMenu();
+  void RememberProject(const std::string& path, bool bWrite);
+  // The project's state on the windows, once its picture is on show.
+  void ShowSession(const SessionState& state);
+  // Loads the picture of the project at `project`, turned again as it was: false when it gave
+  // none (a box has said why, as Open Graph's does for a file).
+  bool LoadProjectPicture(const PictureSource& picture, const std::string& project);
+
+  // The calibration's steps walked again as the clicks went, each showing the read-outs of its
+  // point, to the step and points the members hold.
+  void ShowCalibrationSteps();
+  void ShowSnapshot(const CalibrationEditState& s);
+
+  CEditHistory m_history;
+
+  std::vector<PictureRotation> m_rotations;  // the turns of the picture on show
+  bool m_bRotating = false;                  // RotatePicture runs
 };
 
 }  // namespace plotmeter

@@ -32,6 +32,9 @@ bool CGraphDlg::OnInitDialog() {
   AddCommandKey(StandardShortcut::Open, res::IDC_OPEN_GRAPH);
   AddCommandKey(StandardShortcut::Paste, res::ID_FILE_PASTE_GRAPH);
   AddCommandKey(StandardShortcut::Save, res::ID_FILE_SAVE_POINTS);
+  AddCommandKey(StandardShortcut::SaveAs, res::ID_FILE_SAVE_PROJECT);
+  AddCommandKey(StandardShortcut::Undo, res::ID_EDIT_UNDO);
+  AddCommandKey(StandardShortcut::Redo, res::ID_EDIT_REDO);
   AddCommandKey(StandardShortcut::Quit, res::IDC_EXIT);
   return true;
 }
@@ -48,6 +51,15 @@ bool CGraphDlg::OnCommand(int nID, int nCode, bool bFromControl) {
       return true;
     case res::ID_FILE_SAVE_POINTS:
       owner->OnSavePoints();
+      return true;
+    case res::ID_FILE_SAVE_PROJECT:
+      owner->OnSaveProject(this);
+      return true;
+    case res::ID_EDIT_UNDO:
+      owner->OnEditUndo();
+      return true;
+    case res::ID_EDIT_REDO:
+      owner->OnEditRedo();
       return true;
     case res::IDC_EXIT:
       owner->OnOK();
@@ -145,6 +157,14 @@ void CGraphDlg::OnPaint() {
 
 void CGraphDlg::OnLButtonDown(UINT nFlags, CPoint point) {
   CDigitizerDlg* owner = Owner();
+  // A click of the calibration is an edit of the session's history.
+  if (owner && owner->m_nStep >= 1 && owner->m_nStep <= 3) {
+    const CalibrationEditState before = owner->TakeSnapshot();
+    CGraphCore::OnLButtonDown(point.x, point.y);
+    owner->RecordCalibrationEdit(before);
+    Default();
+    return;
+  }
   if (owner && !owner->CCalibration::IsExchangeRunning() && owner->m_nStep == 4 &&
       owner->ArePointsShown()) {
     // Ctrl adds the point and leaves the measuring as it was; a click that freezes a point adds
@@ -166,7 +186,15 @@ void CGraphDlg::OnLButtonDown(UINT nFlags, CPoint point) {
 }
 
 void CGraphDlg::OnRButtonDown(UINT, CPoint) {
+  CDigitizerDlg* owner = Owner();
+  if (!owner) {
+    CGraphCore::OnRButtonDown();
+    Default();
+    return;
+  }
+  const CalibrationEditState before = owner->TakeSnapshot();
   CGraphCore::OnRButtonDown();
+  owner->RecordCalibrationEdit(before);
   Default();
 }
 
@@ -183,7 +211,11 @@ void CGraphDlg::OnMouseMove(UINT, CPoint point) {
 
 void CGraphDlg::OnSize(UINT, int, int) {
   Default();
+  CDigitizerDlg* owner = Owner();
+  const int step = owner ? owner->m_nStep : 0;
   CGraphCore::OnSize();
+  // The calibration restarted: its client pixels no longer stand where they stood.
+  if (owner && owner->m_nStep != step) owner->ClearHistory();
 }
 
 bool CGraphDlg::OnSetCursor() {

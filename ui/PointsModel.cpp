@@ -53,6 +53,15 @@ void CPointsModel::Clear() {
   });
 }
 
+void CPointsModel::Restore(std::vector<PointRow> rows, bool logX, bool logY) {
+  Reset([&] {
+    m_list.Assign(std::move(rows));
+    m_bLogX = logX;
+    m_bLogY = logY;
+    return true;
+  });
+}
+
 void CPointsModel::Follow(const AxisMapping& mapping) {
   if (!m_list.Follow(mapping)) return;
   m_bLogX = mapping.logX;

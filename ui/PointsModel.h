@@ -25,6 +25,8 @@ class CPointsModel : public QAbstractTableModel {
   bool Undo();
   bool Redo();
   void Clear();
+  // A project opened: its rows, whose values were measured on axes logX and logY.
+  void Restore(std::vector<PointRow> rows, bool logX, bool logY);
   void Follow(const AxisMapping& mapping);
   void Hold() { m_list.Hold(); }
   void MarkExported(const std::vector<std::size_t>& indices) { m_list.MarkExported(indices); }

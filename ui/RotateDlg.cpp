@@ -64,7 +64,7 @@ void CRotateDlg::OnRotatePicture() {
   {
     CWaitCursor wait;
     CProgressBarReceiver bar(m_ctlProgress);
-    status = pMain->RotateGraph(m_dAngle * kRadiansPerDegree, direction, bar);
+    status = pMain->RotatePicture(m_dAngle * kRadiansPerDegree, direction, bar);
   }
   // A rotation that did not run has kept the picture and the calibration.
   switch (status) {

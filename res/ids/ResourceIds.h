@@ -50,8 +50,15 @@ constexpr int ID_GRAPH_LOG_X = 32774;       // menu "Logarithmic &X Axis", check
 constexpr int ID_GRAPH_LOG_Y = 32775;       // menu "Logarithmic &Y Axis", checked while it is
 constexpr int ID_FILE_SAVE_POINTS = 32776;  // menu "Save &Points...": the points list as CSV
 constexpr int ID_FILE_PASTE_GRAPH = 32777;  // menu "P&aste Graph": the clipboard's picture
-constexpr int ID_GRAPH_EXTRACT = 32778;     // menu "&Extract Points...": the extraction window
-constexpr unsigned IDM_ABOUTBOX = 0x0010;   // the About item of the system menu
+constexpr int ID_FILE_OPEN_PROJECT = 32778;  // menu "Open Pro&ject...": a project file
+constexpr int ID_FILE_SAVE_PROJECT = 32779;  // menu "Sa&ve Project...": the session as a project
+// The Recent Projects submenu's items, the newest first (at most kMaxRecentProjects).
+constexpr int ID_FILE_RECENT_PROJECT_FIRST = 32780;
+constexpr int kMaxRecentProjects = 8;
+constexpr int ID_EDIT_UNDO = 32790;        // menu "&Undo": the last edit of the session taken back
+constexpr int ID_EDIT_REDO = 32791;        // menu "&Redo": the last edit taken back made again
+constexpr int ID_GRAPH_EXTRACT = 32792;    // menu "&Extract Points...": the extraction window
+constexpr unsigned IDM_ABOUTBOX = 0x0010;  // the About item of the system menu
 
 // Controls of the rotate dialog (its Exit button is IDOK).
 constexpr int IDC_ANGLE = 1019;          // edit: the angle in degrees

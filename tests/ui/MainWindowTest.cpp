@@ -317,7 +317,10 @@ TEST_F(MainWindowTest, CtrlOOpensAndCtrlQExitsAsTheirMenuItemsShow) {
       items.emplace_back(item->text(), item->shortcut().toString(QKeySequence::NativeText));
   EXPECT_EQ(items, (std::vector<std::pair<QString, QString>>{{"Open &Graph", "Ctrl+O"},
                                                              {"P&aste Graph", "Ctrl+V"},
+                                                             {"Open Pro&ject...", ""},
+                                                             {"&Recent Projects", ""},
                                                              {"Save &Points...", "Ctrl+S"},
+                                                             {"Sa&ve Project...", "Ctrl+Shift+S"},
                                                              {"E&xit", "Ctrl+Q"}}));
   for (QWidget* target :
        {static_cast<QWidget*>(Button(res::IDC_EXIT)), static_cast<QWidget*>(Edit(res::IDC_XMIN))}) {

@@ -1,0 +1,121 @@
+// The session: what the user has done with one picture, apart from the windows that show it.
+// The picture's source (a file, with its size, modification time and content hash, and the page
+// and resolution of a document; or the pixels of a pasted picture, as PNG), the calibration's
+// step and its three points, the axis values and kinds, the points taken, and where the session
+// was last saved as a project. Commands change it and tell its observers what changed; the
+// windows fill it from what they show and show what it holds. Standard library only.
+//
+// Picture pixels: PictureFrame.h. Calibration points keep the client point they were clicked at
+// with the client area's size then, as the points list's rows do, so that a graph window of the
+// same size brings them back to the pixel.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "PictureFrame.h"
+#include "Point.h"
+#include "PointList.h"
+
+namespace plotmeter {
+
+// A turn of the picture (Graph > Rotate) by `radians`, clockwise or anticlockwise as seen.
+struct PictureRotation {
+  double radians = 0.0;
+  bool clockwise = true;
+};
+
+struct PictureSource {
+  enum class Kind { None, File, Pasted };
+  Kind kind = Kind::None;
+  std::string path;  // Kind::File: the file's path, absolute once resolved
+  // A document's page (from 1) and resolution in dots per inch; 0 for a picture file.
+  int page = 0, dotsPerInch = 0;
+  std::uint64_t fileBytes = 0;  // the file's size
+  std::int64_t modifiedNs = 0;  // its modification time, nanoseconds since 1970 (UTC)
+  std::uint64_t hash = 0;       // ContentHash of its bytes
+  std::string png;              // Kind::Pasted: the picture as a PNG file's bytes
+  int width = 0, height = 0;    // the picture's size in pixels, as it was shown
+  // The turns since the picture was opened, pasted or restored, in order: the picture shown is
+  // the file's or the pasted one turned by each.
+  std::vector<PictureRotation> rotations;
+};
+
+struct CalibrationPointState {
+  PicturePosition position;  // picture pixels
+  Point client;              // the client point clicked (y downward, not reflected)
+};
+
+struct CalibrationState {
+  int step = 1;                           // 1 origin, 2 X maximum, 3 Y maximum, 4 measuring
+  int clientWidth = 0, clientHeight = 0;  // the client area the points were clicked in
+  // Those the step has: the origin from step 2, the X maximum from 3, the Y maximum in 4.
+  CalibrationPointState origin, xMax, yMax;
+};
+
+struct AxesState {
+  double xMin = 0.0, xMax = 100.0, yMin = 0.0, yMax = 100.0;
+  bool logX = false, logY = false;
+};
+
+struct SessionState {
+  PictureSource picture;
+  CalibrationState calibration;
+  AxesState axes;
+  std::vector<PointRow> points;
+};
+
+// FNV-1a, 64 bits, over `bytes`, going on from `hash` (the offset basis to begin with; prime
+// 0x100000001b3): fast, not cryptographic, enough to tell a changed picture file.
+inline constexpr std::uint64_t kContentHashBasis = 0xcbf29ce484222325ULL;
+std::uint64_t ContentHash(const void* bytes, std::size_t size,
+                          std::uint64_t hash = kContentHashBasis);
+
+// Fills `source` (Kind::File) with `path`'s size, modification time and ContentHash. False with
+// the system's reason when the file cannot be read.
+bool FingerprintFile(const std::string& path, PictureSource& source, std::string& reason);
+
+// The bytes of the file at `path`, refused (with the reason) when it cannot be read or holds more
+// than `limit` bytes.
+bool ReadWholeFile(const std::string& path, std::size_t limit, std::string& bytes,
+                   std::string& reason);
+
+// What a picture file on disk is now, against the source saved: as saved, missing (or not
+// readable), or changed (its size or content differs).
+enum class PictureCheck { Same, Missing, Changed };
+PictureCheck CheckPictureFile(const PictureSource& saved);
+
+class CSession {
+ public:
+  // What a command changed.
+  enum class Change { Picture, Calibration, Axes, Points, Saved, All };
+  using Observer = std::function<void(Change)>;
+
+  const SessionState& State() const { return m_state; }
+  // Where the session was last saved or opened as a project; empty before.
+  const std::string& ProjectPath() const { return m_projectPath; }
+
+  // Observers are told after every command, in the order they were added.
+  void Observe(Observer observer) { m_observers.push_back(std::move(observer)); }
+
+  void SetPicture(PictureSource picture);
+  void SetCalibration(const CalibrationState& calibration);
+  void SetAxes(const AxesState& axes);
+  void SetPoints(std::vector<PointRow> points);
+  // The whole state at once, as a project opened brings it.
+  void Replace(SessionState state, std::string projectPath);
+  // The session was written to `projectPath`: every point counts as saved.
+  void MarkSaved(std::string projectPath);
+
+ private:
+  void Tell(Change change);
+
+  SessionState m_state;
+  std::string m_projectPath;
+  std::vector<Observer> m_observers;
+};
+
+}  // namespace plotmeter
