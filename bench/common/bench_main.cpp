@@ -72,9 +72,13 @@ class FigureCollector : public benchmark::ConsoleReporter {
         if (v && *v != 0 && (!b || *v < *b)) b = v, best = &baseline;
       }
       const std::string label = cmp.peers ? "fastest peer" : cmp.baselines.front();
+      // Peers on a fresh heap are named so (peers.h).
+      const char* kind = !cmp.peers ? ""
+                         : best && best->find("Fresh") != std::string::npos
+                             ? "  (fastest peer, fresh heap)"
+                             : "  (fastest peer)";
       if (a && b)
-        std::printf("%s / %s: %.4g%s\n", cmp.name.c_str(), best->c_str(), *a / *b,
-                    cmp.peers ? "  (fastest peer)" : "");
+        std::printf("%s / %s: %.4g%s\n", cmp.name.c_str(), best->c_str(), *a / *b, kind);
       else
         std::printf("%s / %s: not measured\n", cmp.name.c_str(), label.c_str());
     }
@@ -112,6 +116,7 @@ class FigureCollector : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  plotmeter::bench::RegisterLastBenchmarks();
   FigureCollector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintFigures();

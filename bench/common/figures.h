@@ -26,6 +26,11 @@ int CompareWithFastest(const std::string& name, const std::vector<std::string>& 
 // "p90"), from which the spread line is printed.
 void Repeated(benchmark::internal::Benchmark* b, int repetitions = 20, bool manualTime = false);
 
+// Registers `fn` as benchmark `name`, Repeated, to run after every benchmark declared with
+// BENCHMARK: for the peers measured on a fresh heap (FreshHeap in peers.h), whose allocator
+// settings stay for the rest of the process and so must not reach the others.
+int RegisterLast(const std::string& name, void (*fn)(benchmark::State&), bool manualTime);
+
 }  // namespace plotmeter::bench
 
 #define PLOTMETER_RATIO_CAT2(a, b) a##b

@@ -2,7 +2,8 @@
 // files written to a temporary folder at start, from the page cache, one thread:
 //   BM_LoadPngFile, BM_LoadJpegFile, BM_LoadProgressiveJpegFile  our readers from the path:
 //                                     read and decode into a picture
-//   BM_OpenCv*, BM_Vips*, BM_Pillow*  the peers' readers on the same files (peers.h)
+//   BM_OpenCv*, BM_Vips*, BM_Pillow*  the peers' readers on the same files (peers.h), warm;
+//                                     BM_*Fresh the same on a fresh heap, run last
 //   BM_TurboJpeg*ReusedBuffer         TurboJPEG's own decode of the file's bytes in memory into
 //                                     a buffer already touched: the limit of a JPEG load
 //   BM_QtPngReader, BM_QtJpegReader   Qt's QImageReader on the same files (when Qt is built), in
@@ -12,9 +13,10 @@
 //                                     into a fresh cairo picture (the limit of a PDF load), and
 //                                     the peers: pdftoppm writing the page as PPM, libvips'
 //                                     pdfload
-// The PNG is 8-bit RGB at libpng's default compression (level 6); the JPEGs are quality 90,
-// 4:2:0, baseline and progressive. Loads run 20 times each, one load a run, and stand by their
-// median; ours are compared with the fastest peer.
+// The PNG is 8-bit RGB at libpng's default compression (level 6), the palette PNGs (the chart of
+// chart.h at 8000 x 6000 and at a screen's 1920 x 1080) the same with 8-bit indices; the JPEGs
+// are quality 90, 4:2:0, baseline and progressive. Loads run 20 times each, one load a run, and
+// stand by their median; ours are compared with the fastest peer.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <turbojpeg.h>
@@ -36,6 +38,7 @@
 #include "JpegReader.h"
 #include "PdfReader.h"
 #include "PngReader.h"
+#include "chart.h"
 #include "figures.h"
 #include "peers.h"
 #include "picture_files.h"
@@ -46,6 +49,7 @@ namespace {
 constexpr int kWidth = 8000;
 constexpr int kHeight = 6000;
 constexpr std::size_t kPixels = std::size_t{kWidth} * kHeight;
+constexpr bench::Sides kScreen = {1920, 1080};  // a screenshot's
 
 // R, G, B bytes of a chart: what plotting programs draw, with the specks of a scan.
 std::vector<unsigned char> ChartPixels() {
@@ -92,6 +96,43 @@ void WritePng(const std::string& path, const std::vector<unsigned char>& rgb) {
   std::fclose(file);
 }
 
+// The chart of `sides` as a palette PNG, as screenshots are saved: its greys in 128 levels, then
+// its other colours (the curves'), as long as the palette has room; libpng's default compression.
+void WritePalettePng(const std::string& path, bench::Sides sides) {
+  const std::vector<unsigned char> rgb = bench::ChartRgb(sides);
+  std::vector<png_color> colours(128);
+  for (int i = 0; i < 128; ++i) {
+    const png_byte v = static_cast<png_byte>((i * 255 + 63) / 127);
+    colours[i] = {v, v, v};
+  }
+  std::vector<png_byte> indices(sides.Pixels());
+  for (std::size_t i = 0; i < indices.size(); ++i) {
+    const unsigned char* p = &rgb[i * 3];
+    if (p[0] == p[1] && p[1] == p[2]) {
+      indices[i] = static_cast<png_byte>((p[0] * 127 + 127) / 255);
+      continue;
+    }
+    std::size_t c = 128;
+    while (c < colours.size() &&
+           (colours[c].red != p[0] || colours[c].green != p[1] || colours[c].blue != p[2]))
+      ++c;
+    if (c == colours.size() && c < 256) colours.push_back({p[0], p[1], p[2]});
+    indices[i] = static_cast<png_byte>(c < 256 ? c : 0);
+  }
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, file);
+  png_set_IHDR(png, info, sides.width, sides.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+  png_write_info(png, info);
+  for (int y = 0; y < sides.height; ++y) png_write_row(png, &indices[std::size_t(y) * sides.width]);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+}
+
 void WriteJpeg(const std::string& path, const std::vector<unsigned char>& rgb, int flags) {
   tjhandle tj = tjInitCompress();
   unsigned char* jpeg = nullptr;
@@ -109,20 +150,26 @@ class BenchFiles {
   BenchFiles()
       : folder_("plotmeter_picture_bench_"),
         png_(folder_.File("chart-8000x6000.png")),
+        palettePng_(folder_.File("chart-8000x6000-palette.png")),
+        screenPalettePng_(folder_.File("chart-1920x1080-palette.png")),
         jpeg_(folder_.File("chart-8000x6000.jpg")),
         progressive_(folder_.File("chart-8000x6000-progressive.jpg")) {
     const std::vector<unsigned char> rgb = ChartPixels();
     WritePng(png_, rgb);
+    WritePalettePng(palettePng_, {kWidth, kHeight});
+    WritePalettePng(screenPalettePng_, kScreen);
     WriteJpeg(jpeg_, rgb, 0);
     WriteJpeg(progressive_, rgb, TJFLAG_PROGRESSIVE);
   }
   const std::string& Png() const { return png_; }
+  const std::string& PalettePng() const { return palettePng_; }
+  const std::string& ScreenPalettePng() const { return screenPalettePng_; }
   const std::string& Jpeg() const { return jpeg_; }
   const std::string& Progressive() const { return progressive_; }
 
  private:
   bench::TempFolder folder_;
-  std::string png_, jpeg_, progressive_;
+  std::string png_, palettePng_, screenPalettePng_, jpeg_, progressive_;
 };
 
 const BenchFiles& Files() {
@@ -150,37 +197,50 @@ void TurboJpegReusedBuffer(benchmark::State& state, const std::string& path) {
   bench::SetPixelRate(state, kPixels);
 }
 
-// Ours and every peer on one file.
-#define PLOTMETER_READERS(Kind, Load, file)                                               \
-  void BM_##Load(benchmark::State& state) {                                               \
-    bench::LoadEachIteration<Load>(state, Files().file(), kPixels);                       \
+// Ours and every peer on one file of `pixels` pixels, each peer warm and on a fresh heap
+// (peers.h); ours are compared with the fastest of each.
+#define PLOTMETER_PEER(Peer, Kind, file, pixels, manualTime)                              \
+  void BM_##Peer##Kind(benchmark::State& state) {                                         \
+    bench::Peer##ReadEachIteration(state, Files().file(), pixels);                        \
   }                                                                                       \
-  BENCHMARK(BM_##Load)->Apply([](auto* b) { bench::Repeated(b); });                       \
-  void BM_OpenCv##Kind(benchmark::State& state) {                                         \
-    bench::OpenCvReadEachIteration(state, Files().file(), kPixels);                       \
+  BENCHMARK(BM_##Peer##Kind)->Apply([](auto* b) { bench::Repeated(b, 20, manualTime); }); \
+  void BM_##Peer##Kind##Fresh(benchmark::State& state) {                                  \
+    bench::Peer##FreshReadEachIteration(state, Files().file(), pixels);                   \
   }                                                                                       \
-  BENCHMARK(BM_OpenCv##Kind)->Apply([](auto* b) { bench::Repeated(b); });                 \
-  void BM_Vips##Kind(benchmark::State& state) {                                           \
-    bench::VipsReadEachIteration(state, Files().file(), kPixels);                         \
-  }                                                                                       \
-  BENCHMARK(BM_Vips##Kind)->Apply([](auto* b) { bench::Repeated(b); });                   \
-  void BM_Pillow##Kind(benchmark::State& state) {                                         \
-    bench::PillowReadEachIteration(state, Files().file(), kPixels);                       \
-  }                                                                                       \
-  BENCHMARK(BM_Pillow##Kind)->Apply([](auto* b) { bench::Repeated(b, 20, true); });       \
-  PLOTMETER_RATIO("BM_" #Load "/real_time", "BM_OpenCv" #Kind "/real_time", "ms");        \
-  PLOTMETER_RATIO("BM_" #Load "/real_time", "BM_Vips" #Kind "/real_time", "ms");          \
-  PLOTMETER_RATIO("BM_" #Load "/real_time", "BM_Pillow" #Kind "/manual_time", "ms");      \
-  PLOTMETER_RATIO_FASTEST("BM_" #Load "/real_time", "ms", "BM_OpenCv" #Kind "/real_time", \
-                          "BM_Vips" #Kind "/real_time", "BM_Pillow" #Kind "/manual_time")
+  PLOTMETER_LAST(Peer##Kind##Fresh, manualTime)
+#define PLOTMETER_READERS(Kind, Load, file, pixels)                                            \
+  void BM_##Load(benchmark::State& state) {                                                    \
+    bench::LoadEachIteration<Load>(state, Files().file(), pixels);                             \
+  }                                                                                            \
+  BENCHMARK(BM_##Load)->Apply([](auto* b) { bench::Repeated(b); });                            \
+  PLOTMETER_PEER(OpenCv, Kind, file, pixels, false);                                           \
+  PLOTMETER_PEER(Vips, Kind, file, pixels, false);                                             \
+  PLOTMETER_PEER(Pillow, Kind, file, pixels, true);                                            \
+  PLOTMETER_RATIO("BM_" #Load "/real_time", "BM_OpenCv" #Kind "/real_time", "ms");             \
+  PLOTMETER_RATIO("BM_" #Load "/real_time", "BM_Vips" #Kind "/real_time", "ms");               \
+  PLOTMETER_RATIO("BM_" #Load "/real_time", "BM_Pillow" #Kind "/manual_time", "ms");           \
+  PLOTMETER_RATIO_FASTEST("BM_" #Load "/real_time", "ms", "BM_OpenCv" #Kind "/real_time",      \
+                          "BM_Vips" #Kind "/real_time", "BM_Pillow" #Kind "/manual_time");     \
+  PLOTMETER_RATIO_FASTEST("BM_" #Load "/real_time", "ms", "BM_OpenCv" #Kind "Fresh/real_time", \
+                          "BM_Vips" #Kind "Fresh/real_time",                                   \
+                          "BM_Pillow" #Kind "Fresh/manual_time")
 
 DecodedPicture LoadProgressiveJpegFile(const std::string& path, ILoadQuestions& questions) {
   return LoadJpegFile(path, questions);
 }
 
-PLOTMETER_READERS(Png, LoadPngFile, Png);
-PLOTMETER_READERS(Jpeg, LoadJpegFile, Jpeg);
-PLOTMETER_READERS(ProgressiveJpeg, LoadProgressiveJpegFile, Progressive);
+DecodedPicture LoadPalettePngFile(const std::string& path, ILoadQuestions& questions) {
+  return LoadPngFile(path, questions);
+}
+DecodedPicture LoadScreenPalettePngFile(const std::string& path, ILoadQuestions& questions) {
+  return LoadPngFile(path, questions);
+}
+
+PLOTMETER_READERS(Png, LoadPngFile, Png, kPixels);
+PLOTMETER_READERS(PalettePng, LoadPalettePngFile, PalettePng, kPixels);
+PLOTMETER_READERS(ScreenPalettePng, LoadScreenPalettePngFile, ScreenPalettePng, kScreen.Pixels());
+PLOTMETER_READERS(Jpeg, LoadJpegFile, Jpeg, kPixels);
+PLOTMETER_READERS(ProgressiveJpeg, LoadProgressiveJpegFile, Progressive, kPixels);
 
 void BM_TurboJpegReusedBuffer(benchmark::State& state) {
   TurboJpegReusedBuffer(state, Files().Jpeg());
