@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -198,14 +199,13 @@ bool ReadPixels(png_structp png, const PngHeader& header, COLORREF* pixels,
   return true;
 }
 
-// Rows of R, G, B bytes or of palette indices from libpng, kRows at a time, turned into the
-// picture's pixels on the pool while libpng decodes the next ones: the widening or colouring and
-// the first touch of the picture's fresh memory go off the decoding thread, which libpng's
-// inflating keeps busy.
+// Rows of R, G, B bytes or of palette indices from libpng, a slot of rows at a time, turned into
+// the picture's pixels on the pool while libpng decodes the next ones: the widening or colouring
+// and the first touch of the picture's fresh memory go off the decoding thread, which libpng's
+// inflating keeps busy. A slot holds some 16 rows, more in a small picture, so that handing
+// slots over (each may wake a worker) costs the decoding thread little.
 class RowsOnPool {
  public:
-  static constexpr int kRows = 16;
-
   // Rows of R, G, B bytes, or of index bytes where `palette` is given, of `paletteCount` colours
   // (256 of them, those beyond the count black).
   RowsOnPool(PixelSurface& pixels, ThreadPool& pool, const COLORREF* palette, unsigned paletteCount)
@@ -213,9 +213,10 @@ class RowsOnPool {
         m_pPalette(palette),
         m_nPaletteCount(paletteCount),
         m_nPixelBytes(palette ? 1 : 3),
+        m_nRows(SlotRows(pixels, m_nPixelBytes, pool.Threads())),
         m_group(pool),
         m_slots(static_cast<std::size_t>(pool.Threads()) + 1) {
-    const std::size_t bytes = static_cast<std::size_t>(pixels.Width()) * m_nPixelBytes * kRows;
+    const std::size_t bytes = static_cast<std::size_t>(pixels.Width()) * m_nPixelBytes * m_nRows;
     for (Slot& slot : m_slots) {
       slot.bytes.reset(new (std::nothrow) std::uint8_t[bytes]);
       if (!slot.bytes) m_bOk = false;
@@ -225,43 +226,31 @@ class RowsOnPool {
   RowsOnPool(const RowsOnPool&) = delete;
   RowsOnPool& operator=(const RowsOnPool&) = delete;
   bool ok() const { return m_bOk; }
+  int SlotRows() const { return m_nRows; }
 
   // Where the bytes of row y go; rows come in order from 0. The first row of a slot waits until
   // the slot's last rows are turned into pixels.
   std::uint8_t* Row(int y) {
     Slot& slot = SlotOf(y);
-    if (y % kRows == 0) {
+    if (y % m_nRows == 0) {
       std::unique_lock<std::mutex> lock(m_mutex);
       m_free.wait(lock, [&] { return !slot.bBusy; });
     }
     return slot.bytes.get() +
-           static_cast<std::size_t>(y % kRows) * m_pixels.Width() * m_nPixelBytes;
+           static_cast<std::size_t>(y % m_nRows) * m_pixels.Width() * m_nPixelBytes;
   }
 
-  // Rows y0 .. y0 + rows - 1, a slot's, are in: turned into pixels on the pool.
-  void Hand(int y0, int rows) {
+  // Rows y0 .. y0 + rows - 1, a slot's, are in: turned into pixels on the pool, or here for the
+  // last slot, which nothing is decoded beside.
+  void Hand(int y0, int rows, bool last) {
     Slot& slot = SlotOf(y0);
+    if (last) return Turn(slot, y0, rows);
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       slot.bBusy = true;
     }
     m_group.Run([this, &slot, y0, rows](int) {
-      const std::size_t count = static_cast<std::size_t>(m_pixels.Width()) * rows;
-      COLORREF* const out = m_pixels.Row(y0);
-      BackWithMemory(out, count * sizeof(COLORREF));
-      const std::uint8_t* in = slot.bytes.get();
-      if (m_pPalette) {
-        unsigned beyond = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-          const unsigned index = in[i];
-          beyond |= index >= m_nPaletteCount;
-          out[i] = m_pPalette[index];
-        }
-        if (beyond) m_bBeyondPalette.store(true, std::memory_order_relaxed);
-      } else {
-        for (std::size_t i = 0; i < count; ++i, in += 3)
-          out[i] = COLORREF{in[0]} | (COLORREF{in[1]} << 8) | (COLORREF{in[2]} << 16);
-      }
+      Turn(slot, y0, rows);
       {
         std::lock_guard<std::mutex> lock(m_mutex);
         slot.bBusy = false;
@@ -282,12 +271,41 @@ class RowsOnPool {
     std::unique_ptr<std::uint8_t[]> bytes;
     bool bBusy = false;  // being turned into pixels; guarded by m_mutex
   };
-  Slot& SlotOf(int y) { return m_slots[static_cast<std::size_t>(y / kRows) % m_slots.size()]; }
+
+  // Rows a slot: 16, or as many as make some 4 slots a thread of a small picture, up to 256 KiB.
+  static int SlotRows(const PixelSurface& pixels, std::size_t pixelBytes, int threads) {
+    constexpr std::size_t kMaxBytes = 256 * 1024;
+    const std::size_t rowBytes = static_cast<std::size_t>(pixels.Width()) * pixelBytes;
+    const int byThreads = pixels.Height() / (4 * threads);
+    const int byBytes = static_cast<int>(std::min<std::size_t>(kMaxBytes / rowBytes, 1 << 20));
+    return std::max(16, std::min(byThreads, byBytes));
+  }
+  Slot& SlotOf(int y) { return m_slots[static_cast<std::size_t>(y / m_nRows) % m_slots.size()]; }
+
+  void Turn(Slot& slot, int y0, int rows) {
+    const std::size_t count = static_cast<std::size_t>(m_pixels.Width()) * rows;
+    COLORREF* const out = m_pixels.Row(y0);
+    BackWithMemory(out, count * sizeof(COLORREF));
+    const std::uint8_t* in = slot.bytes.get();
+    if (m_pPalette) {
+      unsigned beyond = 0;
+      for (std::size_t i = 0; i < count; ++i) {
+        const unsigned index = in[i];
+        beyond |= index >= m_nPaletteCount;
+        out[i] = m_pPalette[index];
+      }
+      if (beyond) m_bBeyondPalette.store(true, std::memory_order_relaxed);
+    } else {
+      for (std::size_t i = 0; i < count; ++i, in += 3)
+        out[i] = COLORREF{in[0]} | (COLORREF{in[1]} << 8) | (COLORREF{in[2]} << 16);
+    }
+  }
 
   PixelSurface& m_pixels;
   const COLORREF* m_pPalette;
   unsigned m_nPaletteCount;
   std::size_t m_nPixelBytes;
+  int m_nRows;  // a slot's
   TaskGroup m_group;
   std::vector<Slot> m_slots;
   std::mutex m_mutex;
@@ -303,8 +321,8 @@ bool ReadRowsOnPool(png_structp png, const PngHeader& header, RowsOnPool* rows) 
   const int height = static_cast<int>(header.height);
   for (int y = 0; y < height; ++y) {
     png_read_row(png, rows->Row(y), nullptr);
-    if ((y + 1) % RowsOnPool::kRows == 0 || y + 1 == height)
-      rows->Hand(y - y % RowsOnPool::kRows, y % RowsOnPool::kRows + 1);
+    const int n = rows->SlotRows();
+    if ((y + 1) % n == 0 || y + 1 == height) rows->Hand(y - y % n, y % n + 1, y + 1 == height);
   }
   png_read_end(png, nullptr);
   return true;
