@@ -7,7 +7,8 @@
 //   BM_OpenCv*, BM_Vips*, BM_Pillow*  the peers' readers on the same files (peers.h); OpenCV and
 //                                     Pillow read no HEIF here
 //   BM_Libwebp*ReusedBuffer           libwebp's WebPDecodeRGBAInto of the file's bytes in memory
-//                                     into a buffer touched before: the limit of a WebP load
+//                                     into a buffer touched before: the limit of a WebP load;
+//                                     ...Threaded... the same with libwebp's threads
 //   BM_LibheifDecode                  libheif's decode of the file's bytes in memory to RGBA, in
 //                                     the buffer libheif allocates: the limit of a HEIF load
 // Loads run 20 times each and stand by their median; ours are compared with each peer and with
@@ -142,6 +143,27 @@ void LibwebpReusedBuffer(benchmark::State& state, const std::string& path) {
   bench::SetPixelRate(state, kWebp.Pixels());
 }
 
+// libwebp's advanced decode with its threads (filtering beside parsing) of the file's bytes,
+// read once, into one buffer touched before.
+void LibwebpThreadedReusedBuffer(benchmark::State& state, const std::string& path) {
+  const std::vector<std::uint8_t> webp = ReadFile(path);
+  std::vector<std::uint8_t> out(kWebp.Pixels() * 4, 0);
+  for (auto _ : state) {
+    WebPDecoderConfig config;
+    WebPInitDecoderConfig(&config);
+    config.options.use_threads = 1;
+    config.output.colorspace = MODE_RGBA;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = out.data();
+    config.output.u.RGBA.stride = kWebp.width * 4;
+    config.output.u.RGBA.size = out.size();
+    if (WebPDecode(webp.data(), webp.size(), &config) != VP8_STATUS_OK)
+      return state.SkipWithError("libwebp did not decode the bench file");
+    benchmark::DoNotOptimize(out.data());
+  }
+  bench::SetPixelRate(state, kWebp.Pixels());
+}
+
 // libheif's decode of the file's bytes, read once, to interleaved RGBA in a picture of its own.
 void LibheifDecode(benchmark::State& state, const std::string& path) {
   const std::vector<std::uint8_t> heif = ReadFile(path);
@@ -170,12 +192,17 @@ void LibheifDecode(benchmark::State& state, const std::string& path) {
     bench::LoadEachIteration<Load>(state, Files().file(), sides.Pixels()); \
   }                                                                        \
   BENCHMARK(BM_##Load)->Apply([](auto* b) { bench::Repeated(b); })
-// A peer's reader; manualTime for the peers that time themselves (Pillow).
-#define PLOTMETER_BENCH_PEER(Peer, Kind, file, sides, manualTime)          \
-  void BM_##Peer##Kind(benchmark::State& state) {                          \
-    bench::Peer##ReadEachIteration(state, Files().file(), sides.Pixels()); \
-  }                                                                        \
-  BENCHMARK(BM_##Peer##Kind)->Apply([](auto* b) { bench::Repeated(b, 20, manualTime); })
+// A peer's reader, warm and on a fresh heap (peers.h); manualTime for the peers that time
+// themselves (Pillow).
+#define PLOTMETER_BENCH_PEER(Peer, Kind, file, sides, manualTime)                         \
+  void BM_##Peer##Kind(benchmark::State& state) {                                         \
+    bench::Peer##ReadEachIteration(state, Files().file(), sides.Pixels());                \
+  }                                                                                       \
+  BENCHMARK(BM_##Peer##Kind)->Apply([](auto* b) { bench::Repeated(b, 20, manualTime); }); \
+  void BM_##Peer##Kind##Fresh(benchmark::State& state) {                                  \
+    bench::Peer##FreshReadEachIteration(state, Files().file(), sides.Pixels());           \
+  }                                                                                       \
+  PLOTMETER_LAST(Peer##Kind##Fresh, manualTime)
 
 PLOTMETER_BENCH_OURS(LoadWebpFile, Webp, kWebp);
 PLOTMETER_BENCH_PEER(OpenCv, Webp, Webp, kWebp, false);
@@ -183,6 +210,10 @@ PLOTMETER_BENCH_PEER(Vips, Webp, Webp, kWebp, false);
 PLOTMETER_BENCH_PEER(Pillow, Webp, Webp, kWebp, true);
 void BM_LibwebpReusedBuffer(benchmark::State& state) { LibwebpReusedBuffer(state, Files().Webp()); }
 BENCHMARK(BM_LibwebpReusedBuffer)->Apply([](auto* b) { bench::Repeated(b); });
+void BM_LibwebpThreadedReusedBuffer(benchmark::State& state) {
+  LibwebpThreadedReusedBuffer(state, Files().Webp());
+}
+BENCHMARK(BM_LibwebpThreadedReusedBuffer)->Apply([](auto* b) { bench::Repeated(b); });
 
 PLOTMETER_BENCH_OURS(LoadLosslessWebpFile, LosslessWebp, kWebp);
 PLOTMETER_BENCH_PEER(OpenCv, LosslessWebp, LosslessWebp, kWebp, false);
@@ -202,8 +233,11 @@ PLOTMETER_RATIO("BM_LoadWebpFile/real_time", "BM_OpenCvWebp/real_time", "ms");
 PLOTMETER_RATIO("BM_LoadWebpFile/real_time", "BM_VipsWebp/real_time", "ms");
 PLOTMETER_RATIO("BM_LoadWebpFile/real_time", "BM_PillowWebp/manual_time", "ms");
 PLOTMETER_RATIO("BM_LoadWebpFile/real_time", "BM_LibwebpReusedBuffer/real_time", "ms");
+PLOTMETER_RATIO("BM_LoadWebpFile/real_time", "BM_LibwebpThreadedReusedBuffer/real_time", "ms");
 PLOTMETER_RATIO_FASTEST("BM_LoadWebpFile/real_time", "ms", "BM_OpenCvWebp/real_time",
                         "BM_VipsWebp/real_time", "BM_PillowWebp/manual_time");
+PLOTMETER_RATIO_FASTEST("BM_LoadWebpFile/real_time", "ms", "BM_OpenCvWebpFresh/real_time",
+                        "BM_VipsWebpFresh/real_time", "BM_PillowWebpFresh/manual_time");
 PLOTMETER_RATIO("BM_LoadLosslessWebpFile/real_time", "BM_OpenCvLosslessWebp/real_time", "ms");
 PLOTMETER_RATIO("BM_LoadLosslessWebpFile/real_time", "BM_VipsLosslessWebp/real_time", "ms");
 PLOTMETER_RATIO("BM_LoadLosslessWebpFile/real_time", "BM_PillowLosslessWebp/manual_time", "ms");
@@ -212,10 +246,15 @@ PLOTMETER_RATIO("BM_LoadLosslessWebpFile/real_time", "BM_LibwebpLosslessReusedBu
 PLOTMETER_RATIO_FASTEST("BM_LoadLosslessWebpFile/real_time", "ms",
                         "BM_OpenCvLosslessWebp/real_time", "BM_VipsLosslessWebp/real_time",
                         "BM_PillowLosslessWebp/manual_time");
+PLOTMETER_RATIO_FASTEST("BM_LoadLosslessWebpFile/real_time", "ms",
+                        "BM_OpenCvLosslessWebpFresh/real_time",
+                        "BM_VipsLosslessWebpFresh/real_time",
+                        "BM_PillowLosslessWebpFresh/manual_time");
 PLOTMETER_RATIO("BM_LoadHeifFile/real_time", "BM_VipsHeif/real_time", "ms");
 PLOTMETER_RATIO("BM_LoadHeifFile/real_time", "BM_LibheifDecode/real_time", "ms");
 // Pillow and OpenCV read no HEIF here: libvips is the peer, libheif's own decode the limit.
 PLOTMETER_RATIO_FASTEST("BM_LoadHeifFile/real_time", "ms", "BM_VipsHeif/real_time");
+PLOTMETER_RATIO_FASTEST("BM_LoadHeifFile/real_time", "ms", "BM_VipsHeifFresh/real_time");
 
 }  // namespace
 }  // namespace plotmeter
