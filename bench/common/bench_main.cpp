@@ -77,8 +77,11 @@ class FigureCollector : public benchmark::ConsoleReporter {
                          : best && best->find("Fresh") != std::string::npos
                              ? "  (fastest peer, fresh heap)"
                              : "  (fastest peer)";
+      // A ratio of another counter than the time names it.
+      const std::string counter = cmp.counter == "ms" ? "" : " " + cmp.counter;
       if (a && b)
-        std::printf("%s / %s: %.4g%s\n", cmp.name.c_str(), best->c_str(), *a / *b, kind);
+        std::printf("%s / %s%s: %.4g%s\n", cmp.name.c_str(), best->c_str(), counter.c_str(),
+                    *a / *b, kind);
       else
         std::printf("%s / %s: not measured\n", cmp.name.c_str(), label.c_str());
     }

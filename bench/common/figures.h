@@ -2,6 +2,8 @@
 //   "<benchmark>: <value> <unit>"       for every user counter (the counter's key is its unit)
 //   "<benchmark>: <value> ms"           for the real time of one iteration
 //   "<benchmark> / <baseline>: <ratio>" for every comparison declared with PLOTMETER_RATIO
+//                                       of the time, "<benchmark> / <baseline> <counter>: <ratio>"
+//                                       of another counter
 //   "<benchmark> / <fastest peer>: <ratio>"  for PLOTMETER_RATIO_FASTEST, naming the fastest
 //   "<benchmark> spread p10-p90 / median: <ratio>" for benchmarks run with Repeated
 // Benchmarks with repetitions stand by their median.

@@ -51,6 +51,7 @@ class TempFolder {
 // reset. The picture is freed after its run is timed, as the peers' are.
 template <DecodedPicture (*Load)(const std::string&, ILoadQuestions&)>
 void LoadEachIteration(benchmark::State& state, const std::string& path, std::size_t pixels) {
+  TrimHeap();
   const bool peakReset = ResetPeak();
   const double before = StatusKiB("VmRSS");
   // Freed once the run's time is taken: an open ends with the picture, as the peers' do.

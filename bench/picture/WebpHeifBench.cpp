@@ -2,15 +2,17 @@
 // cache, one load a run:
 //   BM_LoadWebpFile, BM_LoadLosslessWebpFile  our reader from the path, 8000 x 6000 lossy
 //                                     (quality 90) and lossless WebP
-//   BM_LoadHeifFile                   our reader from the path, a 4032 x 3024 HEIC (a phone
-//                                     photo's sides; quality 90, 4:2:0, x265)
+//   BM_LoadHeifFile, BM_LoadAvifFile  our reader from the path, a 4032 x 3024 HEIC (a phone
+//                                     photo's sides; quality 90, 4:2:0, x265) and the same as
+//                                     AVIF (libaom)
 //   BM_OpenCv*, BM_Vips*, BM_Pillow*  the peers' readers on the same files (peers.h); OpenCV and
 //                                     Pillow read no HEIF here
 //   BM_Libwebp*ReusedBuffer           libwebp's WebPDecodeRGBAInto of the file's bytes in memory
 //                                     into a buffer touched before: the limit of a WebP load;
 //                                     ...Threaded... the same with libwebp's threads
-//   BM_LibheifDecode                  libheif's decode of the file's bytes in memory to RGBA, in
-//                                     the buffer libheif allocates: the limit of a HEIF load
+//   BM_LibheifDecode, ...AvifDecode   libheif's decode of the file's bytes in memory to RGBA, in
+//                                     the buffer libheif allocates: the limit of a HEIF load, in
+//                                     time and in peak memory
 // Loads run 20 times each and stand by their median; ours are compared with each peer and with
 // the fastest.
 #include <benchmark/benchmark.h>
@@ -73,13 +75,13 @@ void WriteWebp(const std::string& path, const std::vector<unsigned char>& rgb, b
   WebPPictureFree(&picture);
 }
 
-// libheif's HEVC encoder (x265) as heif-enc drives it, quality 90. Without the encoder no file
-// is written, and the HEIF loads skip.
-void WriteHeif(const std::string& path, const std::vector<unsigned char>& rgb) {
+// libheif's HEVC encoder (x265) as heif-enc drives it, quality 90, or its AV1 encoder (libaom)
+// as heif-enc -A does. Without the encoder no file is written, and the loads skip.
+void WriteHeif(const std::string& path, const std::vector<unsigned char>& rgb,
+               heif_compression_format format = heif_compression_HEVC) {
   heif_context* context = heif_context_alloc();
   heif_encoder* encoder = nullptr;
-  if (heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code !=
-      heif_error_Ok) {
+  if (heif_context_get_encoder_for_format(context, format, &encoder).code != heif_error_Ok) {
     heif_context_free(context);
     return;
   }
@@ -107,19 +109,23 @@ class BenchFiles {
       : folder_("plotmeter_webp_heif_bench_"),
         webp_(folder_.File("chart-8000x6000.webp")),
         losslessWebp_(folder_.File("chart-8000x6000-lossless.webp")),
-        heif_(folder_.File("chart-4032x3024.heic")) {
+        heif_(folder_.File("chart-4032x3024.heic")),
+        avif_(folder_.File("chart-4032x3024.avif")) {
     const std::vector<unsigned char> chart = ChartRgb(kWebp);
     WriteWebp(webp_, chart, false);
     WriteWebp(losslessWebp_, chart, true);
-    WriteHeif(heif_, ChartRgb(kHeif));
+    const std::vector<unsigned char> photo = ChartRgb(kHeif);
+    WriteHeif(heif_, photo);
+    WriteHeif(avif_, photo, heif_compression_AV1);
   }
   const std::string& Webp() const { return webp_; }
   const std::string& LosslessWebp() const { return losslessWebp_; }
   const std::string& Heif() const { return heif_; }
+  const std::string& Avif() const { return avif_; }
 
  private:
   bench::TempFolder folder_;
-  std::string webp_, losslessWebp_, heif_;
+  std::string webp_, losslessWebp_, heif_, avif_;
 };
 
 const BenchFiles& Files() {
@@ -167,6 +173,9 @@ void LibwebpThreadedReusedBuffer(benchmark::State& state, const std::string& pat
 // libheif's decode of the file's bytes, read once, to interleaved RGBA in a picture of its own.
 void LibheifDecode(benchmark::State& state, const std::string& path) {
   const std::vector<std::uint8_t> heif = ReadFile(path);
+  bench::TrimHeap();
+  const bool peakReset = bench::ResetPeak();
+  const double before = bench::StatusKiB("VmRSS");
   for (auto _ : state) {
     heif_context* context = heif_context_alloc();
     heif_image_handle* handle = nullptr;
@@ -184,6 +193,11 @@ void LibheifDecode(benchmark::State& state, const std::string& path) {
     heif_context_free(context);
     if (!decoded) return state.SkipWithError("libheif did not decode the bench file");
   }
+  // As LoadEachIteration reports ours: the peak of resident memory over the picture's 4 bytes a
+  // pixel.
+  if (peakReset)
+    state.counters["peak/raw"] =
+        (bench::StatusKiB("VmHWM") - before) * 1024 / (4.0 * kHeif.Pixels());
   bench::SetPixelRate(state, kHeif.Pixels());
 }
 
@@ -229,6 +243,14 @@ PLOTMETER_BENCH_PEER(Vips, Heif, Heif, kHeif, false);
 void BM_LibheifDecode(benchmark::State& state) { LibheifDecode(state, Files().Heif()); }
 BENCHMARK(BM_LibheifDecode)->Apply([](auto* b) { bench::Repeated(b); });
 
+DecodedPicture LoadAvifFile(const std::string& path, ILoadQuestions& questions) {
+  return LoadHeifFile(path, questions);
+}
+PLOTMETER_BENCH_OURS(LoadAvifFile, Avif, kHeif);
+PLOTMETER_BENCH_PEER(Vips, Avif, Avif, kHeif, false);
+void BM_LibheifAvifDecode(benchmark::State& state) { LibheifDecode(state, Files().Avif()); }
+BENCHMARK(BM_LibheifAvifDecode)->Apply([](auto* b) { bench::Repeated(b); });
+
 PLOTMETER_RATIO("BM_LoadWebpFile/real_time", "BM_OpenCvWebp/real_time", "ms");
 PLOTMETER_RATIO("BM_LoadWebpFile/real_time", "BM_VipsWebp/real_time", "ms");
 PLOTMETER_RATIO("BM_LoadWebpFile/real_time", "BM_PillowWebp/manual_time", "ms");
@@ -255,6 +277,12 @@ PLOTMETER_RATIO("BM_LoadHeifFile/real_time", "BM_LibheifDecode/real_time", "ms")
 // Pillow and OpenCV read no HEIF here: libvips is the peer, libheif's own decode the limit.
 PLOTMETER_RATIO_FASTEST("BM_LoadHeifFile/real_time", "ms", "BM_VipsHeif/real_time");
 PLOTMETER_RATIO_FASTEST("BM_LoadHeifFile/real_time", "ms", "BM_VipsHeifFresh/real_time");
+PLOTMETER_RATIO("BM_LoadHeifFile/real_time", "BM_LibheifDecode/real_time", "peak/raw");
+PLOTMETER_RATIO("BM_LoadAvifFile/real_time", "BM_VipsAvif/real_time", "ms");
+PLOTMETER_RATIO("BM_LoadAvifFile/real_time", "BM_LibheifAvifDecode/real_time", "ms");
+PLOTMETER_RATIO("BM_LoadAvifFile/real_time", "BM_LibheifAvifDecode/real_time", "peak/raw");
+PLOTMETER_RATIO_FASTEST("BM_LoadAvifFile/real_time", "ms", "BM_VipsAvif/real_time");
+PLOTMETER_RATIO_FASTEST("BM_LoadAvifFile/real_time", "ms", "BM_VipsAvifFresh/real_time");
 
 }  // namespace
 }  // namespace plotmeter
