@@ -13,6 +13,7 @@
 //                                     into a fresh cairo picture (the limit of a PDF load), and
 //                                     the peers: pdftoppm writing the page as PPM, libvips'
 //                                     pdfload
+//   BM_LoadPhotoPdfPage, ...          the same of a page holding a 4000 x 3000 JPEG photo
 // The PNG is 8-bit RGB at libpng's default compression (level 6), the palette PNGs (the chart of
 // chart.h at 8000 x 6000 and at a screen's 1920 x 1080) the same with 8-bit indices; the JPEGs
 // are quality 90, 4:2:0, baseline and progressive. Loads run 20 times each, one load a run, and
@@ -274,6 +275,24 @@ PLOTMETER_RATIO("BM_LoadJpegFile/real_time", "BM_QtJpegReader/real_time", "ms");
 constexpr int kPdfDotsPerInch = 300;
 constexpr std::size_t kPdfPixels = std::size_t{2550} * 3300;  // 612 x 792 points at 300 dpi
 
+// The PDF file of `objects`, numbered from 1, the first the catalogue.
+std::string PdfOf(const std::vector<std::string>& objects) {
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    const std::string n = std::to_string(offset);
+    pdf += std::string(10 - n.size(), '0') + n + " 00000 n \n";
+  }
+  return pdf + "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+}
+
 // A US Letter page with a vector chart as plotting programs write one: a grid, axes, three
 // curves of 2000 segments each, labels.
 std::string ChartPdf() {
@@ -296,26 +315,54 @@ std::string ChartPdf() {
   for (int i = 0; i <= 10; ++i)
     ops += "BT /F1 10 Tf " + std::to_string(55 + i * 50) + " 85 Td (" + std::to_string(i) +
            ") Tj ET\n";
-  const std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
-      " /Resources << /Font << /F1 5 0 R >> >> >>",
-      "<< /Length " + std::to_string(ops.size()) + " >>\nstream\n" + ops + "\nendstream",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    const std::string n = std::to_string(offset);
-    pdf += std::string(10 - n.size(), '0') + n + " 00000 n \n";
-  }
-  return pdf + "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
+                " /Resources << /Font << /F1 5 0 R >> >> >>",
+                "<< /Length " + std::to_string(ops.size()) + " >>\nstream\n" + ops + "\nendstream",
+                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+}
+
+// A US Letter page holding a photo as scanners and img2pdf write one: a 4000 x 3000 JPEG
+// (quality 90, 4:2:0) drawn across the page's width, a margin above and below.
+std::string PhotoPdf() {
+  constexpr int kPhotoWidth = 4000, kPhotoHeight = 3000;
+  std::vector<unsigned char> rgb(std::size_t{kPhotoWidth} * kPhotoHeight * 3);
+  std::mt19937 rng(11);
+  for (int y = 0; y < kPhotoHeight; ++y)
+    for (int x = 0; x < kPhotoWidth; ++x) {
+      unsigned char* p = &rgb[(std::size_t(y) * kPhotoWidth + x) * 3];
+      const double shade = 0.5 + 0.5 * std::sin(x / 300.0) * std::cos(y / 200.0);
+      p[0] = static_cast<unsigned char>(40 + 180 * shade + rng() % 24);
+      p[1] = static_cast<unsigned char>(90 + 120 * (1 - shade) + rng() % 24);
+      p[2] = static_cast<unsigned char>(60 + 100 * shade * shade + rng() % 24);
+    }
+  tjhandle tj = tjInitCompress();
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  tjCompress2(tj, rgb.data(), kPhotoWidth, 0, kPhotoHeight, TJPF_RGB, &jpeg, &size, TJSAMP_420, 90,
+              0);
+  const std::string data(reinterpret_cast<const char*>(jpeg), size);
+  tjFree(jpeg);
+  tjDestroy(tj);
+  const std::string ops = "q 612 0 0 459 0 166.5 cm /Im1 Do Q\n";
+  return PdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
+                " /Resources << /XObject << /Im1 5 0 R >> >> >>",
+                "<< /Length " + std::to_string(ops.size()) + " >>\nstream\n" + ops + "\nendstream",
+                "<< /Type /XObject /Subtype /Image /Width " + std::to_string(kPhotoWidth) +
+                    " /Height " + std::to_string(kPhotoHeight) +
+                    " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length " +
+                    std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream"});
+}
+
+const std::string& PhotoPdfFile() {
+  static const bench::TempFolder folder("plotmeter-bench-photo-pdf-");
+  static const std::string path = [] {
+    const std::string file = folder.File("photo-letter.pdf");
+    std::ofstream(file, std::ios::binary) << PhotoPdf();
+    return file;
+  }();
+  return path;
 }
 
 const std::string& PdfFile() {
@@ -341,15 +388,14 @@ DecodedPicture LoadPdfPage(const std::string& path, ILoadQuestions&) {
   return LoadPdfFile(path, page);
 }
 
-void BM_LoadPdfPage(benchmark::State& state) {
-  bench::LoadEachIteration<LoadPdfPage>(state, PdfFile(), kPdfPixels);
+void LoadPdfPageEachIteration(benchmark::State& state, const std::string& path) {
+  bench::LoadEachIteration<LoadPdfPage>(state, path, kPdfPixels);
 }
-BENCHMARK(BM_LoadPdfPage)->Apply([](auto* b) { bench::Repeated(b); });
 
 // poppler's own: the document opened from the file, the page drawn with cairo into a fresh
 // cairo picture of its size, nothing converted.
-void BM_PopplerRenderPage(benchmark::State& state) {
-  const std::string uri = "file://" + PdfFile();
+void PopplerRenderPage(benchmark::State& state, const std::string& path) {
+  const std::string uri = "file://" + path;
   for (auto _ : state) {
     PopplerDocument* doc = poppler_document_new_from_file(uri.c_str(), nullptr, nullptr);
     PopplerPage* page = doc ? poppler_document_get_page(doc, 0) : nullptr;
@@ -370,35 +416,54 @@ void BM_PopplerRenderPage(benchmark::State& state) {
   }
   bench::SetPixelRate(state, kPdfPixels);
 }
-BENCHMARK(BM_PopplerRenderPage)->Apply([](auto* b) { bench::Repeated(b); });
 
 // pdftoppm, as a user would run it, writing the page as PPM beside the file.
-void BM_Pdftoppm(benchmark::State& state) {
+void Pdftoppm(benchmark::State& state, const std::string& path) {
   const std::string command = "pdftoppm -cropbox -singlefile -r " +
-                              std::to_string(kPdfDotsPerInch) + " '" + PdfFile() + "' '" +
-                              PdfFile() + "-page' 2>/dev/null";
+                              std::to_string(kPdfDotsPerInch) + " '" + path + "' '" + path +
+                              "-page' 2>/dev/null";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0)
       return state.SkipWithError("pdftoppm did not draw the bench file (poppler-utils)");
   }
   bench::SetPixelRate(state, kPdfPixels);
 }
-BENCHMARK(BM_Pdftoppm)->Apply([](auto* b) { bench::Repeated(b); });
 
 // libvips' pdfload (poppler's GLib interface drawing with cairo), the page to a memory image.
-void BM_VipsPdfPage(benchmark::State& state) {
-  bench::VipsReadEachIteration(state, PdfFile() + "[dpi=" + std::to_string(kPdfDotsPerInch) + "]",
+void VipsPdfPage(benchmark::State& state, const std::string& path) {
+  bench::VipsReadEachIteration(state, path + "[dpi=" + std::to_string(kPdfDotsPerInch) + "]",
                                kPdfPixels);
 }
-BENCHMARK(BM_VipsPdfPage)->Apply([](auto* b) { bench::Repeated(b); });
+void VipsFreshPdfPage(benchmark::State& state, const std::string& path) {
+  bench::FreshHeap();
+  VipsPdfPage(state, path);
+}
 
-// The peers are the tools a user would pick instead; poppler's own drawing, which our reader
-// runs and then turns into the picture, is the limit.
-PLOTMETER_RATIO("BM_LoadPdfPage/real_time", "BM_PopplerRenderPage/real_time", "ms");
-PLOTMETER_RATIO("BM_LoadPdfPage/real_time", "BM_Pdftoppm/real_time", "ms");
-PLOTMETER_RATIO("BM_LoadPdfPage/real_time", "BM_VipsPdfPage/real_time", "ms");
-PLOTMETER_RATIO_FASTEST("BM_LoadPdfPage/real_time", "ms", "BM_Pdftoppm/real_time",
-                        "BM_VipsPdfPage/real_time");
+// Ours, poppler's own drawing, and the peers on one page. The peers are the tools a user would
+// pick instead; poppler's own drawing, which our reader runs and then turns into the picture,
+// is the limit. pdftoppm runs in a process of its own, its heap fresh each time.
+#define PLOTMETER_PDF(Kind, file)                                                                  \
+  void BM_Load##Kind##Page(benchmark::State& state) { LoadPdfPageEachIteration(state, file()); }   \
+  BENCHMARK(BM_Load##Kind##Page)->Apply([](auto* b) { bench::Repeated(b); });                      \
+  void BM_Poppler##Kind##RenderPage(benchmark::State& state) { PopplerRenderPage(state, file()); } \
+  BENCHMARK(BM_Poppler##Kind##RenderPage)->Apply([](auto* b) { bench::Repeated(b); });             \
+  void BM_##Kind##toppm(benchmark::State& state) { Pdftoppm(state, file()); }                      \
+  BENCHMARK(BM_##Kind##toppm)->Apply([](auto* b) { bench::Repeated(b); });                         \
+  void BM_Vips##Kind##Page(benchmark::State& state) { VipsPdfPage(state, file()); }                \
+  BENCHMARK(BM_Vips##Kind##Page)->Apply([](auto* b) { bench::Repeated(b); });                      \
+  void BM_Vips##Kind##PageFresh(benchmark::State& state) { VipsFreshPdfPage(state, file()); }      \
+  PLOTMETER_LAST(Vips##Kind##PageFresh, false);                                                    \
+  PLOTMETER_RATIO("BM_Load" #Kind "Page/real_time", "BM_Poppler" #Kind "RenderPage/real_time",     \
+                  "ms");                                                                           \
+  PLOTMETER_RATIO("BM_Load" #Kind "Page/real_time", "BM_" #Kind "toppm/real_time", "ms");          \
+  PLOTMETER_RATIO("BM_Load" #Kind "Page/real_time", "BM_Vips" #Kind "Page/real_time", "ms");       \
+  PLOTMETER_RATIO_FASTEST("BM_Load" #Kind "Page/real_time", "ms", "BM_" #Kind "toppm/real_time",   \
+                          "BM_Vips" #Kind "Page/real_time");                                       \
+  PLOTMETER_RATIO_FASTEST("BM_Load" #Kind "Page/real_time", "ms", "BM_" #Kind "toppm/real_time",   \
+                          "BM_Vips" #Kind "PageFresh/real_time")
+
+PLOTMETER_PDF(Pdf, PdfFile);
+PLOTMETER_PDF(PhotoPdf, PhotoPdfFile);
 
 }  // namespace
 }  // namespace plotmeter
