@@ -226,10 +226,9 @@ class RowsOnPool {
   RowsOnPool(const RowsOnPool&) = delete;
   RowsOnPool& operator=(const RowsOnPool&) = delete;
   bool ok() const { return m_bOk; }
-  int SlotRows() const { return m_nRows; }
 
-  // Where the bytes of row y go; rows come in order from 0. The first row of a slot waits until
-  // the slot's last rows are turned into pixels.
+  // Where the bytes of row y go; rows come in order from 0, each told once in (RowIn). The
+  // first row of a slot waits until the slot's last rows are turned into pixels.
   std::uint8_t* Row(int y) {
     Slot& slot = SlotOf(y);
     if (y % m_nRows == 0) {
@@ -238,6 +237,21 @@ class RowsOnPool {
     }
     return slot.bytes.get() +
            static_cast<std::size_t>(y % m_nRows) * m_pixels.Width() * m_nPixelBytes;
+  }
+
+  // Row y is in; the end of a slot or of the picture hands the slot over (Hand).
+  void RowIn(int y) {
+    m_nRowsIn = y + 1;
+    if (m_nRowsIn % m_nRows == 0 || m_nRowsIn == m_pixels.Height())
+      Hand(y - y % m_nRows, y % m_nRows + 1, m_nRowsIn == m_pixels.Height());
+  }
+
+  // After libpng stopped at a fault: the rows that came in whole before it and were not handed
+  // over yet, turned into pixels here, so that an index beyond the palette in them is found as
+  // it would be without the fault.
+  void TurnRowsIn() {
+    const int start = m_nRowsIn - m_nRowsIn % m_nRows;
+    if (m_nRowsIn > start) Turn(SlotOf(start), start, m_nRowsIn - start);
   }
 
   // Rows y0 .. y0 + rows - 1, a slot's, are in: turned into pixels on the pool, or here for the
@@ -305,7 +319,8 @@ class RowsOnPool {
   const COLORREF* m_pPalette;
   unsigned m_nPaletteCount;
   std::size_t m_nPixelBytes;
-  int m_nRows;  // a slot's
+  int m_nRows;        // a slot's
+  int m_nRowsIn = 0;  // rows 0 .. m_nRowsIn - 1 came in whole
   TaskGroup m_group;
   std::vector<Slot> m_slots;
   std::mutex m_mutex;
@@ -321,8 +336,7 @@ bool ReadRowsOnPool(png_structp png, const PngHeader& header, RowsOnPool* rows) 
   const int height = static_cast<int>(header.height);
   for (int y = 0; y < height; ++y) {
     png_read_row(png, rows->Row(y), nullptr);
-    const int n = rows->SlotRows();
-    if ((y + 1) % n == 0 || y + 1 == height) rows->Hand(y - y % n, y % n + 1, y + 1 == height);
+    rows->RowIn(y);
   }
   png_read_end(png, nullptr);
   return true;
@@ -419,7 +433,8 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, ILoadQuesti
                     header.paletteCount);
     if (!rows.ok()) return RefuseNoMemoryFor(header.width, header.height);
     read = ReadRowsOnPool(png, header, &rows);
-    // The rows handed over came before any fault libpng found later in the file.
+    if (!read) rows.TurnRowsIn();
+    // The rows that came in came before any fault libpng found later in the file.
     if (rows.WaitBeyondPalette())
       return RefusePicture(PictureError::Damaged,
                            "damaged PNG: a pixel uses a palette index beyond the palette");
