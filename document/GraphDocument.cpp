@@ -3,18 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "PictureFile.h"
 
 namespace plotmeter {
 
 namespace {
-
-class CPictureFileLoader final : public IPictureLoader {
- public:
-  DecodedPicture Load(const std::string& path, ILoadQuestions& questions) override {
-    return LoadPictureFile(path, questions);
-  }
-};
 
 // Answers ChoosePage with `choice` while the document has that page, and leaves the rest, and
 // a document without it, to `questions`.
@@ -50,11 +42,6 @@ PixelSurface CopyOf(const PixelSurface& pixels) {
 }
 
 }  // namespace
-
-IPictureLoader& PictureFileLoader() {
-  static CPictureFileLoader loader;
-  return loader;
-}
 
 CGraphDocument::CGraphDocument(CCalibration& calibration, IPictureLoader& loader)
     : m_calibration(calibration), m_loader(loader) {}

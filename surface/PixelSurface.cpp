@@ -23,6 +23,11 @@
 #define PLOTMETER_HAVE_MMAP 1
 #endif
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/mman.h>  // for adopted mappings, in every build
+#define PLOTMETER_HAVE_MUNMAP 1
+#endif
+
 #ifdef PLOTMETER_FAULT_INJECTION  // the library's test variant only
 #include "SurfaceTestHooks.h"
 #endif
@@ -84,7 +89,7 @@ std::optional<std::size_t> SurfaceBytes(std::int64_t width, std::int64_t height)
 }  // namespace
 
 void detail::ReleasePixels::operator()(COLORREF* p) const noexcept {
-#ifdef PLOTMETER_HAVE_MMAP
+#ifdef PLOTMETER_HAVE_MUNMAP
   if (mapped) {
     munmap(p, bytes);
     return;
@@ -123,6 +128,16 @@ PixelSurface PixelSurface::Allocate(std::int64_t width, std::int64_t height) noe
       std::unique_ptr<COLORREF[], detail::ReleasePixels>(p, detail::ReleasePixels{*bytes, mapped});
   surface.width_ = static_cast<int>(width);
   surface.height_ = static_cast<int>(height);
+  return surface;
+}
+
+PixelSurface PixelSurface::AdoptMapping(COLORREF* pixels, std::size_t bytes, int width,
+                                        int height) noexcept {
+  PixelSurface surface;
+  surface.pixels_ = std::unique_ptr<COLORREF[], detail::ReleasePixels>(
+      pixels, detail::ReleasePixels{bytes, true});
+  surface.width_ = width;
+  surface.height_ = height;
   return surface;
 }
 

@@ -48,6 +48,12 @@ class PixelSurface {
   // available memory less a margin). Allocates nothing.
   static bool CanAllocate(std::int64_t width, std::int64_t height) noexcept;
 
+  // A surface over `bytes` of memory mapped by the caller (mmap, at least width x height x 4
+  // bytes, sides in 1..kMaxSide), which munmap gives back with the surface: pixels another
+  // process made, in a shared memory file.
+  static PixelSurface AdoptMapping(COLORREF* pixels, std::size_t bytes, int width,
+                                   int height) noexcept;
+
   bool IsNull() const { return pixels_ == nullptr; }
   int Width() const { return width_; }
   int Height() const { return height_; }

@@ -10,6 +10,7 @@
 #include "DataExchange.h"
 #include "FileDialog.h"
 #include "LoadFailure.h"
+#include "LoadWait.h"
 #include "MemoryProbe.h"
 #include "MenuBar.h"
 #include "PointsText.h"
@@ -55,7 +56,7 @@ std::string DiscardPointsQuestion(std::size_t count) {
 
 CDigitizerDlg::CDigitizerDlg(CWnd* pParent)
     : CDialog(res::MainDialog(), pParent),
-      CGraphDocument(*this, PictureFileLoader()),
+      CGraphDocument(*this, ProgramPictureLoader()),
       m_hIcon(res::MainIcon()) {}
 
 CDigitizerDlg::~CDigitizerDlg() = default;
