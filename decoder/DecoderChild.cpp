@@ -36,19 +36,20 @@ std::vector<int> g_fontFolders;
 // Limits the files the process can ever open to reading those in g_fontFolders (Landlock);
 // false where the kernel has no Landlock.
 bool LimitFilesToFonts() {
-  const long abi = syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+  const long abi =
+      syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
   if (abi < 1) return false;
   landlock_ruleset_attr ruleset{};
   ruleset.handled_access_fs =
       LANDLOCK_ACCESS_FS_EXECUTE | LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_READ_FILE |
-      LANDLOCK_ACCESS_FS_READ_DIR | LANDLOCK_ACCESS_FS_REMOVE_DIR |
-      LANDLOCK_ACCESS_FS_REMOVE_FILE | LANDLOCK_ACCESS_FS_MAKE_CHAR |
-      LANDLOCK_ACCESS_FS_MAKE_DIR | LANDLOCK_ACCESS_FS_MAKE_REG | LANDLOCK_ACCESS_FS_MAKE_SOCK |
-      LANDLOCK_ACCESS_FS_MAKE_FIFO | LANDLOCK_ACCESS_FS_MAKE_BLOCK | LANDLOCK_ACCESS_FS_MAKE_SYM;
+      LANDLOCK_ACCESS_FS_READ_DIR | LANDLOCK_ACCESS_FS_REMOVE_DIR | LANDLOCK_ACCESS_FS_REMOVE_FILE |
+      LANDLOCK_ACCESS_FS_MAKE_CHAR | LANDLOCK_ACCESS_FS_MAKE_DIR | LANDLOCK_ACCESS_FS_MAKE_REG |
+      LANDLOCK_ACCESS_FS_MAKE_SOCK | LANDLOCK_ACCESS_FS_MAKE_FIFO | LANDLOCK_ACCESS_FS_MAKE_BLOCK |
+      LANDLOCK_ACCESS_FS_MAKE_SYM;
   if (abi >= 2) ruleset.handled_access_fs |= LANDLOCK_ACCESS_FS_REFER;
   if (abi >= 3) ruleset.handled_access_fs |= 1ULL << 14;  // LANDLOCK_ACCESS_FS_TRUNCATE
-  const int fd = static_cast<int>(
-      syscall(SYS_landlock_create_ruleset, &ruleset, sizeof ruleset, 0));
+  const int fd =
+      static_cast<int>(syscall(SYS_landlock_create_ruleset, &ruleset, sizeof ruleset, 0));
   if (fd < 0) return false;
   bool ok = true;
   for (int folder : g_fontFolders) {
@@ -155,28 +156,46 @@ bool InstallFilter() {
   scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_KILL_PROCESS);
   if (!ctx) return false;
   bool ok = true;
-  const auto allow = [&](int call) { ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ALLOW, call, 0) == 0; };
+  const auto allow = [&](int call) {
+    ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ALLOW, call, 0) == 0;
+  };
   const auto fail = [&](int call, int error) {
     ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ERRNO(error), call, 0) == 0;
   };
   // Descriptors already open: the file, the memfd, the socket (below), /proc/meminfo.
-  for (int call : {SCMP_SYS(read), SCMP_SYS(pread64), SCMP_SYS(readv), SCMP_SYS(preadv),
-                   SCMP_SYS(write), SCMP_SYS(writev), SCMP_SYS(pwrite64), SCMP_SYS(lseek),
-                   SCMP_SYS(close), SCMP_SYS(fstat), SCMP_SYS(newfstatat), SCMP_SYS(statx),
-                   SCMP_SYS(fcntl), SCMP_SYS(dup), SCMP_SYS(ftruncate)})
+  for (int call :
+       {SCMP_SYS(read), SCMP_SYS(pread64), SCMP_SYS(readv), SCMP_SYS(preadv), SCMP_SYS(write),
+        SCMP_SYS(writev), SCMP_SYS(pwrite64), SCMP_SYS(lseek), SCMP_SYS(close), SCMP_SYS(fstat),
+        SCMP_SYS(newfstatat), SCMP_SYS(statx), SCMP_SYS(fcntl), SCMP_SYS(dup), SCMP_SYS(ftruncate)})
     allow(call);
   // Memory.
   for (int call : {SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(mprotect),
                    SCMP_SYS(brk), SCMP_SYS(madvise), SCMP_SYS(memfd_create)})
     allow(call);
   // Threads for the readers' pools, and what the C library does around them.
-  for (int call : {SCMP_SYS(futex), SCMP_SYS(set_robust_list), SCMP_SYS(rseq),
-                   SCMP_SYS(sched_yield), SCMP_SYS(sched_getaffinity), SCMP_SYS(getpid),
-                   SCMP_SYS(gettid), SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigaction),
-                   SCMP_SYS(rt_sigreturn), SCMP_SYS(sigaltstack), SCMP_SYS(clock_gettime),
-                   SCMP_SYS(clock_getres), SCMP_SYS(gettimeofday), SCMP_SYS(clock_nanosleep),
-                   SCMP_SYS(nanosleep), SCMP_SYS(getrandom), SCMP_SYS(sysinfo), SCMP_SYS(uname),
-                   SCMP_SYS(getuid), SCMP_SYS(geteuid), SCMP_SYS(getgid), SCMP_SYS(getegid),
+  for (int call : {SCMP_SYS(futex),
+                   SCMP_SYS(set_robust_list),
+                   SCMP_SYS(rseq),
+                   SCMP_SYS(sched_yield),
+                   SCMP_SYS(sched_getaffinity),
+                   SCMP_SYS(getpid),
+                   SCMP_SYS(gettid),
+                   SCMP_SYS(rt_sigprocmask),
+                   SCMP_SYS(rt_sigaction),
+                   SCMP_SYS(rt_sigreturn),
+                   SCMP_SYS(sigaltstack),
+                   SCMP_SYS(clock_gettime),
+                   SCMP_SYS(clock_getres),
+                   SCMP_SYS(gettimeofday),
+                   SCMP_SYS(clock_nanosleep),
+                   SCMP_SYS(nanosleep),
+                   SCMP_SYS(getrandom),
+                   SCMP_SYS(sysinfo),
+                   SCMP_SYS(uname),
+                   SCMP_SYS(getuid),
+                   SCMP_SYS(geteuid),
+                   SCMP_SYS(getgid),
+                   SCMP_SYS(getegid),
                    SCMP_SYS(exit),
                    SCMP_SYS(exit_group)})
     allow(call);
@@ -206,9 +225,9 @@ bool InstallFilter() {
   } else {
     fail(SCMP_SYS(openat), EACCES);
   }
-  for (int call : {SCMP_SYS(open), SCMP_SYS(creat), SCMP_SYS(access),
-                   SCMP_SYS(faccessat), SCMP_SYS(faccessat2), SCMP_SYS(readlink),
-                   SCMP_SYS(readlinkat), SCMP_SYS(stat), SCMP_SYS(lstat)})
+  for (int call : {SCMP_SYS(open), SCMP_SYS(creat), SCMP_SYS(access), SCMP_SYS(faccessat),
+                   SCMP_SYS(faccessat2), SCMP_SYS(readlink), SCMP_SYS(readlinkat), SCMP_SYS(stat),
+                   SCMP_SYS(lstat)})
     fail(call, EACCES);
   fail(SCMP_SYS(openat2), ENOSYS);
   fail(SCMP_SYS(ioctl), ENOTTY);

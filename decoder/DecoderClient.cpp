@@ -35,8 +35,9 @@ constexpr std::uint64_t kBaseCpuSeconds = 60;
 constexpr std::uint64_t kBytesPerCpuSecond = 8 * kMiB;
 
 std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max()
-                                                           : a + b;
+  return a > std::numeric_limits<std::uint64_t>::max() - b
+             ? std::numeric_limits<std::uint64_t>::max()
+             : a + b;
 }
 
 std::uint64_t SaturatingMul(std::uint64_t a, std::uint64_t b) {
@@ -84,7 +85,8 @@ bool SetLimits(pid_t pid, const DecoderLimits& limits) {
   const rlimit space{limits.addressSpace ? limits.addressSpace : RLIM_INFINITY, RLIM_INFINITY};
   const rlim_t seconds = limits.cpuSeconds ? limits.cpuSeconds : RLIM_INFINITY;
   const rlimit cpu{seconds, seconds};
-  return prlimit(pid, RLIMIT_AS, &space, nullptr) == 0 && prlimit(pid, RLIMIT_CPU, &cpu, nullptr) == 0;
+  return prlimit(pid, RLIMIT_AS, &space, nullptr) == 0 &&
+         prlimit(pid, RLIMIT_CPU, &cpu, nullptr) == 0;
 }
 
 // One decoder process, killed and reaped with its owner.
@@ -114,8 +116,7 @@ class CDecoderProcess {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     char* argv[] = {const_cast<char*>(executable.c_str()), nullptr};
     pid_t pid = -1;
-    const int error =
-        posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv, environ);
+    const int error = posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (error != 0) return false;
@@ -167,8 +168,8 @@ PixelSurface MapPixels(int fd, const Result& result) {
       bytes > std::numeric_limits<std::size_t>::max())
     return {};
   // Private: the program's changes to its picture stay its own.
-  void* m = mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE,
-                 fd, 0);
+  void* m =
+      mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
   if (m == MAP_FAILED) return {};
   return PixelSurface::AdoptMapping(static_cast<COLORREF*>(m), static_cast<std::size_t>(bytes),
                                     result.width, result.height);
@@ -197,9 +198,10 @@ DecodedPicture Load(int fileFd, std::uint64_t fileBytes, bool pngOnly, ILoadQues
     AskPage page;
     Result result;
     if (Parse(packet, agree)) {
-      const bool yes =
-          agree.bytes <= large || questions.AgreeToLargePicture({agree.width, agree.height, agree.bytes});
-      if (yes && !SetLimits(process.Pid(), DecoderLimitsFor(fileBytes, std::max(large, agree.bytes))))
+      const bool yes = agree.bytes <= large ||
+                       questions.AgreeToLargePicture({agree.width, agree.height, agree.bytes});
+      if (yes &&
+          !SetLimits(process.Pid(), DecoderLimitsFor(fileBytes, std::max(large, agree.bytes))))
         return Stopped(process, "could not be given the memory");
       if (!Send(process.Socket(), AgreeAnswer{yes ? 1u : 0u}))
         return Stopped(process, "ended without an answer");
@@ -246,8 +248,9 @@ std::string DecoderExecutable() {
 
 DecoderLimits DecoderLimitsFor(std::uint64_t fileBytes, std::uint64_t pictureBytes) {
   if (pictureBytes == std::numeric_limits<std::uint64_t>::max()) return {0, 0};
-  return {SaturatingAdd(SaturatingAdd(kBaseAddressSpace, fileBytes), SaturatingMul(pictureBytes, 3)),
-          SaturatingAdd(kBaseCpuSeconds, pictureBytes / kBytesPerCpuSecond)};
+  return {
+      SaturatingAdd(SaturatingAdd(kBaseAddressSpace, fileBytes), SaturatingMul(pictureBytes, 3)),
+      SaturatingAdd(kBaseCpuSeconds, pictureBytes / kBytesPerCpuSecond)};
 }
 
 DecodedPicture LoadFileInDecoder(const std::string& path, ILoadQuestions& questions,

@@ -42,7 +42,7 @@ DecodedPicture DecodePngInDecoder(const std::uint8_t* data, std::size_t size,
 // buffers, the pixels and their copy in the memfd); the time grows with the pixels.
 struct DecoderLimits {
   std::uint64_t addressSpace = 0;  // bytes; 0: none
-  std::uint64_t cpuSeconds = 0;  // 0: none
+  std::uint64_t cpuSeconds = 0;    // 0: none
 };
 DecoderLimits DecoderLimitsFor(std::uint64_t fileBytes, std::uint64_t pictureBytes);
 

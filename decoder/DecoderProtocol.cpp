@@ -229,10 +229,10 @@ bool Parse(const Packet& packet, Result& m) {
   if (m.error < static_cast<std::int32_t>(PictureError::None) ||
       m.error > static_cast<std::int32_t>(PictureError::Cancelled))
     return false;
-  const bool pages = (m.page == 0 && m.dotsPerInch == 0) ||
-                     (m.page >= 1 && m.page <= kMaxPages &&
-                      m.dotsPerInch >= PageChoice::kMinDotsPerInch &&
-                      m.dotsPerInch <= PageChoice::kMaxDotsPerInch);
+  const bool pages =
+      (m.page == 0 && m.dotsPerInch == 0) ||
+      (m.page >= 1 && m.page <= kMaxPages && m.dotsPerInch >= PageChoice::kMinDotsPerInch &&
+       m.dotsPerInch <= PageChoice::kMaxDotsPerInch);
   if (error == PictureError::None)
     return packet.fd >= 0 && pages && m.width >= 1 && m.width <= PixelSurface::kMaxSide &&
            m.height >= 1 && m.height <= PixelSurface::kMaxSide && m.bitsPerPixel >= 1 &&

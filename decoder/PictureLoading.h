@@ -13,7 +13,6 @@
 
 namespace plotmeter {
 
-
 // Whether loads run in a decoder process.
 bool LoadsInDecoder();
 

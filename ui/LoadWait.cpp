@@ -25,7 +25,6 @@ bool IsUserInput(const QEvent* event) {
     case QEvent::Wheel:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
     case QEvent::Shortcut:
     case QEvent::ContextMenu:
     case QEvent::TouchBegin:
@@ -105,17 +104,28 @@ void CLoadWait::ShowBox() {
   m_box->setAutoReset(false);
   m_box->setAutoClose(false);
   m_box->setMinimumDuration(0);
+  // Cancel, the window's close button and Esc (which rejects the box) all cancel.
   connect(m_box, &QProgressDialog::canceled, this, [this] { m_cancelled = true; });
+  connect(m_box, &QDialog::rejected, this, [this] {
+    m_cancelled = true;
+    emit m_box->canceled();
+  });
   m_box->show();
 }
 
 bool CLoadWait::eventFilter(QObject* watched, QEvent* event) {
-  if (!m_waiting || !IsUserInput(event)) return false;
-  // The box takes its own input: its Cancel and Esc.
+  if (!m_waiting) return false;
+  // The box takes its own input: its Cancel and Esc. Keys typed into it stay keys, not the
+  // shortcuts of the windows behind it (whose Esc would be dropped below).
   if (m_box && watched->isWidgetType()) {
     auto* widget = static_cast<QWidget*>(watched);
-    if (widget == m_box || m_box->isAncestorOf(widget)) return false;
+    if (widget == m_box || m_box->isAncestorOf(widget)) {
+      if (event->type() != QEvent::ShortcutOverride) return false;
+      event->accept();
+      return true;
+    }
   }
+  if (!IsUserInput(event)) return false;
   if (m_box && watched->isWindowType()) {
     // The box's own window (QWindow) passes its events on to the box.
     if (m_box->windowHandle() == watched) return false;

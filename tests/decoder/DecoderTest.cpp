@@ -58,10 +58,11 @@ class CancelAfter final : public IDecoderWait {
 };
 
 TEST(DecoderProcess, GivesWhatTheInProcessReadersGive) {
-  const fs::path files[] = {kData / "png/im-interlaced.png", kData / "jpeg/im-progressive.jpg",
-                            kData / "gif/im-chart.gif",        kData / "pdf/two-pages.pdf",
-                            kData / "tiff/im-cmyk16.tif",      kData / "webp/cwebp-alpha.webp",
-                            kData / "heif/avifenc-irot1.avif", fs::path(PLOTMETER_CHARTS_DIR) / "line-chart.bmp"};
+  const fs::path files[] = {
+      kData / "png/im-interlaced.png",   kData / "jpeg/im-progressive.jpg",
+      kData / "gif/im-chart.gif",        kData / "pdf/two-pages.pdf",
+      kData / "tiff/im-cmyk16.tif",      kData / "webp/cwebp-alpha.webp",
+      kData / "heif/avifenc-irot1.avif", fs::path(PLOTMETER_CHARTS_DIR) / "line-chart.bmp"};
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.string());
     FakeQuestions questions;
@@ -83,9 +84,9 @@ TEST(DecoderProcess, RefusesWhatTheReadersRefuseAndWhatIsNoFile) {
             PictureError::Missing);
   EXPECT_EQ(LoadFileInDecoder("/dev/null", questions, BlockingDecoderWait()).error,
             PictureError::Missing);
-  EXPECT_EQ(LoadFileInDecoder((kData / "png/README.md").string(), questions, BlockingDecoderWait())
-                .error,
-            PictureError::NotAPicture);
+  EXPECT_EQ(
+      LoadFileInDecoder((kData / "png/README.md").string(), questions, BlockingDecoderWait()).error,
+      PictureError::NotAPicture);
   // A pasted picture must be a PNG.
   const testing::Bytes jpeg = testing::ReadBytes(kData / "jpeg/im-progressive.jpg");
   EXPECT_EQ(DecodePngInDecoder(jpeg.data(), jpeg.size(), questions, BlockingDecoderWait()).error,
@@ -132,8 +133,7 @@ TEST(DecoderProcess, TheAddressSpaceIsLimitedByThePictureTheUserAllows) {
       LoadFileInDecoder(file, questions, BlockingDecoderWait(), Hostile("hog"));
   ASSERT_EQ(picture.error, PictureError::TooLarge);
   // What the hog got before the limit refused it: less than the whole limit.
-  EXPECT_LE(std::stoull(picture.reason),
-            DecoderLimitsFor(fs::file_size(file), large).addressSpace);
+  EXPECT_LE(std::stoull(picture.reason), DecoderLimitsFor(fs::file_size(file), large).addressSpace);
   EXPECT_GT(std::stoull(picture.reason), 0u);
 }
 
@@ -150,7 +150,8 @@ TEST(DecoderProcess, CancelEndsADecoderThatNeverAnswersAtOnce) {
 // Files that keep a reader busy for long: each is still being read after 300 ms, and a cancel
 // then ends the decoder within 100 ms.
 TEST(DecoderProcess, CancelEndsASlowFileAtOnce) {
-  for (const char* name : {"slow/nested-forms.pdf", "slow/1000-scans.jpg", "slow/grid-64x64.heic"}) {
+  for (const char* name :
+       {"slow/nested-forms.pdf", "slow/1000-scans.jpg", "slow/grid-64x64.heic"}) {
     const fs::path file = kData / name;
     if (!fs::exists(file)) continue;
     SCOPED_TRACE(name);
