@@ -11,11 +11,13 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "DecoderProtocol.h"
@@ -28,6 +30,8 @@ namespace plotmeter::decoder {
 namespace {
 
 std::atomic<bool> g_filtered{false};
+// The file to read, as the Start message brought it.
+int g_fileFd = -1;
 // /proc/meminfo, opened before the filter, for the readers' check of the memory there is.
 int g_meminfo = -1;
 // The folders of the fonts fontconfig knows (O_PATH), the only files a PDF's page may read.
@@ -91,6 +95,51 @@ class CProxyQuestions final : public ILoadQuestions {
   std::uint64_t m_large;
 };
 
+// The memory files behind the large surfaces (SetSurfaceMapper): the picture's own is handed
+// over as it is. A file stays open until the process ends, also once its surface is gone.
+struct MappedFile {
+  void* address = nullptr;
+  std::size_t bytes = 0;
+  int fd = -1;
+};
+MappedFile g_mapped[64];
+std::atomic<int> g_mappedCount{0};
+
+void* MapMemoryFile(std::size_t bytes) {
+  const int slot = g_mappedCount.fetch_add(1);
+  if (slot >= static_cast<int>(std::size(g_mapped))) {
+    void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return m == MAP_FAILED ? nullptr : m;
+  }
+  const int fd = memfd_create("plotmeter-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) return nullptr;
+  void* m = MAP_FAILED;
+  if (ftruncate(fd, static_cast<off_t>(bytes)) == 0)
+    m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (m == MAP_FAILED) {
+    close(fd);
+    return nullptr;
+  }
+  g_mapped[slot] = {m, bytes, fd};
+  return m;
+}
+
+constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
+
+// The memory file of the surface `picture` holds, sealed, with the surface given up (its
+// mapping must go before the file can be sealed against writes); -1 when it has none.
+int TakeMemoryFile(PixelSurface& picture) {
+  const int count = std::min<int>(g_mappedCount.load(), static_cast<int>(std::size(g_mapped)));
+  for (int i = 0; i < count; ++i) {
+    const MappedFile& file = g_mapped[i];
+    if (file.address != picture.Data() || file.bytes != picture.PixelCount() * sizeof(COLORREF))
+      continue;
+    picture = PixelSurface();
+    return fcntl(file.fd, F_ADD_SEALS, kSeals) == 0 ? file.fd : -1;
+  }
+  return -1;
+}
+
 // The pixels in a memfd sealed against any change, or -1.
 int PixelsInMemfd(const PixelSurface& pixels) {
   const std::size_t bytes = pixels.PixelCount() * sizeof(COLORREF);
@@ -107,7 +156,7 @@ int PixelsInMemfd(const PixelSurface& pixels) {
   }
   std::memcpy(m, pixels.Data(), bytes);
   munmap(m, bytes);
-  if (fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+  if (fcntl(fd, F_ADD_SEALS, kSeals) != 0) {
     close(fd);
     return -1;
   }
@@ -117,9 +166,10 @@ int PixelsInMemfd(const PixelSurface& pixels) {
 int Open(const char* path, int flags, mode_t mode) {
   if (g_filtered.load(std::memory_order_relaxed) && (flags & O_ACCMODE) == O_RDONLY &&
       !(flags & O_CREAT)) {
-    if (std::strcmp(path, kFilePath) == 0) return fcntl(kFileFd, F_DUPFD_CLOEXEC, 5);
+    if (g_fileFd >= 0 && std::strcmp(path, kFilePath) == 0)
+      return fcntl(g_fileFd, F_DUPFD_CLOEXEC, 0);
     if (g_meminfo >= 0 && std::strcmp(path, "/proc/meminfo") == 0) {
-      const int fd = fcntl(g_meminfo, F_DUPFD_CLOEXEC, 5);
+      const int fd = fcntl(g_meminfo, F_DUPFD_CLOEXEC, 0);
       if (fd >= 0) lseek(fd, 0, SEEK_SET);
       return fd;
     }
@@ -141,6 +191,7 @@ bool LockDownProcess() {
 }
 
 void InitialiseLibraries() {
+  SetSurfaceMapper(MapMemoryFile);
   g_meminfo = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
   // Fontconfig reads its configuration and caches now; later a page's text opens font files.
   if (!FcInit()) return;
@@ -183,6 +234,7 @@ bool InstallFilter() {
                    SCMP_SYS(rt_sigprocmask),
                    SCMP_SYS(rt_sigaction),
                    SCMP_SYS(rt_sigreturn),
+                   SCMP_SYS(restart_syscall),
                    SCMP_SYS(sigaltstack),
                    SCMP_SYS(clock_gettime),
                    SCMP_SYS(clock_getres),
@@ -242,7 +294,9 @@ bool FilterInstalled() { return g_filtered; }
 int RunDecoder() {
   Packet packet;
   Start start;
-  if (Receive(kSocketFd, packet) != ReceiveStatus::Ok || !Parse(packet, start)) return 3;
+  if (Receive(kSocketFd, packet) != ReceiveStatus::Ok || !Parse(packet, start) || packet.fd < 0)
+    return 3;
+  g_fileFd = packet.fd;
   CProxyQuestions questions(start.largePictureBytes);
   DecodedPicture picture;
   if (start.pngOnly) {
@@ -257,14 +311,16 @@ int RunDecoder() {
   result.reason = picture.reason;
   int fd = -1;
   if (!picture.IsNull()) {
-    fd = PixelsInMemfd(picture.pixels);
+    result.width = picture.pixels.Width();
+    result.height = picture.pixels.Height();
+    fd = TakeMemoryFile(picture.pixels);
+    if (fd < 0) fd = PixelsInMemfd(picture.pixels);
     if (fd < 0) {
+      result.width = result.height = 0;
       result.error = static_cast<std::int32_t>(PictureError::TooLarge);
       result.reason = "no memory to hand the picture over";
     } else {
       result.bitsPerPixel = picture.bitsPerPixel;
-      result.width = picture.pixels.Width();
-      result.height = picture.pixels.Height();
       result.page = picture.page;
       result.dotsPerInch = picture.dotsPerInch;
     }

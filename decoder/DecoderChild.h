@@ -10,7 +10,8 @@ namespace plotmeter::decoder {
 bool LockDownProcess();
 
 // Loads what the readers' libraries would otherwise open files for at their first use, while
-// opening files is still allowed.
+// opening files is still allowed, and has large pictures made in memory files, which can be
+// handed over without a copy.
 void InitialiseLibraries();
 
 // Installs the system call filter: reads and writes on open descriptors, memory, memfds,
@@ -25,7 +26,7 @@ bool InstallFilter();
 // with the file's descriptor.
 bool FilterInstalled();
 
-// Reads the Start message, loads the file at kFileFd (as kFilePath) with the readers, proxying
+// Reads the Start message, loads the file it brings (as kFilePath) with the readers, proxying
 // their questions over kSocketFd, and sends the Result with the pixels in a sealed memfd.
 // Returns the process's exit status.
 int RunDecoder();

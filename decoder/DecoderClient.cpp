@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "DecoderProtocol.h"
 
@@ -73,10 +75,10 @@ class Fd {
   int m_fd;
 };
 
-// A descriptor numbered above the decoder's own, so that placing one cannot overwrite another.
+// A descriptor numbered above the decoder's socket, so that placing it cannot overwrite another.
 int Above(int fd) {
-  if (fd < 0 || fd > kFileFd) return fd;
-  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, kFileFd + 1);
+  if (fd < 0 || fd > kSocketFd) return fd;
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, kSocketFd + 1);
   close(fd);
   return moved;
 }
@@ -93,19 +95,19 @@ bool SetLimits(pid_t pid, const DecoderLimits& limits) {
 class CDecoderProcess {
  public:
   ~CDecoderProcess() { Stop(); }
-  bool Start(const std::string& executable, int fileFd) {
+  // Starts `executable`, which then waits for its Start message.
+  bool Start(const std::string& executable) {
+    m_executable = executable;
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return false;
     m_socket.Reset(Above(pair[0]));
     Fd child(Above(pair[1]));
-    Fd file(Above(fcntl(fileFd, F_DUPFD_CLOEXEC, kFileFd + 1)));
-    if (m_socket.get() < 0 || child.get() < 0 || file.get() < 0) return false;
+    if (m_socket.get() < 0 || child.get() < 0) return false;
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, child.get(), kSocketFd);
-    posix_spawn_file_actions_adddup2(&actions, file.get(), kFileFd);
-    posix_spawn_file_actions_addclosefrom_np(&actions, kFileFd + 1);
+    posix_spawn_file_actions_addclosefrom_np(&actions, kSocketFd + 1);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none, all;
@@ -126,6 +128,12 @@ class CDecoderProcess {
 
   pid_t Pid() const { return m_pid; }
   int Socket() const { return m_socket.get(); }
+  const std::string& Executable() const { return m_executable; }
+  // Whether it still runs (and so waits for its Start message).
+  bool Running() const {
+    int status;
+    return m_pid > 0 && waitpid(m_pid, &status, WNOHANG) == 0;
+  }
 
   // Kills the decoder at once and reaps it; its wait status, or -1 when there was none.
   int Stop() {
@@ -139,10 +147,60 @@ class CDecoderProcess {
     return status;
   }
 
+  // Kills a decoder that has given its answer, reaping it later (ReapReleased): its exit, which
+  // gives back the memory it used, need not hold up the load.
+  void Release() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGKILL);
+    Released().push_back(m_pid);
+    m_pid = -1;
+    m_socket.Reset();
+  }
+
+  // Reaps the released decoders that have ended.
+  static void ReapReleased() {
+    std::vector<pid_t>& released = Released();
+    released.erase(std::remove_if(released.begin(), released.end(),
+                                  [](pid_t pid) {
+                                    int status;
+                                    return waitpid(pid, &status, WNOHANG) != 0;
+                                  }),
+                   released.end());
+  }
+
  private:
+  static std::vector<pid_t>& Released() {
+    static std::vector<pid_t> released;
+    return released;
+  }
+
   pid_t m_pid = -1;
   Fd m_socket;
+  std::string m_executable;
 };
+
+// A decoder started ahead of the next load, which then finds its libraries loaded and its
+// filter in place: started when a load takes the previous one, while that one reads its file.
+std::unique_ptr<CDecoderProcess>& Spare() {
+  static std::unique_ptr<CDecoderProcess> spare;
+  return spare;
+}
+
+// A decoder of `executable` waiting for its Start message: the spare when it is one, else a new
+// one; null when none starts. A spare of the program's decoder is started for the next load.
+std::unique_ptr<CDecoderProcess> TakeDecoder(const std::string& executable) {
+  CDecoderProcess::ReapReleased();
+  std::unique_ptr<CDecoderProcess> process = std::move(Spare());
+  if (!process || process->Executable() != executable || !process->Running()) {
+    process = std::make_unique<CDecoderProcess>();
+    if (!process->Start(executable)) process.reset();
+  }
+  if (process && executable == DecoderExecutable()) {
+    Spare() = std::make_unique<CDecoderProcess>();
+    if (!Spare()->Start(executable)) Spare().reset();
+  }
+  return process;
+}
 
 // Why a decoder that gave no answer stopped.
 DecodedPicture Stopped(CDecoderProcess& process, const char* what) {
@@ -177,12 +235,12 @@ PixelSurface MapPixels(int fd, const Result& result) {
 
 DecodedPicture Load(int fileFd, std::uint64_t fileBytes, bool pngOnly, ILoadQuestions& questions,
                     IDecoderWait& wait, const std::string& executable) {
-  CDecoderProcess process;
-  if (!process.Start(executable, fileFd))
-    return RefusePicture(PictureError::Damaged, "the reader could not be started");
+  const std::unique_ptr<CDecoderProcess> started = TakeDecoder(executable);
+  if (!started) return RefusePicture(PictureError::Damaged, "the reader could not be started");
+  CDecoderProcess& process = *started;
   const std::uint64_t large = questions.LargePictureBytes();
   if (!SetLimits(process.Pid(), DecoderLimitsFor(fileBytes, large)) ||
-      !Send(process.Socket(), Start{large, pngOnly ? 1u : 0u}))
+      !Send(process.Socket(), Start{large, pngOnly ? 1u : 0u}, fileFd))
     return Stopped(process, "could not be started");
   for (;;) {
     if (!wait.WaitReadable(process.Socket())) {
@@ -211,7 +269,7 @@ DecodedPicture Load(int fileFd, std::uint64_t fileBytes, bool pngOnly, ILoadQues
       if (choice) answer = PageAnswer{1, choice->page, choice->dotsPerInch};
       if (!Send(process.Socket(), answer)) return Stopped(process, "ended without an answer");
     } else if (Parse(packet, result)) {
-      process.Stop();
+      process.Release();
       if (result.error != static_cast<std::int32_t>(PictureError::None))
         return RefusePicture(static_cast<PictureError>(result.error), result.reason);
       PixelSurface pixels = MapPixels(fd.get(), result);

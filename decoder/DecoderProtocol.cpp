@@ -83,11 +83,11 @@ class Reader {
 
 }  // namespace
 
-bool Send(int socket, const Start& m) {
+bool Send(int socket, const Start& m, int fd) {
   Writer w(MessageType::Start);
   w.Put(m.largePictureBytes);
   w.Put(m.pngOnly);
-  return w.SendTo(socket);
+  return w.SendTo(socket, fd);
 }
 
 bool Send(int socket, const AgreeAnswer& m) {
@@ -181,7 +181,7 @@ bool Parse(const Packet& packet, Start& m) {
   Reader r(packet, MessageType::Start);
   m.largePictureBytes = r.Get<std::uint64_t>();
   m.pngOnly = r.Get<std::uint32_t>();
-  return r.Done() && m.pngOnly <= 1;
+  return r.Done(true) && m.pngOnly <= 1;
 }
 
 bool Parse(const Packet& packet, AgreeAnswer& m) {

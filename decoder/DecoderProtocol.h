@@ -15,11 +15,10 @@
 
 namespace plotmeter::decoder {
 
-// The decoder's descriptors: the socket to the program and the file it reads.
+// The decoder's socket to the program.
 constexpr int kSocketFd = 3;
-constexpr int kFileFd = 4;
 // The name the decoder's readers open the file under; no such path exists, the decoder answers
-// it with its descriptor (DecoderChild.cpp).
+// it with the descriptor that came with Start (DecoderChild.cpp).
 constexpr const char* kFilePath = "/plotmeter-decoder/picture";
 
 // No packet is longer; a longer one is refused.
@@ -31,7 +30,7 @@ constexpr int kMaxPages = 1 << 20;
 
 enum class MessageType : std::uint32_t {
   // program -> decoder
-  Start = 1,        // Start
+  Start = 1,        // Start, with the file to read
   AgreeAnswer = 2,  // AgreeAnswer
   PageAnswer = 3,   // PageAnswer
   // decoder -> program
@@ -80,7 +79,7 @@ struct Packet {
 };
 
 // Sends one message (and `fd` when not -1); false when the socket refuses it.
-bool Send(int socket, const Start& m);
+bool Send(int socket, const Start& m, int fd);
 bool Send(int socket, const AgreeAnswer& m);
 bool Send(int socket, const PageAnswer& m);
 bool Send(int socket, const AskAgree& m);

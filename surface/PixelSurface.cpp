@@ -48,9 +48,12 @@ constexpr std::size_t kMapThreshold = std::size_t{1} << 20;
 // machine's host must back anew), and loads and rotations swung tenfold from run to run.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
+SurfaceMapper g_mapper = nullptr;
+
 // Anonymous memory of `bytes`, starting on a huge page boundary when it is at least one huge
-// page long; null when refused.
+// page long (or g_mapper's memory); null when refused.
 COLORREF* MapPixels(std::size_t bytes) {
+  if (g_mapper) return static_cast<COLORREF*>(g_mapper(bytes));
   if (bytes < kHugePage || bytes > std::numeric_limits<std::size_t>::max() - kHugePage) {
     void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     return m == MAP_FAILED ? nullptr : static_cast<COLORREF*>(m);
@@ -87,6 +90,14 @@ std::optional<std::size_t> SurfaceBytes(std::int64_t width, std::int64_t height)
 }
 
 }  // namespace
+
+void SetSurfaceMapper(SurfaceMapper mapper) noexcept {
+#ifdef PLOTMETER_HAVE_MMAP
+  g_mapper = mapper;
+#else
+  (void)mapper;
+#endif
+}
 
 void detail::ReleasePixels::operator()(COLORREF* p) const noexcept {
 #ifdef PLOTMETER_HAVE_MUNMAP

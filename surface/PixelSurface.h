@@ -24,6 +24,13 @@ struct ReleasePixels {
 };
 }  // namespace detail
 
+// Where large surfaces get their memory instead of anonymous pages: a function that maps `bytes`
+// of zeroed, writable memory (which munmap gives back), or returns null to refuse. The decoder
+// process maps memory files with it, so that a picture's pixels can be handed over as they are.
+// Null (the default) for anonymous pages; set it before any surface is made.
+using SurfaceMapper = void* (*)(std::size_t bytes);
+void SetSurfaceMapper(SurfaceMapper mapper) noexcept;
+
 class PixelSurface {
  public:
   // Largest width or height accepted; a larger picture is refused rather than allocated.

@@ -34,6 +34,7 @@ int main() {
   Packet packet;
   Start start;
   if (Receive(kSocketFd, packet) != ReceiveStatus::Ok || !Parse(packet, start)) return 3;
+  close(packet.fd);
   const std::string mode = HOSTILE_MODE;
   if (mode == "abort") std::abort();
   if (mode == "garbage") {
