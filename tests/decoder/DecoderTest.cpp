@@ -78,6 +78,27 @@ TEST(DecoderProcess, GivesWhatTheInProcessReadersGive) {
   }
 }
 
+// A picture of more than a mebibyte is made in a memory file that is handed over as it is.
+TEST(DecoderProcess, HandsOverALargePictureAsItWasMade) {
+  class AtHighResolution final : public ILoadQuestions {
+   public:
+    std::uint64_t LargePictureBytes() const override { return std::uint64_t{1} << 40; }
+    bool AgreeToLargePicture(const PictureSize&) override { return true; }
+    std::optional<PageChoice> ChoosePage(int) override { return PageChoice{2, 1200}; }
+  } questions;
+  const std::string file = (kData / "pdf/two-pages.pdf").string();
+  const DecodedPicture expected = LoadPictureFile(file, questions);
+  ASSERT_GT(expected.pixels.PixelCount() * sizeof(COLORREF), std::size_t{1} << 20);
+  DecodedPicture got = LoadFileInDecoder(file, questions, BlockingDecoderWait());
+  ASSERT_EQ(got.error, PictureError::None) << got.reason;
+  EXPECT_EQ(got.page, 2);
+  EXPECT_EQ(got.dotsPerInch, 1200);
+  EXPECT_EQ(testing::FirstDifference(testing::FromSurface(expected.pixels), got.pixels), "");
+  // The pixels are the program's own to change.
+  got.pixels.SetPixel(0, 0, 0x123456);
+  EXPECT_EQ(got.pixels.GetPixel(0, 0), 0x123456u);
+}
+
 TEST(DecoderProcess, RefusesWhatTheReadersRefuseAndWhatIsNoFile) {
   FakeQuestions questions;
   EXPECT_EQ(LoadFileInDecoder("/no/such/file.png", questions, BlockingDecoderWait()).error,
