@@ -292,6 +292,12 @@ IDecoderWait& BlockingDecoderWait() {
   return wait;
 }
 
+void StartDecoderAhead() {
+  if (Spare() && Spare()->Running()) return;
+  Spare() = std::make_unique<CDecoderProcess>();
+  if (!Spare()->Start(DecoderExecutable())) Spare().reset();
+}
+
 std::string DecoderExecutable() {
   char self[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);

@@ -23,6 +23,10 @@ IDecoderWait& BlockingDecoderWait();
 // build made.
 std::string DecoderExecutable();
 
+// Starts the program's decoder ahead of the first load (it is started anew ahead of each load
+// after), so that the first load does not wait for it to start.
+void StartDecoderAhead();
+
 // The picture in the file at path, read by `executable` (a decoder speaking DecoderProtocol.h),
 // or a refusal: Missing when the file cannot be opened or is no regular file, Cancelled when
 // `wait` or a question cancels, otherwise what the decoder's reader decided or why the decoder

@@ -13,6 +13,8 @@ namespace plotmeter {
 
 bool LoadsInDecoder() { return true; }
 
+void PrepareLoads() { StartDecoderAhead(); }
+
 DecodedPicture LoadProgramPicture(const std::string& path, ILoadQuestions& questions,
                                   IDecoderWait& wait) {
   return LoadFileInDecoder(path, questions, wait);
@@ -26,6 +28,8 @@ DecodedPicture DecodeProgramPng(const std::uint8_t* data, std::size_t size,
 #else
 
 bool LoadsInDecoder() { return false; }
+
+void PrepareLoads() {}
 
 DecodedPicture LoadProgramPicture(const std::string& path, ILoadQuestions& questions,
                                   IDecoderWait&) {

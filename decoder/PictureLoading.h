@@ -16,6 +16,9 @@ namespace plotmeter {
 // Whether loads run in a decoder process.
 bool LoadsInDecoder();
 
+// Gets the first load ready where loads run in a decoder process: starts one ahead.
+void PrepareLoads();
+
 // The picture in the file at path (as LoadPictureFile reads it); `wait` is used while a decoder
 // process works.
 DecodedPicture LoadProgramPicture(const std::string& path, ILoadQuestions& questions,

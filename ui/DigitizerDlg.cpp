@@ -13,6 +13,7 @@
 #include "LoadWait.h"
 #include "MemoryProbe.h"
 #include "MenuBar.h"
+#include "PictureLoading.h"
 #include "PointsText.h"
 #include "Resources.h"
 #include "SaveFile.h"
@@ -86,6 +87,8 @@ bool CDigitizerDlg::OnInitDialog() {
   // the window to stand over.
   if (!m_strStartFile.empty())
     QTimer::singleShot(0, GetSafeHwnd(), [this] { OpenGraphFile(m_strStartFile); });
+  else
+    QTimer::singleShot(0, GetSafeHwnd(), [] { PrepareLoads(); });
   return true;
 }
 

@@ -10,6 +10,8 @@
 #include <QWindow>
 
 #include "PictureLoading.h"
+#include "WinApp.h"
+#include "Wnd.h"
 
 namespace plotmeter {
 
@@ -58,15 +60,26 @@ IPictureLoader& ProgramPictureLoader() {
   return loader;
 }
 
+// The window a box of the load stands over: the main window, else the active one.
+QWidget* DefaultOwner() {
+  if (CWnd* main = AfxGetMainWnd())
+    if (QWidget* w = main->GetSafeHwnd(); w && w->isVisible()) return w;
+  return QApplication::activeWindow();
+}
+
 CLoadWait::CLoadWait(const QString& caption, QWidget* owner)
-    : m_caption(caption), m_owner(owner ? owner : QApplication::activeWindow()) {
+    : m_caption(caption), m_owner(owner ? owner : DefaultOwner()) {
   m_clock.start();
   QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 CLoadWait::~CLoadWait() {
   QApplication::restoreOverrideCursor();
+  // The window that was active before the box showed is active again, whatever the window
+  // manager would choose once the box goes.
+  const bool boxActive = m_box && m_box->isActiveWindow();
   delete m_box;
+  if (boxActive && m_previous) m_previous->activateWindow();
 }
 
 bool CLoadWait::WaitReadable(int fd) {
@@ -96,6 +109,7 @@ bool CLoadWait::WaitReadable(int fd) {
 
 void CLoadWait::ShowBox() {
   if (m_box) return;
+  m_previous = QApplication::activeWindow();
   m_box = new QProgressDialog(QApplication::translate("CLoadWait", "Reading the picture..."),
                               QApplication::translate("CLoadWait", "Cancel"), 0, 0, m_owner);
   m_box->setObjectName(QLatin1String(kBoxName));

@@ -20,8 +20,8 @@ namespace plotmeter {
 class CLoadWait final : public QObject, public IDecoderWait {
   Q_OBJECT
  public:
-  // The box is captioned `caption` and owned by `owner` (the active window when null). The
-  // clock of the half second starts here.
+  // The box is captioned `caption` and owned by `owner` (when null, the main window, or the
+  // active one before it shows). The clock of the half second starts here.
   explicit CLoadWait(const QString& caption, QWidget* owner = nullptr);
   ~CLoadWait() override;
 
@@ -42,6 +42,7 @@ class CLoadWait final : public QObject, public IDecoderWait {
   QPointer<QWidget> m_owner;
   QElapsedTimer m_clock;
   QPointer<QProgressDialog> m_box;
+  QPointer<QWidget> m_previous;  // the active window when the box showed
   bool m_cancelled = false;
   bool m_waiting = false;
 };
