@@ -20,6 +20,7 @@
 #include <iterator>
 #include <vector>
 
+#include "AddressSanitizer.h"
 #include "DecoderProtocol.h"
 #include "FileBytes.h"
 #include "PictureFile.h"
@@ -282,6 +283,10 @@ bool InstallFilter() {
                    SCMP_SYS(lstat)})
     fail(call, EACCES);
   fail(SCMP_SYS(openat2), ENOSYS);
+#ifdef PLOTMETER_ADDRESS_SANITIZER
+  // AddressSanitizer tests whether memory is readable by writing it into a pipe.
+  allow(SCMP_SYS(pipe2));
+#endif
   fail(SCMP_SYS(ioctl), ENOTTY);
   ok = ok && seccomp_load(ctx) == 0;
   seccomp_release(ctx);

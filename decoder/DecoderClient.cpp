@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "AddressSanitizer.h"
 #include "DecoderProtocol.h"
 
 extern char** environ;
@@ -84,11 +85,16 @@ int Above(int fd) {
 }
 
 bool SetLimits(pid_t pid, const DecoderLimits& limits) {
-  const rlimit space{limits.addressSpace ? limits.addressSpace : RLIM_INFINITY, RLIM_INFINITY};
   const rlim_t seconds = limits.cpuSeconds ? limits.cpuSeconds : RLIM_INFINITY;
   const rlimit cpu{seconds, seconds};
-  return prlimit(pid, RLIMIT_AS, &space, nullptr) == 0 &&
-         prlimit(pid, RLIMIT_CPU, &cpu, nullptr) == 0;
+#ifdef PLOTMETER_ADDRESS_SANITIZER
+  // AddressSanitizer's shadow memory alone is terabytes of address space: no limit can hold it.
+  const bool space = true;
+#else
+  const rlimit limit{limits.addressSpace ? limits.addressSpace : RLIM_INFINITY, RLIM_INFINITY};
+  const bool space = prlimit(pid, RLIMIT_AS, &limit, nullptr) == 0;
+#endif
+  return space && prlimit(pid, RLIMIT_CPU, &cpu, nullptr) == 0;
 }
 
 // One decoder process, killed and reaped with its owner.

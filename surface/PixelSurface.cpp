@@ -9,12 +9,9 @@
 
 // Under AddressSanitizer every surface comes from the heap, whose blocks it fences, so that a
 // write just past a picture's end is caught; a mapping rounded up to whole pages would hide it.
-#if defined(__SANITIZE_ADDRESS__)
+#include "AddressSanitizer.h"
+#ifdef PLOTMETER_ADDRESS_SANITIZER
 #define PLOTMETER_SURFACES_ON_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PLOTMETER_SURFACES_ON_HEAP 1
-#endif
 #endif
 
 #if (defined(__unix__) || defined(__APPLE__)) && !defined(PLOTMETER_SURFACES_ON_HEAP)

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "AddressSanitizer.h"
 #include "DecoderChild.h"
 #include "DecoderClient.h"
 #include "FakeQuestions.h"
@@ -147,6 +148,9 @@ TEST(DecoderProcess, AMisbehavingDecoderIsARefusal) {
 }
 
 TEST(DecoderProcess, TheAddressSpaceIsLimitedByThePictureTheUserAllows) {
+#ifdef PLOTMETER_ADDRESS_SANITIZER
+  GTEST_SKIP() << "AddressSanitizer's shadow memory takes more address space than any limit";
+#endif
   const std::string file = (kData / "png/im-interlaced.png").string();
   const std::uint64_t large = std::uint64_t{64} << 20;
   FakeQuestions questions(large);
