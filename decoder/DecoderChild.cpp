@@ -74,10 +74,13 @@ bool LimitFilesToFonts() {
 // answer that is not one ends the process: the program has gone or refuses the load.
 class CProxyQuestions final : public ILoadQuestions {
  public:
-  explicit CProxyQuestions(std::uint64_t largePictureBytes) : m_large(largePictureBytes) {}
+  CProxyQuestions(std::uint64_t largePictureBytes, int copies)
+      : m_large(largePictureBytes), m_copies(copies) {}
   std::uint64_t LargePictureBytes() const override { return m_large; }
+  int PictureCopies() const override { return m_copies; }
   bool AgreeToLargePicture(const PictureSize& size) override {
-    if (!Send(kSocketFd, AskAgree{size.width, size.height, size.bytes})) _exit(3);
+    if (!Send(kSocketFd, AskAgree{size.width, size.height, size.pictureBytes, size.workingBytes}))
+      _exit(3);
     Packet packet;
     AgreeAnswer answer;
     if (Receive(kSocketFd, packet) != ReceiveStatus::Ok || !Parse(packet, answer)) _exit(3);
@@ -94,6 +97,7 @@ class CProxyQuestions final : public ILoadQuestions {
 
  private:
   std::uint64_t m_large;
+  int m_copies;
 };
 
 // The memory files behind the large surfaces (SetSurfaceMapper): the picture's own is handed
@@ -302,7 +306,7 @@ int RunDecoder() {
   if (Receive(kSocketFd, packet) != ReceiveStatus::Ok || !Parse(packet, start) || packet.fd < 0)
     return 3;
   g_fileFd = packet.fd;
-  CProxyQuestions questions(start.largePictureBytes);
+  CProxyQuestions questions(start.largePictureBytes, static_cast<int>(start.copies));
   DecodedPicture picture;
   if (start.pngOnly) {
     FileBytes bytes = ReadFileBytes(kFilePath);

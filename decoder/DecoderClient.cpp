@@ -246,7 +246,8 @@ DecodedPicture Load(int fileFd, std::uint64_t fileBytes, bool pngOnly, ILoadQues
   CDecoderProcess& process = *started;
   const std::uint64_t large = questions.LargePictureBytes();
   if (!SetLimits(process.Pid(), DecoderLimitsFor(fileBytes, large)) ||
-      !Send(process.Socket(), Start{large, pngOnly ? 1u : 0u}, fileFd))
+      !Send(process.Socket(),
+            Start{large, pngOnly ? 1u : 0u, questions.PictureCopies() > 1 ? 2u : 1u}, fileFd))
     return Stopped(process, "could not be started");
   for (;;) {
     if (!wait.WaitReadable(process.Socket())) {
@@ -262,10 +263,10 @@ DecodedPicture Load(int fileFd, std::uint64_t fileBytes, bool pngOnly, ILoadQues
     AskPage page;
     Result result;
     if (Parse(packet, agree)) {
-      const bool yes = agree.bytes <= large ||
-                       questions.AgreeToLargePicture({agree.width, agree.height, agree.bytes});
+      const PictureSize size = agree.Size();
+      const bool yes = size.bytes <= large || questions.AgreeToLargePicture(size);
       if (yes &&
-          !SetLimits(process.Pid(), DecoderLimitsFor(fileBytes, std::max(large, agree.bytes))))
+          !SetLimits(process.Pid(), DecoderLimitsFor(fileBytes, std::max(large, size.bytes))))
         return Stopped(process, "could not be given the memory");
       if (!Send(process.Socket(), AgreeAnswer{yes ? 1u : 0u}))
         return Stopped(process, "ended without an answer");

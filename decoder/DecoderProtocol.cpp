@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace plotmeter::decoder {
 
@@ -87,6 +88,7 @@ bool Send(int socket, const Start& m, int fd) {
   Writer w(MessageType::Start);
   w.Put(m.largePictureBytes);
   w.Put(m.pngOnly);
+  w.Put(m.copies);
   return w.SendTo(socket, fd);
 }
 
@@ -108,7 +110,8 @@ bool Send(int socket, const AskAgree& m) {
   Writer w(MessageType::AskAgree);
   w.Put(m.width);
   w.Put(m.height);
-  w.Put(m.bytes);
+  w.Put(m.pictureBytes);
+  w.Put(m.workingBytes);
   return w.SendTo(socket);
 }
 
@@ -181,7 +184,8 @@ bool Parse(const Packet& packet, Start& m) {
   Reader r(packet, MessageType::Start);
   m.largePictureBytes = r.Get<std::uint64_t>();
   m.pngOnly = r.Get<std::uint32_t>();
-  return r.Done(true) && m.pngOnly <= 1;
+  m.copies = r.Get<std::uint32_t>();
+  return r.Done(true) && m.pngOnly <= 1 && m.copies >= 1 && m.copies <= 2;
 }
 
 bool Parse(const Packet& packet, AgreeAnswer& m) {
@@ -202,10 +206,20 @@ bool Parse(const Packet& packet, AskAgree& m) {
   Reader r(packet, MessageType::AskAgree);
   m.width = r.Get<std::int64_t>();
   m.height = r.Get<std::int64_t>();
-  m.bytes = r.Get<std::uint64_t>();
-  return r.Done() && m.width >= 1 && m.width <= PixelSurface::kMaxSide && m.height >= 1 &&
-         m.height <= PixelSurface::kMaxSide &&
-         m.bytes == static_cast<std::uint64_t>(m.width) * static_cast<std::uint64_t>(m.height) * 4;
+  m.pictureBytes = r.Get<std::uint64_t>();
+  m.workingBytes = r.Get<std::uint64_t>();
+  if (!r.Done() || m.width < 1 || m.width > PixelSurface::kMaxSide || m.height < 1 ||
+      m.height > PixelSurface::kMaxSide)
+    return false;
+  const std::uint64_t one =
+      static_cast<std::uint64_t>(m.width) * static_cast<std::uint64_t>(m.height) * 4;
+  return m.pictureBytes == one || m.pictureBytes == 2 * one;
+}
+
+PictureSize AskAgree::Size() const {
+  const std::uint64_t total = pictureBytes + workingBytes;
+  return {width, height, total < pictureBytes ? std::numeric_limits<std::uint64_t>::max() : total,
+          pictureBytes, workingBytes};
 }
 
 bool Parse(const Packet& packet, AskPage& m) {

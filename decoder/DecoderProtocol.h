@@ -42,6 +42,7 @@ enum class MessageType : std::uint32_t {
 struct Start {
   std::uint64_t largePictureBytes = 0;
   std::uint32_t pngOnly = 0;  // 1: the bytes must be a PNG (a pasted picture)
+  std::uint32_t copies = 1;   // ILoadQuestions::PictureCopies of the program's load: 1 or 2
 };
 struct AgreeAnswer {
   std::uint32_t yes = 0;
@@ -51,10 +52,14 @@ struct PageAnswer {
   std::int32_t page = 0;
   std::int32_t dotsPerInch = 0;
 };
+// PictureSize's figures: the pixels kept (one or two copies of width x height x 4 bytes) and the
+// working memory beside them; their sum, saturated, is what the load takes.
 struct AskAgree {
   std::int64_t width = 0;
   std::int64_t height = 0;
-  std::uint64_t bytes = 0;
+  std::uint64_t pictureBytes = 0;
+  std::uint64_t workingBytes = 0;
+  PictureSize Size() const;
 };
 struct AskPage {
   std::int32_t pageCount = 0;

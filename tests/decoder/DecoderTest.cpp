@@ -20,6 +20,7 @@
 #include "DecoderClient.h"
 #include "FakeQuestions.h"
 #include "PictureFile.h"
+#include "PngReader.h"
 #include "TestPicture.h"
 
 namespace plotmeter {
@@ -130,6 +131,40 @@ TEST(DecoderProcess, AsksTheProgramBeforeALargePictureAndCancelsOnNo) {
   ASSERT_EQ(yes.asked.size(), 1u);
   EXPECT_EQ(yes.asked[0].width, picture.pixels.Width());
   EXPECT_EQ(yes.asked[0].height, picture.pixels.Height());
+
+  // The figures asked about are the in-process reader's: a paste's second copy, and the working
+  // memory of a reader that needs some (a progressive JPEG's coefficients), counted too.
+  const auto same = [](const PictureSize& a, const PictureSize& b) {
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    EXPECT_EQ(a.bytes, b.bytes);
+    EXPECT_EQ(a.pictureBytes, b.pictureBytes);
+    EXPECT_EQ(a.workingBytes, b.workingBytes);
+  };
+  const testing::Bytes png = testing::ReadBytes(file);
+  for (const int copies : {1, 2}) {
+    SCOPED_TRACE(copies);
+    FakeQuestions inProcess(16, false);
+    FakeQuestions decoder(16, false);
+    inProcess.copies = decoder.copies = copies;
+    EXPECT_EQ(DecodePng(png.data(), png.size(), inProcess).error, PictureError::Cancelled);
+    const DecodedPicture pasted =
+        DecodePngInDecoder(png.data(), png.size(), decoder, BlockingDecoderWait());
+    EXPECT_EQ(pasted.error, PictureError::Cancelled) << pasted.reason;
+    ASSERT_EQ(inProcess.asked.size(), 1u);
+    ASSERT_EQ(decoder.asked.size(), 1u);
+    same(decoder.asked[0], inProcess.asked[0]);
+  }
+  const std::string progressive = (kData / "memory/cjpeg-progressive-4096.jpg").string();
+  FakeQuestions inProcess(16, false);
+  FakeQuestions decoder(16, false);
+  EXPECT_EQ(LoadPictureFile(progressive, inProcess).error, PictureError::Cancelled);
+  const DecodedPicture declined = LoadFileInDecoder(progressive, decoder, BlockingDecoderWait());
+  EXPECT_EQ(declined.error, PictureError::Cancelled) << declined.reason;
+  ASSERT_EQ(inProcess.asked.size(), 1u);
+  ASSERT_EQ(decoder.asked.size(), 1u);
+  EXPECT_GT(decoder.asked[0].workingBytes, 0u);
+  same(decoder.asked[0], inProcess.asked[0]);
 }
 
 TEST(DecoderProcess, AMisbehavingDecoderIsARefusal) {

@@ -20,6 +20,7 @@ class FakeQuestions final : public ILoadQuestions {
 
   IPixelMemory& Memory() const override { return memory ? *memory : SystemPixelMemory(); }
   std::uint64_t LargePictureBytes() const override { return largeBytes; }
+  int PictureCopies() const override { return copies; }
   bool AgreeToLargePicture(const PictureSize& size) override {
     asked.push_back(size);
     return agree;
@@ -30,6 +31,7 @@ class FakeQuestions final : public ILoadQuestions {
   bool agree;
   std::vector<PictureSize> asked;
   IPixelMemory* memory = nullptr;
+  int copies = 1;
 };
 
 }  // namespace plotmeter::testing
