@@ -32,6 +32,14 @@ class CPointsDlg::Keys : public QObject {
     auto* key = static_cast<QKeyEvent*>(e);
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     CDigitizerDlg& owner = m_dlg.m_owner;
+    if (watched == m_dlg.m_pSetName) {
+      // Enter takes the name, and goes no further: the window stays.
+      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        m_dlg.EditCurrentSet();
+        return true;
+      }
+      return false;
+    }
     if (key->key() == Qt::Key_Delete && mods == Qt::NoModifier) {
       owner.RemovePoints(m_dlg.SelectedRows());
       return true;
@@ -114,6 +122,7 @@ bool CPointsDlg::OnInitDialog() {
   QWidget::setTabOrder(m_pTable, GetDlgItem(res::IDC_POINTS_COPY)->GetSafeHwnd());
   auto* keys = new Keys(*this, window);
   m_pTable->installEventFilter(keys);
+  m_pSetName->installEventFilter(keys);
   window->installEventFilter(keys);
   // A new selection draws the crosses again.
   QObject::connect(m_pTable->selectionModel(), &QItemSelectionModel::selectionChanged, window,
