@@ -88,7 +88,8 @@ CRect PlacePointsWindow(const CRect& mainWindow, const CRect& graphClient, const
 CPointsDlg::CPointsDlg(CDigitizerDlg& owner, CPointsModel& model)
     : CDialog(res::PointsDialog()), m_owner(owner), m_model(model) {
   SetAccessibleDescription(
-      "The points taken off the chart: number, picture pixel x and y, X value and Y value. "
+      "The points taken off the chart: number, picture pixel x and y, X value and Y value, "
+      "below the data sets (the set new points go to, its name, colour and marker). "
       "Delete removes the selected rows, Ctrl+C copies them, Ctrl+Z undoes the last change and "
       "Ctrl+Shift+Z redoes it.");
 }
