@@ -3,18 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "PictureFile.h"
-
 namespace plotmeter {
 
 namespace {
-
-class CPictureFileLoader final : public IPictureLoader {
- public:
-  DecodedPicture Load(const std::string& path, ILoadQuestions& questions) override {
-    return LoadPictureFile(path, questions);
-  }
-};
 
 // The document's memory and observer of reads for a load; answers ChoosePage with `choice`
 // (when given) while the document has that page, and leaves the rest, and a document without
@@ -57,11 +48,6 @@ PixelSurface CopyOf(const PixelSurface& pixels, IPixelMemory& memory) {
 }
 
 }  // namespace
-
-IPictureLoader& PictureFileLoader() {
-  static CPictureFileLoader loader;
-  return loader;
-}
 
 CGraphDocument::CGraphDocument(CCalibration& calibration, IPictureLoader& loader,
                                IPixelMemory& memory, IFileReadObserver* reads)

@@ -24,7 +24,8 @@ class IPictureLoader {
   virtual DecodedPicture Load(const std::string& path, ILoadQuestions& questions) = 0;
 };
 
-// The program's loader: LoadPictureFile (the file's content picks the reader).
+// The in-process loader: LoadPictureFile (the file's content picks the reader), in
+// plotmeter_document_files.
 IPictureLoader& PictureFileLoader();
 
 enum class RotateDirection { Clockwise, Anticlockwise };

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -103,7 +105,8 @@ struct PngHeader {
   // Opaque and not interlaced: libpng gives rows of R, G, B bytes, widened to pixels on the pool.
   bool threeBytes;
   // Palette pictures are read as one index byte per pixel and coloured here rather than by
-  // libpng, which gives indices beyond the palette black without a word.
+  // libpng, which gives indices beyond the palette black without a word; on the pool where the
+  // picture is not interlaced.
   bool indexed;
   unsigned paletteCount;
   COLORREF palette[256];  // already on white
@@ -196,50 +199,72 @@ bool ReadPixels(png_structp png, const PngHeader& header, COLORREF* pixels,
   return true;
 }
 
-// Rows of R, G, B bytes from libpng, kRows at a time, widened to the picture's pixels on the
-// pool while libpng decodes the next ones: the widening and the first touch of the picture's
-// fresh memory go off the decoding thread, which libpng's inflating keeps busy.
-class WideningRows {
+// Rows of R, G, B bytes or of palette indices from libpng, a slot of rows at a time, turned into
+// the picture's pixels on the pool while libpng decodes the next ones: the widening or colouring
+// and the first touch of the picture's fresh memory go off the decoding thread, which libpng's
+// inflating keeps busy. A slot holds some 16 rows, more in a small picture, so that handing
+// slots over (each may wake a worker) costs the decoding thread little.
+class RowsOnPool {
  public:
-  static constexpr int kRows = 16;
-
-  WideningRows(PixelSurface& pixels, ThreadPool& pool)
-      : m_pixels(pixels), m_group(pool), m_slots(static_cast<std::size_t>(pool.Threads()) + 1) {
-    const std::size_t bytes = static_cast<std::size_t>(pixels.Width()) * 3 * kRows;
+  // Rows of R, G, B bytes, or of index bytes where `palette` is given, of `paletteCount` colours
+  // (256 of them, those beyond the count black).
+  RowsOnPool(PixelSurface& pixels, ThreadPool& pool, const COLORREF* palette, unsigned paletteCount)
+      : m_pixels(pixels),
+        m_pPalette(palette),
+        m_nPaletteCount(paletteCount),
+        m_nPixelBytes(palette ? 1 : 3),
+        m_nRows(SlotRows(pixels, m_nPixelBytes, pool.Threads())),
+        m_group(pool),
+        m_slots(static_cast<std::size_t>(pool.Threads()) + 1) {
+    const std::size_t bytes = static_cast<std::size_t>(pixels.Width()) * m_nPixelBytes * m_nRows;
     for (Slot& slot : m_slots) {
-      slot.rgb.reset(new (std::nothrow) std::uint8_t[bytes]);
-      if (!slot.rgb) m_bOk = false;
+      slot.bytes.reset(new (std::nothrow) std::uint8_t[bytes]);
+      if (!slot.bytes) m_bOk = false;
     }
   }
-  ~WideningRows() { m_group.Wait(); }
-  WideningRows(const WideningRows&) = delete;
-  WideningRows& operator=(const WideningRows&) = delete;
+  ~RowsOnPool() { m_group.Wait(); }
+  RowsOnPool(const RowsOnPool&) = delete;
+  RowsOnPool& operator=(const RowsOnPool&) = delete;
   bool ok() const { return m_bOk; }
 
-  // Where the bytes of row y go; rows come in order from 0. The first row of a slot waits until
-  // the slot's last rows are widened.
+  // Where the bytes of row y go; rows come in order from 0, each told once in (RowIn). The
+  // first row of a slot waits until the slot's last rows are turned into pixels.
   std::uint8_t* Row(int y) {
     Slot& slot = SlotOf(y);
-    if (y % kRows == 0) {
+    if (y % m_nRows == 0) {
       std::unique_lock<std::mutex> lock(m_mutex);
       m_free.wait(lock, [&] { return !slot.bBusy; });
     }
-    return slot.rgb.get() + static_cast<std::size_t>(y % kRows) * m_pixels.Width() * 3;
+    return slot.bytes.get() +
+           static_cast<std::size_t>(y % m_nRows) * m_pixels.Width() * m_nPixelBytes;
   }
 
-  // Rows y0 .. y0 + rows - 1, a slot's, are in: widened on the pool.
-  void Hand(int y0, int rows) {
+  // Row y is in; the end of a slot or of the picture hands the slot over (Hand).
+  void RowIn(int y) {
+    m_nRowsIn = y + 1;
+    if (m_nRowsIn % m_nRows == 0 || m_nRowsIn == m_pixels.Height())
+      Hand(y - y % m_nRows, y % m_nRows + 1, m_nRowsIn == m_pixels.Height());
+  }
+
+  // After libpng stopped at a fault: the rows that came in whole before it and were not handed
+  // over yet, turned into pixels here, so that an index beyond the palette in them is found as
+  // it would be without the fault.
+  void TurnRowsIn() {
+    const int start = m_nRowsIn - m_nRowsIn % m_nRows;
+    if (m_nRowsIn > start) Turn(SlotOf(start), start, m_nRowsIn - start);
+  }
+
+  // Rows y0 .. y0 + rows - 1, a slot's, are in: turned into pixels on the pool, or here for the
+  // last slot, which nothing is decoded beside.
+  void Hand(int y0, int rows, bool last) {
     Slot& slot = SlotOf(y0);
+    if (last) return Turn(slot, y0, rows);
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       slot.bBusy = true;
     }
     m_group.Run([this, &slot, y0, rows](int) {
-      const std::size_t w = static_cast<std::size_t>(m_pixels.Width());
-      BackWithMemory(m_pixels.Row(y0), w * rows * sizeof(COLORREF));
-      const std::uint8_t* rgb = slot.rgb.get();
-      for (COLORREF *out = m_pixels.Row(y0), *end = out + w * rows; out < end; ++out, rgb += 3)
-        *out = COLORREF{rgb[0]} | (COLORREF{rgb[1]} << 8) | (COLORREF{rgb[2]} << 16);
+      Turn(slot, y0, rows);
       {
         std::lock_guard<std::mutex> lock(m_mutex);
         slot.bBusy = false;
@@ -248,29 +273,70 @@ class WideningRows {
     });
   }
 
+  // Waits for the rows handed over; then whether a pixel of theirs uses an index beyond the
+  // palette.
+  bool WaitBeyondPalette() {
+    m_group.Wait();
+    return m_bBeyondPalette.load(std::memory_order_relaxed);
+  }
+
  private:
   struct Slot {
-    std::unique_ptr<std::uint8_t[]> rgb;
-    bool bBusy = false;  // being widened; guarded by m_mutex
+    std::unique_ptr<std::uint8_t[]> bytes;
+    bool bBusy = false;  // being turned into pixels; guarded by m_mutex
   };
-  Slot& SlotOf(int y) { return m_slots[static_cast<std::size_t>(y / kRows) % m_slots.size()]; }
+
+  // Rows a slot: 16, or as many as make some 4 slots a thread of a small picture, up to 256 KiB.
+  static int SlotRows(const PixelSurface& pixels, std::size_t pixelBytes, int threads) {
+    constexpr std::size_t kMaxBytes = 256 * 1024;
+    const std::size_t rowBytes = static_cast<std::size_t>(pixels.Width()) * pixelBytes;
+    const int byThreads = pixels.Height() / (4 * threads);
+    const int byBytes = static_cast<int>(std::min<std::size_t>(kMaxBytes / rowBytes, 1 << 20));
+    return std::max(16, std::min(byThreads, byBytes));
+  }
+  Slot& SlotOf(int y) { return m_slots[static_cast<std::size_t>(y / m_nRows) % m_slots.size()]; }
+
+  void Turn(Slot& slot, int y0, int rows) {
+    const std::size_t count = static_cast<std::size_t>(m_pixels.Width()) * rows;
+    COLORREF* const out = m_pixels.Row(y0);
+    BackWithMemory(out, count * sizeof(COLORREF));
+    const std::uint8_t* in = slot.bytes.get();
+    if (m_pPalette) {
+      unsigned beyond = 0;
+      for (std::size_t i = 0; i < count; ++i) {
+        const unsigned index = in[i];
+        beyond |= index >= m_nPaletteCount;
+        out[i] = m_pPalette[index];
+      }
+      if (beyond) m_bBeyondPalette.store(true, std::memory_order_relaxed);
+    } else {
+      for (std::size_t i = 0; i < count; ++i, in += 3)
+        out[i] = COLORREF{in[0]} | (COLORREF{in[1]} << 8) | (COLORREF{in[2]} << 16);
+    }
+  }
 
   PixelSurface& m_pixels;
+  const COLORREF* m_pPalette;
+  unsigned m_nPaletteCount;
+  std::size_t m_nPixelBytes;
+  int m_nRows;        // a slot's
+  int m_nRowsIn = 0;  // rows 0 .. m_nRowsIn - 1 came in whole
   TaskGroup m_group;
   std::vector<Slot> m_slots;
   std::mutex m_mutex;
-  std::condition_variable m_free;  // a slot was widened
+  std::condition_variable m_free;  // a slot was turned into pixels
+  std::atomic<bool> m_bBeyondPalette{false};
   bool m_bOk = true;
 };
 
-// Reads the rows of a threeBytes picture into `rows`, then the chunks up to IEND.
-bool ReadThreeByteRows(png_structp png, const PngHeader& header, WideningRows* rows) {
+// Reads the rows of a picture that is not interlaced, of R, G, B or of index bytes, into `rows`,
+// then the chunks up to IEND.
+bool ReadRowsOnPool(png_structp png, const PngHeader& header, RowsOnPool* rows) {
   if (setjmp(png_jmpbuf(png))) return false;
   const int height = static_cast<int>(header.height);
   for (int y = 0; y < height; ++y) {
     png_read_row(png, rows->Row(y), nullptr);
-    if ((y + 1) % WideningRows::kRows == 0 || y + 1 == height)
-      rows->Hand(y - y % WideningRows::kRows, y % WideningRows::kRows + 1);
+    rows->RowIn(y);
   }
   png_read_end(png, nullptr);
   return true;
@@ -362,10 +428,16 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, ILoadQuesti
   PixelSurface pixels = questions.Memory().Allocate(header.width, header.height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(header.width, header.height);
   bool read;
-  if (header.threeBytes) {
-    WideningRows rows(pixels, ThreadPool::Shared());
+  if (header.threeBytes || (header.indexed && header.passes == 1)) {
+    RowsOnPool rows(pixels, ThreadPool::Shared(), header.indexed ? header.palette : nullptr,
+                    header.paletteCount);
     if (!rows.ok()) return RefuseNoMemoryFor(header.width, header.height);
-    read = ReadThreeByteRows(png, header, &rows);
+    read = ReadRowsOnPool(png, header, &rows);
+    if (!read) rows.TurnRowsIn();
+    // The rows that came in came before any fault libpng found later in the file.
+    if (rows.WaitBeyondPalette())
+      return RefusePicture(PictureError::Damaged,
+                           "damaged PNG: a pixel uses a palette index beyond the palette");
   } else {
     FirstTouchAhead touch(pixels.Data(), pixels.PixelCount() * sizeof(COLORREF),
                           ThreadPool::Shared());

@@ -9,18 +9,20 @@
 
 // Under AddressSanitizer every surface comes from the heap, whose blocks it fences, so that a
 // write just past a picture's end is caught; a mapping rounded up to whole pages would hide it.
-#if defined(__SANITIZE_ADDRESS__)
+#include "AddressSanitizer.h"
+#ifdef PLOTMETER_ADDRESS_SANITIZER
 #define PLOTMETER_SURFACES_ON_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PLOTMETER_SURFACES_ON_HEAP 1
-#endif
 #endif
 
 #if (defined(__unix__) || defined(__APPLE__)) && !defined(PLOTMETER_SURFACES_ON_HEAP)
 #include <sys/mman.h>
 #include <unistd.h>
 #define PLOTMETER_HAVE_MMAP 1
+#endif
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/mman.h>  // for adopted mappings, in every build
+#define PLOTMETER_HAVE_MUNMAP 1
 #endif
 
 namespace plotmeter {
@@ -39,9 +41,12 @@ constexpr std::size_t kMapThreshold = std::size_t{1} << 20;
 // machine's host must back anew), and loads and rotations swung tenfold from run to run.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
+SurfaceMapper g_mapper = nullptr;
+
 // Anonymous memory of `bytes`, starting on a huge page boundary when it is at least one huge
-// page long; null when refused.
+// page long (or g_mapper's memory); null when refused.
 COLORREF* MapPixels(std::size_t bytes) {
+  if (g_mapper) return static_cast<COLORREF*>(g_mapper(bytes));
   if (bytes < kHugePage || bytes > std::numeric_limits<std::size_t>::max() - kHugePage) {
     void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     return m == MAP_FAILED ? nullptr : static_cast<COLORREF*>(m);
@@ -79,8 +84,16 @@ std::optional<std::size_t> SurfaceBytes(std::int64_t width, std::int64_t height)
 
 }  // namespace
 
-void detail::ReleasePixels::operator()(COLORREF* p) const noexcept {
+void SetSurfaceMapper(SurfaceMapper mapper) noexcept {
 #ifdef PLOTMETER_HAVE_MMAP
+  g_mapper = mapper;
+#else
+  (void)mapper;
+#endif
+}
+
+void detail::ReleasePixels::operator()(COLORREF* p) const noexcept {
+#ifdef PLOTMETER_HAVE_MUNMAP
   if (mapped) {
     munmap(p, bytes);
     return;
@@ -130,6 +143,16 @@ PixelSurface IPixelMemory::Allocate(std::int64_t width, std::int64_t height) noe
 IPixelMemory& SystemPixelMemory() noexcept {
   static IPixelMemory memory;
   return memory;
+}
+
+PixelSurface PixelSurface::AdoptMapping(COLORREF* pixels, std::size_t bytes, int width,
+                                        int height) noexcept {
+  PixelSurface surface;
+  surface.pixels_ = std::unique_ptr<COLORREF[], detail::ReleasePixels>(
+      pixels, detail::ReleasePixels{bytes, true});
+  surface.width_ = width;
+  surface.height_ = height;
+  return surface;
 }
 
 }  // namespace plotmeter

@@ -26,6 +26,13 @@ struct ReleasePixels {
 };
 }  // namespace detail
 
+// Where large surfaces get their memory instead of anonymous pages: a function that maps `bytes`
+// of zeroed, writable memory (which munmap gives back), or returns null to refuse. The decoder
+// process maps memory files with it, so that a picture's pixels can be handed over as they are.
+// Null (the default) for anonymous pages; set it before any surface is made.
+using SurfaceMapper = void* (*)(std::size_t bytes);
+void SetSurfaceMapper(SurfaceMapper mapper) noexcept;
+
 class PixelSurface {
  public:
   // Largest width or height accepted; a larger picture is refused rather than allocated.
@@ -52,6 +59,12 @@ class PixelSurface {
   // available memory less a margin). Allocates nothing.
   static bool CanAllocate(std::int64_t width, std::int64_t height,
                           const IMemoryFigures& figures = SystemMemoryFigures()) noexcept;
+
+  // A surface over `bytes` of memory mapped by the caller (mmap, at least width x height x 4
+  // bytes, sides in 1..kMaxSide), which munmap gives back with the surface: pixels another
+  // process made, in a shared memory file.
+  static PixelSurface AdoptMapping(COLORREF* pixels, std::size_t bytes, int width,
+                                   int height) noexcept;
 
   bool IsNull() const { return pixels_ == nullptr; }
   int Width() const { return width_; }

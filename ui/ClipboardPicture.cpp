@@ -1,5 +1,6 @@
 #include "ClipboardPicture.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -8,7 +9,8 @@
 #include <QStringList>
 
 #include "AlphaOnWhite.h"
-#include "PngReader.h"
+#include "LoadWait.h"
+#include "PictureLoading.h"
 
 namespace plotmeter {
 
@@ -41,8 +43,9 @@ DecodedPicture PictureFromMimeData(const QMimeData* mime, ILoadQuestions& questi
   const QString format = PictureFormat(mime);
   if (format == QLatin1String(kPngType)) {
     const QByteArray png = mime->data(format);
-    return DecodePng(reinterpret_cast<const std::uint8_t*>(png.constData()),
-                     static_cast<std::size_t>(png.size()), questions);
+    CLoadWait wait(QApplication::applicationDisplayName());
+    return DecodeProgramPng(reinterpret_cast<const std::uint8_t*>(png.constData()),
+                            static_cast<std::size_t>(png.size()), questions, wait);
   }
   if (format == QLatin1String(kQtImageType))
     return PictureFromImage(qvariant_cast<QImage>(mime->imageData()), questions);

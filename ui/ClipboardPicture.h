@@ -23,7 +23,8 @@ QString PictureFormat(const QMimeData* mime);
 bool HoldsPicture(const QMimeData* mime);
 
 // The picture `mime` offers in PictureFormat's format: PNG data through the program's PNG reader
-// (as a PNG file is read), other data as Qt reads it, an image of Qt's as it is
+// in its decoder process (as a PNG file is read, PictureLoading.h, the windows waiting in a
+// CLoadWait), other data as Qt reads it, an image of Qt's as it is
 // (PictureFromImage); NotAPicture without any.
 DecodedPicture PictureFromMimeData(const QMimeData* mime, ILoadQuestions& questions);
 

@@ -10,8 +10,10 @@
 #include "DataExchange.h"
 #include "FileDialog.h"
 #include "LoadFailure.h"
+#include "LoadWait.h"
 #include "MemoryProbe.h"
 #include "MenuBar.h"
+#include "PictureLoading.h"
 #include "PointsText.h"
 #include "Resources.h"
 #include "SaveFile.h"
@@ -59,7 +61,7 @@ std::string DiscardPointsQuestion(std::size_t count) {
 
 CDigitizerDlg::CDigitizerDlg(CWnd* pParent, IPixelMemory& memory, IFileReadObserver* reads)
     : CDialog(res::MainDialog(), pParent),
-      CGraphDocument(*this, PictureFileLoader(), memory, reads),
+      CGraphDocument(*this, ProgramPictureLoader(), memory, reads),
       m_hIcon(res::MainIcon()) {}
 
 CDigitizerDlg::~CDigitizerDlg() = default;
@@ -90,6 +92,8 @@ bool CDigitizerDlg::OnInitDialog() {
   // the window to stand over.
   if (!m_strStartFile.empty())
     QTimer::singleShot(0, GetSafeHwnd(), [this] { OpenGraphFile(m_strStartFile); });
+  else
+    QTimer::singleShot(0, GetSafeHwnd(), [] { PrepareLoads(); });
   return true;
 }
 

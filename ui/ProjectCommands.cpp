@@ -16,9 +16,10 @@
 #include "DigitizerDlg.h"
 #include "FileDialog.h"
 #include "LoadFailure.h"
+#include "LoadWait.h"
 #include "MenuBar.h"
 #include "NumberText.h"
-#include "PngReader.h"
+#include "PictureLoading.h"
 #include "ProjectFile.h"
 #include "Resources.h"
 #include "SaveFile.h"
@@ -245,7 +246,8 @@ bool CDigitizerDlg::LoadProjectPicture(const PictureSource& picture, const std::
     TellLoadFailure(this, kCaptionOpenProject);
   } else {
     const auto* data = reinterpret_cast<const std::uint8_t*>(picture.png.data());
-    PasteGraph(DecodePng(data, picture.png.size(), questions));
+    CLoadWait wait(QString::fromUtf8(kCaptionOpenProject), GetSafeHwnd());
+    PasteGraph(DecodeProgramPng(data, picture.png.size(), questions, wait));
     if (IsLoadFailure(GetLastLoadError()))
       MessageBox(
           "Cannot open the project \"" + project + "\".\nThe picture it holds does not read.",

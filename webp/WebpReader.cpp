@@ -59,6 +59,40 @@ int WebpOrientation(const WebPDemuxer* demux) {
   return orientation;
 }
 
+struct DeleteIncrementalDecoder {
+  void operator()(WebPIDecoder* decoder) const { WebPIDelete(decoder); }
+};
+
+// Decodes a frame's data, data[0, size), into the output `config` gives, a part of the data at a
+// time, and calls rowsDone(begin, end) for each run of the frame's rows finished since the last;
+// libwebp writes no row again once it is finished. What WebPDecode would say of the whole data.
+template <class RowsDone>
+VP8StatusCode DecodeInParts(const std::uint8_t* data, std::size_t size, WebPDecoderConfig* config,
+                            RowsDone rowsDone) {
+  // Some 64 parts, of at least 64 KiB: the picture's rows come in as many runs, while each call
+  // costs libwebp little.
+  const std::size_t part = std::max<std::size_t>(size / 64, 64 * 1024);
+  const std::unique_ptr<WebPIDecoder, DeleteIncrementalDecoder> decoder(
+      WebPIDecode(nullptr, 0, config));
+  if (!decoder) return VP8_STATUS_OUT_OF_MEMORY;
+  VP8StatusCode status = VP8_STATUS_SUSPENDED;
+  int done = 0;
+  for (std::size_t given = 0; status == VP8_STATUS_SUSPENDED && given < size;) {
+    given += std::min(part, size - given);
+    // The data so far, in place: libwebp keeps no copy of it.
+    status = WebPIUpdate(decoder.get(), data, given);
+    int finished = 0;
+    if ((status == VP8_STATUS_OK || status == VP8_STATUS_SUSPENDED) &&
+        WebPIDecGetRGB(decoder.get(), &finished, nullptr, nullptr, nullptr) != nullptr &&
+        finished > done) {
+      rowsDone(done, finished);
+      done = finished;
+    }
+  }
+  // All of the data given and the frame not finished: it ends early.
+  return status == VP8_STATUS_SUSPENDED ? VP8_STATUS_NOT_ENOUGH_DATA : status;
+}
+
 }  // namespace
 
 bool HasWebpSignature(const std::uint8_t* data, std::size_t size) {
@@ -111,7 +145,7 @@ DecodedPicture DecodeWebp(const std::uint8_t* data, std::size_t size, ILoadQuest
     return RefusePicture(PictureError::NotAPicture, "libwebp: the decoder does not start");
   // One thread: libwebp's second thread (filtering beside the parsing of a lossy frame) made
   // a decode take from 0.8 to 1.15 of one thread's time, by where the system ran it; one thread
-  // is steady and, with the picture backed on the pool, as fast in the median.
+  // is steady, and the rows it has finished are laid on white on the pool meanwhile.
   config.options.use_threads = 0;
   config.output.colorspace = MODE_RGBA;
   config.output.is_external_memory = 1;
@@ -120,28 +154,48 @@ DecodedPicture DecodeWebp(const std::uint8_t* data, std::size_t size, ILoadQuest
   out.stride = static_cast<int>(width * 4);
   out.size = static_cast<std::size_t>(out.stride) * (frame.height - 1) +
              static_cast<std::size_t>(frame.width) * 4;
-  VP8StatusCode status = VP8_STATUS_OK;
-  {
-    // The fresh picture is backed with memory on the pool while libwebp decodes into it.
-    const BackMemoryAlongside backing(pixels.Data(), pixels.PixelCount() * sizeof(COLORREF), pool);
-    status = WebPDecode(frame.fragment.bytes, frame.fragment.size, &config);
-  }
-  WebPFreeDecBuffer(&config.output);
-  if (status != VP8_STATUS_OK) return RefuseFrom(status);
 
-  // The frame on white; the canvas around it is transparent, so white.
-  ForEachRange(pool, pixels.Height(), 64, [&](int begin, int end, int) {
+  // Canvas rows [begin, end) of the frame's rows, once decoded, on white; the canvas around
+  // the frame is transparent, so white.
+  const auto layFrameRows = [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
-      COLORREF* row = pixels.Row(y);
-      if (y < frame.y_offset || y >= frame.y_offset + frame.height) {
-        std::fill(row, row + pixels.Width(), kWhite);
-        continue;
-      }
+      COLORREF* const row = pixels.Row(y);
       COLORREF* const left = row + frame.x_offset;
       COLORREF* const right = left + frame.width;
       std::fill(row, left, kWhite);
       std::transform(left, right, left, OnWhite);
       std::fill(right, row + pixels.Width(), kWhite);
+    }
+  };
+  VP8StatusCode status = VP8_STATUS_OK;
+  {
+    // The fresh picture is backed with memory on the pool while libwebp decodes into it.
+    const BackMemoryAlongside backing(pixels.Data(), pixels.PixelCount() * sizeof(COLORREF), pool);
+    if (features.format == 1) {
+      // A lossy frame is decoded a part of its data at a time, and the rows finished so far
+      // are laid on white on the pool while the next are decoded.
+      TaskGroup group(pool);
+      status = DecodeInParts(frame.fragment.bytes, frame.fragment.size, &config,
+                             [&](int begin, int end) {
+                               group.Run([&layFrameRows, &frame, begin, end](int) {
+                                 layFrameRows(frame.y_offset + begin, frame.y_offset + end);
+                               });
+                             });
+    } else {
+      status = WebPDecode(frame.fragment.bytes, frame.fragment.size, &config);
+      if (status == VP8_STATUS_OK)
+        ForEachRange(pool, frame.height, 64, [&](int begin, int end, int) {
+          layFrameRows(frame.y_offset + begin, frame.y_offset + end);
+        });
+    }
+  }
+  WebPFreeDecBuffer(&config.output);
+  if (status != VP8_STATUS_OK) return RefuseFrom(status);
+  // The rows above and below the frame, white.
+  ForEachRange(pool, pixels.Height() - frame.height, 64, [&](int begin, int end, int) {
+    for (int i = begin; i < end; ++i) {
+      COLORREF* const row = pixels.Row(i < frame.y_offset ? i : i + frame.height);
+      std::fill(row, row + pixels.Width(), kWhite);
     }
   });
   pixels = OrientPicture(std::move(pixels), WebpOrientation(demux.get()), questions.Memory());

@@ -72,9 +72,16 @@ class FigureCollector : public benchmark::ConsoleReporter {
         if (v && *v != 0 && (!b || *v < *b)) b = v, best = &baseline;
       }
       const std::string label = cmp.peers ? "fastest peer" : cmp.baselines.front();
+      // Peers on a fresh heap are named so (peers.h).
+      const char* kind = !cmp.peers ? ""
+                         : best && best->find("Fresh") != std::string::npos
+                             ? "  (fastest peer, fresh heap)"
+                             : "  (fastest peer)";
+      // A ratio of another counter than the time names it.
+      const std::string counter = cmp.counter == "ms" ? "" : " " + cmp.counter;
       if (a && b)
-        std::printf("%s / %s: %.4g%s\n", cmp.name.c_str(), best->c_str(), *a / *b,
-                    cmp.peers ? "  (fastest peer)" : "");
+        std::printf("%s / %s%s: %.4g%s\n", cmp.name.c_str(), best->c_str(), counter.c_str(),
+                    *a / *b, kind);
       else
         std::printf("%s / %s: not measured\n", cmp.name.c_str(), label.c_str());
     }
@@ -112,6 +119,7 @@ class FigureCollector : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  plotmeter::bench::RegisterLastBenchmarks();
   FigureCollector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintFigures();

@@ -24,6 +24,17 @@ int CompareWithFastest(const std::string& name, const std::vector<std::string>& 
 
 namespace {
 
+struct Late {
+  std::string name;
+  void (*fn)(benchmark::State&);
+  bool manualTime;
+};
+
+std::vector<Late>& LateBenchmarks() {
+  static std::vector<Late> all;
+  return all;
+}
+
 // The q-quantile of v, linear between the two nearest ranks.
 double Quantile(const std::vector<double>& v, double q) {
   if (v.empty()) return 0;
@@ -51,6 +62,16 @@ void Repeated(benchmark::internal::Benchmark* b, int repetitions, bool manualTim
       ->ReportAggregatesOnly(true)
       ->ComputeStatistics("p10", p10)
       ->ComputeStatistics("p90", p90);
+}
+
+int RegisterLast(const std::string& name, void (*fn)(benchmark::State&), bool manualTime) {
+  LateBenchmarks().push_back({name, fn, manualTime});
+  return 0;
+}
+
+void RegisterLastBenchmarks() {
+  for (const Late& late : LateBenchmarks())
+    Repeated(benchmark::RegisterBenchmark(late.name.c_str(), late.fn), 20, late.manualTime);
 }
 
 }  // namespace plotmeter::bench

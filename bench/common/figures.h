@@ -2,6 +2,8 @@
 //   "<benchmark>: <value> <unit>"       for every user counter (the counter's key is its unit)
 //   "<benchmark>: <value> ms"           for the real time of one iteration
 //   "<benchmark> / <baseline>: <ratio>" for every comparison declared with PLOTMETER_RATIO
+//                                       of the time, "<benchmark> / <baseline> <counter>: <ratio>"
+//                                       of another counter
 //   "<benchmark> / <fastest peer>: <ratio>"  for PLOTMETER_RATIO_FASTEST, naming the fastest
 //   "<benchmark> spread p10-p90 / median: <ratio>" for benchmarks run with Repeated
 // Benchmarks with repetitions stand by their median.
@@ -25,6 +27,11 @@ int CompareWithFastest(const std::string& name, const std::vector<std::string>& 
 // benchmark sets, with manualTime); reports the median and the 1st and 9th deciles ("p10",
 // "p90"), from which the spread line is printed.
 void Repeated(benchmark::internal::Benchmark* b, int repetitions = 20, bool manualTime = false);
+
+// Registers `fn` as benchmark `name`, Repeated, to run after every benchmark declared with
+// BENCHMARK: for the peers measured on a fresh heap (FreshHeap in peers.h), whose allocator
+// settings stay for the rest of the process and so must not reach the others.
+int RegisterLast(const std::string& name, void (*fn)(benchmark::State&), bool manualTime);
 
 }  // namespace plotmeter::bench
 

@@ -14,4 +14,7 @@ struct Comparison {
 
 std::vector<Comparison>& Comparisons();
 
+// Hands the benchmarks of RegisterLast to Google Benchmark, behind those registered so far.
+void RegisterLastBenchmarks();
+
 }  // namespace plotmeter::bench

@@ -18,6 +18,12 @@ double StatusKiB(const char* key) {
   return 0;
 }
 
+void TrimHeap() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 bool ResetPeak() {
   std::ofstream clear("/proc/self/clear_refs");
   clear << "5";

@@ -6,6 +6,11 @@ namespace plotmeter::bench {
 // A kB figure of /proc/self/status ("VmRSS", "VmHWM"); 0 where there is none.
 double StatusKiB(const char* key);
 
+// Gives the free memory of the C library's heap back to the system, so that a peak measured
+// next counts what a load allocates, not what a last load left resident (glibc keeps freed
+// blocks below its threshold, up to 32 MiB each, mapped).
+void TrimHeap();
+
 // Starts the peak of resident memory afresh at the current resident size, where the system
 // allows it; false where it does not.
 bool ResetPeak();

@@ -6,6 +6,8 @@
 //   PillowReadEachIteration  Pillow's Image.open + load in a python3 child process, which
 //                            times its own loads
 // A peer that is not there skips with a note saying which Debian package brings it.
+// Each peer is measured twice: warm, in a loop of loads on glibc's default heap, and on a fresh
+// heap (FreshHeap; the Pillow child with the same settings), as a user's first open finds it.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -15,8 +17,14 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 
+#include "figures.h"
 #include "rate.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #ifdef PLOTMETER_BENCH_OPENCV
 #include <opencv2/imgcodecs.hpp>
@@ -27,11 +35,29 @@
 
 namespace plotmeter::bench {
 
+// glibc's initial threshold for mapping a block of its own rather than taking it from the heap.
+constexpr int kFirstMmapThreshold = 128 * 1024;
+
+// The heap as a program's first open of a picture finds it, for the load that follows: every
+// block of 128 KiB and more mapped fresh and unmapped when freed, and free memory given back
+// now. In a loop of loads on glibc's default heap, the first large free raises that threshold
+// (up to 32 MiB) and later loads reuse the pages of the last one, which no first open can, nor
+// our readers, which map each picture fresh. Fixing the thresholds ends glibc's adjusting them
+// for the rest of the process: benchmarks that call this are registered with RegisterLast.
+inline void FreshHeap() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, kFirstMmapThreshold);
+  mallopt(M_TRIM_THRESHOLD, kFirstMmapThreshold);
+  malloc_trim(0);
+#endif
+}
+
 inline void OpenCvReadEachIteration(benchmark::State& state, const std::string& path,
                                     std::size_t pixels) {
 #ifdef PLOTMETER_BENCH_OPENCV
+  cv::Mat image;  // freed once the run's time is taken, as every reader's picture is here
   for (auto _ : state) {
-    cv::Mat image = cv::imread(path, cv::IMREAD_UNCHANGED);
+    image = cv::imread(path, cv::IMREAD_UNCHANGED);
     if (image.empty()) return state.SkipWithError("OpenCV did not read the bench file");
     benchmark::DoNotOptimize(image.data);
   }
@@ -55,15 +81,16 @@ inline void VipsReadEachIteration(benchmark::State& state, const std::string& pa
     for (auto _ : state) break;
     return state.SkipWithError("libvips did not start");
   }
+  void* memory = nullptr;  // freed once the run's time is taken, as every reader's picture is here
   for (auto _ : state) {
     VipsImage* image = vips_image_new_from_file(path.c_str(), nullptr);
     std::size_t size = 0;
-    void* memory = image ? vips_image_write_to_memory(image, &size) : nullptr;
+    memory = image ? vips_image_write_to_memory(image, &size) : nullptr;
     if (image) g_object_unref(image);
     if (!memory) return state.SkipWithError("libvips did not read the bench file");
     benchmark::DoNotOptimize(memory);
-    g_free(memory);
   }
+  g_free(memory);
   SetPixelRate(state, pixels);
 #else
   (void)path, (void)pixels;
@@ -73,10 +100,16 @@ inline void VipsReadEachIteration(benchmark::State& state, const std::string& pa
 }
 
 // The times in ms of `count` loads of the file by Pillow, after one load that is not counted;
-// empty when python3 or Pillow is missing.
-inline std::deque<double> PillowLoadTimes(const std::string& path, int count) {
+// empty when python3 or Pillow is missing. With `fresh`, the child's heap maps every block of
+// glibc's first threshold and more fresh, as FreshHeap does.
+inline std::deque<double> PillowLoadTimes(const std::string& path, int count, bool fresh) {
   // The system's python3, where the Debian package python3-pil puts Pillow.
+  const std::string heap =
+      fresh ? "MALLOC_MMAP_THRESHOLD_=" + std::to_string(kFirstMmapThreshold) +
+                  " MALLOC_TRIM_THRESHOLD_=" + std::to_string(kFirstMmapThreshold) + " "
+            : "";
   const std::string command =
+      heap +
       "/usr/bin/python3 -c '"
       "import sys, time\n"
       "from PIL import Image\n"
@@ -99,11 +132,11 @@ inline std::deque<double> PillowLoadTimes(const std::string& path, int count) {
 // Pillow's loads, timed by the child: one child for every `batch` runs, each run taking the
 // next time. Use with UseManualTime.
 inline void PillowReadEachIteration(benchmark::State& state, const std::string& path,
-                                    std::size_t pixels, int batch = 20) {
-  static std::map<std::string, std::deque<double>> pending;
-  std::deque<double>& times = pending[path];
+                                    std::size_t pixels, bool fresh = false, int batch = 20) {
+  static std::map<std::pair<std::string, bool>, std::deque<double>> pending;
+  std::deque<double>& times = pending[{path, fresh}];
   for (auto _ : state) {
-    if (times.empty()) times = PillowLoadTimes(path, batch);
+    if (times.empty()) times = PillowLoadTimes(path, batch, fresh);
     if (times.empty())
       return state.SkipWithError("Pillow did not read the bench file (python3-pil)");
     state.SetIterationTime(times.front() / 1000);
@@ -112,4 +145,27 @@ inline void PillowReadEachIteration(benchmark::State& state, const std::string& 
   SetPixelRate(state, pixels);
 }
 
+// The peer's loop on a fresh heap: Peer##ReadEachIteration after FreshHeap for OpenCv and Vips,
+// Pillow's child with the same heap settings.
+inline void OpenCvFreshReadEachIteration(benchmark::State& state, const std::string& path,
+                                         std::size_t pixels) {
+  FreshHeap();
+  OpenCvReadEachIteration(state, path, pixels);
+}
+inline void VipsFreshReadEachIteration(benchmark::State& state, const std::string& path,
+                                       std::size_t pixels) {
+  FreshHeap();
+  VipsReadEachIteration(state, path, pixels);
+}
+inline void PillowFreshReadEachIteration(benchmark::State& state, const std::string& path,
+                                         std::size_t pixels) {
+  PillowReadEachIteration(state, path, pixels, true);
+}
+
 }  // namespace plotmeter::bench
+
+// Registers BM_<name>, a function of this file, to run after the other benchmarks
+// (RegisterLast): for those on a fresh heap.
+#define PLOTMETER_LAST(name, manualTime)                                                \
+  static const int PLOTMETER_RATIO_CAT(plotmeter_last_, __COUNTER__) [[maybe_unused]] = \
+      ::plotmeter::bench::RegisterLast("BM_" #name, BM_##name, manualTime)

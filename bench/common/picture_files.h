@@ -48,13 +48,16 @@ class TempFolder {
 // nobody to ask does (DeclineLoadQuestions); a picture of `pixels` pixels. Also
 // reports the peak of resident memory during the loads, less what was resident before, as a
 // ratio to the picture's own 4 bytes a pixel ("peak/raw"), where the system lets the peak be
-// reset.
+// reset. The picture is freed after its run is timed, as the peers' are.
 template <DecodedPicture (*Load)(const std::string&, ILoadQuestions&)>
 void LoadEachIteration(benchmark::State& state, const std::string& path, std::size_t pixels) {
+  TrimHeap();
   const bool peakReset = ResetPeak();
   const double before = StatusKiB("VmRSS");
+  // Freed once the run's time is taken: an open ends with the picture, as the peers' do.
+  DecodedPicture picture;
   for (auto _ : state) {
-    DecodedPicture picture = Load(path, DeclineLoadQuestions());
+    picture = Load(path, DeclineLoadQuestions());
     if (picture.IsNull()) {
       state.SkipWithError(("the bench file did not load: " + picture.reason).c_str());
       return;

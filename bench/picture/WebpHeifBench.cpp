@@ -2,14 +2,17 @@
 // cache, one load a run:
 //   BM_LoadWebpFile, BM_LoadLosslessWebpFile  our reader from the path, 8000 x 6000 lossy
 //                                     (quality 90) and lossless WebP
-//   BM_LoadHeifFile                   our reader from the path, a 4032 x 3024 HEIC (a phone
-//                                     photo's sides; quality 90, 4:2:0, x265)
+//   BM_LoadHeifFile, BM_LoadAvifFile  our reader from the path, a 4032 x 3024 HEIC (a phone
+//                                     photo's sides; quality 90, 4:2:0, x265) and the same as
+//                                     AVIF (libaom)
 //   BM_OpenCv*, BM_Vips*, BM_Pillow*  the peers' readers on the same files (peers.h); OpenCV and
 //                                     Pillow read no HEIF here
 //   BM_Libwebp*ReusedBuffer           libwebp's WebPDecodeRGBAInto of the file's bytes in memory
-//                                     into a buffer touched before: the limit of a WebP load
-//   BM_LibheifDecode                  libheif's decode of the file's bytes in memory to RGBA, in
-//                                     the buffer libheif allocates: the limit of a HEIF load
+//                                     into a buffer touched before: the limit of a WebP load;
+//                                     ...Threaded... the same with libwebp's threads
+//   BM_LibheifDecode, ...AvifDecode   libheif's decode of the file's bytes in memory to RGBA, in
+//                                     the buffer libheif allocates: the limit of a HEIF load, in
+//                                     time and in peak memory
 // Loads run 20 times each and stand by their median; ours are compared with each peer and with
 // the fastest.
 #include <benchmark/benchmark.h>
@@ -72,13 +75,13 @@ void WriteWebp(const std::string& path, const std::vector<unsigned char>& rgb, b
   WebPPictureFree(&picture);
 }
 
-// libheif's HEVC encoder (x265) as heif-enc drives it, quality 90. Without the encoder no file
-// is written, and the HEIF loads skip.
-void WriteHeif(const std::string& path, const std::vector<unsigned char>& rgb) {
+// libheif's HEVC encoder (x265) as heif-enc drives it, quality 90, or its AV1 encoder (libaom)
+// as heif-enc -A does. Without the encoder no file is written, and the loads skip.
+void WriteHeif(const std::string& path, const std::vector<unsigned char>& rgb,
+               heif_compression_format format = heif_compression_HEVC) {
   heif_context* context = heif_context_alloc();
   heif_encoder* encoder = nullptr;
-  if (heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code !=
-      heif_error_Ok) {
+  if (heif_context_get_encoder_for_format(context, format, &encoder).code != heif_error_Ok) {
     heif_context_free(context);
     return;
   }
@@ -106,19 +109,23 @@ class BenchFiles {
       : folder_("plotmeter_webp_heif_bench_"),
         webp_(folder_.File("chart-8000x6000.webp")),
         losslessWebp_(folder_.File("chart-8000x6000-lossless.webp")),
-        heif_(folder_.File("chart-4032x3024.heic")) {
+        heif_(folder_.File("chart-4032x3024.heic")),
+        avif_(folder_.File("chart-4032x3024.avif")) {
     const std::vector<unsigned char> chart = ChartRgb(kWebp);
     WriteWebp(webp_, chart, false);
     WriteWebp(losslessWebp_, chart, true);
-    WriteHeif(heif_, ChartRgb(kHeif));
+    const std::vector<unsigned char> photo = ChartRgb(kHeif);
+    WriteHeif(heif_, photo);
+    WriteHeif(avif_, photo, heif_compression_AV1);
   }
   const std::string& Webp() const { return webp_; }
   const std::string& LosslessWebp() const { return losslessWebp_; }
   const std::string& Heif() const { return heif_; }
+  const std::string& Avif() const { return avif_; }
 
  private:
   bench::TempFolder folder_;
-  std::string webp_, losslessWebp_, heif_;
+  std::string webp_, losslessWebp_, heif_, avif_;
 };
 
 const BenchFiles& Files() {
@@ -142,9 +149,33 @@ void LibwebpReusedBuffer(benchmark::State& state, const std::string& path) {
   bench::SetPixelRate(state, kWebp.Pixels());
 }
 
+// libwebp's advanced decode with its threads (filtering beside parsing) of the file's bytes,
+// read once, into one buffer touched before.
+void LibwebpThreadedReusedBuffer(benchmark::State& state, const std::string& path) {
+  const std::vector<std::uint8_t> webp = ReadFile(path);
+  std::vector<std::uint8_t> out(kWebp.Pixels() * 4, 0);
+  for (auto _ : state) {
+    WebPDecoderConfig config;
+    WebPInitDecoderConfig(&config);
+    config.options.use_threads = 1;
+    config.output.colorspace = MODE_RGBA;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = out.data();
+    config.output.u.RGBA.stride = kWebp.width * 4;
+    config.output.u.RGBA.size = out.size();
+    if (WebPDecode(webp.data(), webp.size(), &config) != VP8_STATUS_OK)
+      return state.SkipWithError("libwebp did not decode the bench file");
+    benchmark::DoNotOptimize(out.data());
+  }
+  bench::SetPixelRate(state, kWebp.Pixels());
+}
+
 // libheif's decode of the file's bytes, read once, to interleaved RGBA in a picture of its own.
 void LibheifDecode(benchmark::State& state, const std::string& path) {
   const std::vector<std::uint8_t> heif = ReadFile(path);
+  bench::TrimHeap();
+  const bool peakReset = bench::ResetPeak();
+  const double before = bench::StatusKiB("VmRSS");
   for (auto _ : state) {
     heif_context* context = heif_context_alloc();
     heif_image_handle* handle = nullptr;
@@ -162,6 +193,11 @@ void LibheifDecode(benchmark::State& state, const std::string& path) {
     heif_context_free(context);
     if (!decoded) return state.SkipWithError("libheif did not decode the bench file");
   }
+  // As LoadEachIteration reports ours: the peak of resident memory over the picture's 4 bytes a
+  // pixel.
+  if (peakReset)
+    state.counters["peak/raw"] =
+        (bench::StatusKiB("VmHWM") - before) * 1024 / (4.0 * kHeif.Pixels());
   bench::SetPixelRate(state, kHeif.Pixels());
 }
 
@@ -170,12 +206,17 @@ void LibheifDecode(benchmark::State& state, const std::string& path) {
     bench::LoadEachIteration<Load>(state, Files().file(), sides.Pixels()); \
   }                                                                        \
   BENCHMARK(BM_##Load)->Apply([](auto* b) { bench::Repeated(b); })
-// A peer's reader; manualTime for the peers that time themselves (Pillow).
-#define PLOTMETER_BENCH_PEER(Peer, Kind, file, sides, manualTime)          \
-  void BM_##Peer##Kind(benchmark::State& state) {                          \
-    bench::Peer##ReadEachIteration(state, Files().file(), sides.Pixels()); \
-  }                                                                        \
-  BENCHMARK(BM_##Peer##Kind)->Apply([](auto* b) { bench::Repeated(b, 20, manualTime); })
+// A peer's reader, warm and on a fresh heap (peers.h); manualTime for the peers that time
+// themselves (Pillow).
+#define PLOTMETER_BENCH_PEER(Peer, Kind, file, sides, manualTime)                         \
+  void BM_##Peer##Kind(benchmark::State& state) {                                         \
+    bench::Peer##ReadEachIteration(state, Files().file(), sides.Pixels());                \
+  }                                                                                       \
+  BENCHMARK(BM_##Peer##Kind)->Apply([](auto* b) { bench::Repeated(b, 20, manualTime); }); \
+  void BM_##Peer##Kind##Fresh(benchmark::State& state) {                                  \
+    bench::Peer##FreshReadEachIteration(state, Files().file(), sides.Pixels());           \
+  }                                                                                       \
+  PLOTMETER_LAST(Peer##Kind##Fresh, manualTime)
 
 PLOTMETER_BENCH_OURS(LoadWebpFile, Webp, kWebp);
 PLOTMETER_BENCH_PEER(OpenCv, Webp, Webp, kWebp, false);
@@ -183,6 +224,10 @@ PLOTMETER_BENCH_PEER(Vips, Webp, Webp, kWebp, false);
 PLOTMETER_BENCH_PEER(Pillow, Webp, Webp, kWebp, true);
 void BM_LibwebpReusedBuffer(benchmark::State& state) { LibwebpReusedBuffer(state, Files().Webp()); }
 BENCHMARK(BM_LibwebpReusedBuffer)->Apply([](auto* b) { bench::Repeated(b); });
+void BM_LibwebpThreadedReusedBuffer(benchmark::State& state) {
+  LibwebpThreadedReusedBuffer(state, Files().Webp());
+}
+BENCHMARK(BM_LibwebpThreadedReusedBuffer)->Apply([](auto* b) { bench::Repeated(b); });
 
 PLOTMETER_BENCH_OURS(LoadLosslessWebpFile, LosslessWebp, kWebp);
 PLOTMETER_BENCH_PEER(OpenCv, LosslessWebp, LosslessWebp, kWebp, false);
@@ -198,12 +243,23 @@ PLOTMETER_BENCH_PEER(Vips, Heif, Heif, kHeif, false);
 void BM_LibheifDecode(benchmark::State& state) { LibheifDecode(state, Files().Heif()); }
 BENCHMARK(BM_LibheifDecode)->Apply([](auto* b) { bench::Repeated(b); });
 
+DecodedPicture LoadAvifFile(const std::string& path, ILoadQuestions& questions) {
+  return LoadHeifFile(path, questions);
+}
+PLOTMETER_BENCH_OURS(LoadAvifFile, Avif, kHeif);
+PLOTMETER_BENCH_PEER(Vips, Avif, Avif, kHeif, false);
+void BM_LibheifAvifDecode(benchmark::State& state) { LibheifDecode(state, Files().Avif()); }
+BENCHMARK(BM_LibheifAvifDecode)->Apply([](auto* b) { bench::Repeated(b); });
+
 PLOTMETER_RATIO("BM_LoadWebpFile/real_time", "BM_OpenCvWebp/real_time", "ms");
 PLOTMETER_RATIO("BM_LoadWebpFile/real_time", "BM_VipsWebp/real_time", "ms");
 PLOTMETER_RATIO("BM_LoadWebpFile/real_time", "BM_PillowWebp/manual_time", "ms");
 PLOTMETER_RATIO("BM_LoadWebpFile/real_time", "BM_LibwebpReusedBuffer/real_time", "ms");
+PLOTMETER_RATIO("BM_LoadWebpFile/real_time", "BM_LibwebpThreadedReusedBuffer/real_time", "ms");
 PLOTMETER_RATIO_FASTEST("BM_LoadWebpFile/real_time", "ms", "BM_OpenCvWebp/real_time",
                         "BM_VipsWebp/real_time", "BM_PillowWebp/manual_time");
+PLOTMETER_RATIO_FASTEST("BM_LoadWebpFile/real_time", "ms", "BM_OpenCvWebpFresh/real_time",
+                        "BM_VipsWebpFresh/real_time", "BM_PillowWebpFresh/manual_time");
 PLOTMETER_RATIO("BM_LoadLosslessWebpFile/real_time", "BM_OpenCvLosslessWebp/real_time", "ms");
 PLOTMETER_RATIO("BM_LoadLosslessWebpFile/real_time", "BM_VipsLosslessWebp/real_time", "ms");
 PLOTMETER_RATIO("BM_LoadLosslessWebpFile/real_time", "BM_PillowLosslessWebp/manual_time", "ms");
@@ -212,10 +268,21 @@ PLOTMETER_RATIO("BM_LoadLosslessWebpFile/real_time", "BM_LibwebpLosslessReusedBu
 PLOTMETER_RATIO_FASTEST("BM_LoadLosslessWebpFile/real_time", "ms",
                         "BM_OpenCvLosslessWebp/real_time", "BM_VipsLosslessWebp/real_time",
                         "BM_PillowLosslessWebp/manual_time");
+PLOTMETER_RATIO_FASTEST("BM_LoadLosslessWebpFile/real_time", "ms",
+                        "BM_OpenCvLosslessWebpFresh/real_time",
+                        "BM_VipsLosslessWebpFresh/real_time",
+                        "BM_PillowLosslessWebpFresh/manual_time");
 PLOTMETER_RATIO("BM_LoadHeifFile/real_time", "BM_VipsHeif/real_time", "ms");
 PLOTMETER_RATIO("BM_LoadHeifFile/real_time", "BM_LibheifDecode/real_time", "ms");
 // Pillow and OpenCV read no HEIF here: libvips is the peer, libheif's own decode the limit.
 PLOTMETER_RATIO_FASTEST("BM_LoadHeifFile/real_time", "ms", "BM_VipsHeif/real_time");
+PLOTMETER_RATIO_FASTEST("BM_LoadHeifFile/real_time", "ms", "BM_VipsHeifFresh/real_time");
+PLOTMETER_RATIO("BM_LoadHeifFile/real_time", "BM_LibheifDecode/real_time", "peak/raw");
+PLOTMETER_RATIO("BM_LoadAvifFile/real_time", "BM_VipsAvif/real_time", "ms");
+PLOTMETER_RATIO("BM_LoadAvifFile/real_time", "BM_LibheifAvifDecode/real_time", "ms");
+PLOTMETER_RATIO("BM_LoadAvifFile/real_time", "BM_LibheifAvifDecode/real_time", "peak/raw");
+PLOTMETER_RATIO_FASTEST("BM_LoadAvifFile/real_time", "ms", "BM_VipsAvif/real_time");
+PLOTMETER_RATIO_FASTEST("BM_LoadAvifFile/real_time", "ms", "BM_VipsAvifFresh/real_time");
 
 }  // namespace
 }  // namespace plotmeter

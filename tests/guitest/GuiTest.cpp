@@ -85,6 +85,9 @@ std::vector<std::string> ModalAnswerer::Messages() const {
 void ModalAnswerer::Poll() {
   QWidget* modal = QApplication::activeModalWidget();
   if (!modal || !modal->isVisible()) return;
+  // The box a slow load shows (CLoadWait::kBoxName) asks nothing: it goes when the load ends,
+  // and rejecting it would cancel the load a test waits for.
+  if (modal->objectName() == QLatin1String("plotmeter-load-wait")) return;
   for (const QPointer<QWidget>& done : m_answered)
     if (done == modal) return;
   m_answered.emplace_back(modal);

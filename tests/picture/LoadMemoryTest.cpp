@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "AddressSanitizer.h"
 #include "LoadQuestions.h"
 #include "MemoryProbe.h"
 #include "PictureFile.h"
@@ -90,12 +91,8 @@ TEST(LoadMemory, TheFigureCoversThePeakOfTheLoad) {
     std::ofstream(std::getenv(kOutVariable)) << OwnPeak();
     std::_Exit(status);
   }
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef PLOTMETER_ADDRESS_SANITIZER
   GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine are no load's";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine are no load's";
-#endif
 #endif
   const struct Case {
     const char* file;

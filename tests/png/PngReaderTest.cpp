@@ -473,16 +473,52 @@ TEST(PngReader, SkipsTextChunksOfAnyLength) {
   EXPECT_EQ(testing::FirstDifference(Expected(spec), picture.pixels), "");
 }
 
+// Wherever the index lies: in rows coloured on the pool, in the last rows, which the decoding
+// thread colours, or in an interlaced picture; and before damage later in the file, which libpng
+// finds after the index.
 TEST(PngReader, RefusesPaletteIndicesBeyondThePalette) {
-  PngSpec spec;
-  spec.width = spec.height = 4;
-  spec.colorType = PNG_COLOR_TYPE_PALETTE;
-  spec.palette = {{0, 0, 0}, {255, 255, 255}};
-  spec.samples = [](int x, int y, int) { return std::uint32_t(x + y == 6 ? 2 : (x + y) & 1); };
-  spec.anyIndex = true;
-  const DecodedPicture picture = Decode(EncodePng(spec));
-  EXPECT_TRUE(picture.IsNull());
-  EXPECT_EQ(picture.error, PictureError::Damaged) << picture.reason;
+  const struct {
+    const char* name;
+    int height;
+    int row;  // the one holding an index beyond the palette
+    bool interlaced;
+    bool cutImageData;  // the image data's second half taken out, its CRC made to match
+  } cases[] = {
+      {"a small picture", 4, 3, false, false},
+      {"an early row of a tall picture", 400, 0, false, false},
+      {"the last row of a tall picture", 400, 399, false, false},
+      {"an interlaced picture", 400, 200, true, false},
+      {"an early row, the image data cut short rows after it", 400, 0, false, true},
+      {"the first row, the image data cut short a few rows after it", 12, 0, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PngSpec spec;
+    spec.width = 64;
+    spec.height = c.height;
+    spec.interlaced = c.interlaced;
+    spec.colorType = PNG_COLOR_TYPE_PALETTE;
+    spec.palette = {{0, 0, 0}, {255, 255, 255}};
+    // Indices that compress poorly, so that half the image data holds about half the rows.
+    const int row = c.row;
+    spec.samples = [row](int x, int y, int) {
+      const std::uint32_t h = (std::uint32_t(x) * 73856093u) ^ (std::uint32_t(y) * 19349663u);
+      return y == row && x == 3 ? 2u : (h >> 7) & 1u;
+    };
+    spec.anyIndex = true;
+    Bytes b = EncodePng(spec);
+    if (c.cutImageData) {
+      const std::size_t idat = FindChunk(b, "IDAT");
+      const std::uint32_t length = Get32(b, idat);
+      b.erase(b.begin() + idat + 8 + length / 2, b.begin() + idat + 8 + length);
+      Put32(b, idat, length / 2);
+      FixCrc(b, idat);
+    }
+    const DecodedPicture picture = Decode(b);
+    EXPECT_TRUE(picture.IsNull());
+    EXPECT_EQ(picture.error, PictureError::Damaged) << picture.reason;
+    EXPECT_NE(picture.reason.find("palette"), std::string::npos) << picture.reason;
+  }
 }
 
 }  // namespace

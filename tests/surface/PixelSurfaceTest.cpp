@@ -1,3 +1,4 @@
+#include "AddressSanitizer.h"
 #include "PixelSurface.h"
 
 #include <gtest/gtest.h>
@@ -56,15 +57,7 @@ TEST(PixelSurface, LargeSurfaceIsWritableEverywhere) {
   EXPECT_EQ(moved.GetPixel(4095, 1023), 2u);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PLOTMETER_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PLOTMETER_TEST_ASAN 1
-#endif
-#endif
-
-#ifdef PLOTMETER_TEST_ASAN
+#ifdef PLOTMETER_ADDRESS_SANITIZER
 // A surface whose size is no whole number of pages: a write one pixel past its end lands in
 // the page's slack unless the surface is fenced, which is what AddressSanitizer is there for.
 TEST(PixelSurfaceDeathTest, SanitizerSeesAWritePastTheEnd) {

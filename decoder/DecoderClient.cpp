@@ -1,0 +1,353 @@
+#include "DecoderClient.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "AddressSanitizer.h"
+#include "DecoderProtocol.h"
+
+extern char** environ;
+
+namespace plotmeter {
+
+namespace {
+
+using namespace decoder;
+
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+// The decoder's libraries, their threads' stacks and the readers' own tables.
+constexpr std::uint64_t kBaseAddressSpace = 1024 * kMiB;
+constexpr std::uint64_t kBaseCpuSeconds = 60;
+// A second of processor time more for every this many bytes of pixels.
+constexpr std::uint64_t kBytesPerCpuSecond = 8 * kMiB;
+
+std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
+  return a > std::numeric_limits<std::uint64_t>::max() - b
+             ? std::numeric_limits<std::uint64_t>::max()
+             : a + b;
+}
+
+std::uint64_t SaturatingMul(std::uint64_t a, std::uint64_t b) {
+  return b != 0 && a > std::numeric_limits<std::uint64_t>::max() / b
+             ? std::numeric_limits<std::uint64_t>::max()
+             : a * b;
+}
+
+class CBlockingWait final : public IDecoderWait {
+ public:
+  bool WaitReadable(int fd) override {
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+    return true;
+  }
+};
+
+// A descriptor closed with its owner.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : m_fd(fd) {}
+  ~Fd() { Reset(); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return m_fd; }
+  void Reset(int fd = -1) {
+    if (m_fd >= 0) close(m_fd);
+    m_fd = fd;
+  }
+
+ private:
+  int m_fd;
+};
+
+// A descriptor numbered above the decoder's socket, so that placing it cannot overwrite another.
+int Above(int fd) {
+  if (fd < 0 || fd > kSocketFd) return fd;
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, kSocketFd + 1);
+  close(fd);
+  return moved;
+}
+
+bool SetLimits(pid_t pid, const DecoderLimits& limits) {
+  const rlim_t seconds = limits.cpuSeconds ? limits.cpuSeconds : RLIM_INFINITY;
+  const rlimit cpu{seconds, seconds};
+#ifdef PLOTMETER_ADDRESS_SANITIZER
+  // AddressSanitizer's shadow memory alone is terabytes of address space: no limit can hold it.
+  const bool space = true;
+#else
+  const rlimit limit{limits.addressSpace ? limits.addressSpace : RLIM_INFINITY, RLIM_INFINITY};
+  const bool space = prlimit(pid, RLIMIT_AS, &limit, nullptr) == 0;
+#endif
+  return space && prlimit(pid, RLIMIT_CPU, &cpu, nullptr) == 0;
+}
+
+// One decoder process, killed and reaped with its owner.
+class CDecoderProcess {
+ public:
+  ~CDecoderProcess() { Stop(); }
+  // Starts `executable`, which then waits for its Start message.
+  bool Start(const std::string& executable) {
+    m_executable = executable;
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return false;
+    m_socket.Reset(Above(pair[0]));
+    Fd child(Above(pair[1]));
+    if (m_socket.get() < 0 || child.get() < 0) return false;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, child.get(), kSocketFd);
+    posix_spawn_file_actions_addclosefrom_np(&actions, kSocketFd + 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    char* argv[] = {const_cast<char*>(executable.c_str()), nullptr};
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0) return false;
+    m_pid = pid;
+    return true;
+  }
+
+  pid_t Pid() const { return m_pid; }
+  int Socket() const { return m_socket.get(); }
+  const std::string& Executable() const { return m_executable; }
+  // Whether it still runs (and so waits for its Start message).
+  bool Running() const {
+    int status;
+    return m_pid > 0 && waitpid(m_pid, &status, WNOHANG) == 0;
+  }
+
+  // Kills the decoder at once and reaps it; its wait status, or -1 when there was none.
+  int Stop() {
+    if (m_pid <= 0) return -1;
+    kill(m_pid, SIGKILL);
+    int status = 0;
+    while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    m_pid = -1;
+    m_socket.Reset();
+    return status;
+  }
+
+  // Kills a decoder that has given its answer, reaping it later (ReapReleased): its exit, which
+  // gives back the memory it used, need not hold up the load.
+  void Release() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGKILL);
+    Released().push_back(m_pid);
+    m_pid = -1;
+    m_socket.Reset();
+  }
+
+  // Reaps the released decoders that have ended.
+  static void ReapReleased() {
+    std::vector<pid_t>& released = Released();
+    released.erase(std::remove_if(released.begin(), released.end(),
+                                  [](pid_t pid) {
+                                    int status;
+                                    return waitpid(pid, &status, WNOHANG) != 0;
+                                  }),
+                   released.end());
+  }
+
+ private:
+  static std::vector<pid_t>& Released() {
+    static std::vector<pid_t> released;
+    return released;
+  }
+
+  pid_t m_pid = -1;
+  Fd m_socket;
+  std::string m_executable;
+};
+
+// A decoder started ahead of the next load, which then finds its libraries loaded and its
+// filter in place: started when a load takes the previous one, while that one reads its file.
+std::unique_ptr<CDecoderProcess>& Spare() {
+  static std::unique_ptr<CDecoderProcess> spare;
+  return spare;
+}
+
+// A decoder of `executable` waiting for its Start message: the spare when it is one, else a new
+// one; null when none starts. A spare of the program's decoder is started for the next load.
+std::unique_ptr<CDecoderProcess> TakeDecoder(const std::string& executable) {
+  CDecoderProcess::ReapReleased();
+  std::unique_ptr<CDecoderProcess> process = std::move(Spare());
+  if (!process || process->Executable() != executable || !process->Running()) {
+    process = std::make_unique<CDecoderProcess>();
+    if (!process->Start(executable)) process.reset();
+  }
+  if (process && executable == DecoderExecutable()) {
+    Spare() = std::make_unique<CDecoderProcess>();
+    if (!Spare()->Start(executable)) Spare().reset();
+  }
+  return process;
+}
+
+// Why a decoder that gave no answer stopped.
+DecodedPicture Stopped(CDecoderProcess& process, const char* what) {
+  const int status = process.Stop();
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
+    return RefusePicture(PictureError::TooLarge, "reading the picture took longer than allowed");
+  if (WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL)
+    return RefusePicture(PictureError::Damaged, std::string("the reader stopped on this file (") +
+                                                    strsignal(WTERMSIG(status)) + ")");
+  return RefusePicture(PictureError::Damaged, std::string("the reader ") + what);
+}
+
+// The pixels of a Result from the memfd `fd`: sealed against change, exactly the picture's
+// size; the null surface otherwise.
+PixelSurface MapPixels(int fd, const Result& result) {
+  const int seals = fcntl(fd, F_GET_SEALS);
+  constexpr int kNeeded = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
+  struct stat st {};
+  const std::uint64_t bytes = static_cast<std::uint64_t>(result.width) *
+                              static_cast<std::uint64_t>(result.height) * sizeof(COLORREF);
+  if (seals < 0 || (seals & kNeeded) != kNeeded || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::uint64_t>(st.st_size) != bytes ||
+      bytes > std::numeric_limits<std::size_t>::max())
+    return {};
+  // Private: the program's changes to its picture stay its own.
+  void* m =
+      mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+  if (m == MAP_FAILED) return {};
+  return PixelSurface::AdoptMapping(static_cast<COLORREF*>(m), static_cast<std::size_t>(bytes),
+                                    result.width, result.height);
+}
+
+DecodedPicture Load(int fileFd, std::uint64_t fileBytes, bool pngOnly, ILoadQuestions& questions,
+                    IDecoderWait& wait, const std::string& executable) {
+  const std::unique_ptr<CDecoderProcess> started = TakeDecoder(executable);
+  if (!started) return RefusePicture(PictureError::Damaged, "the reader could not be started");
+  CDecoderProcess& process = *started;
+  const std::uint64_t large = questions.LargePictureBytes();
+  if (!SetLimits(process.Pid(), DecoderLimitsFor(fileBytes, large)) ||
+      !Send(process.Socket(), Start{large, pngOnly ? 1u : 0u}, fileFd))
+    return Stopped(process, "could not be started");
+  for (;;) {
+    if (!wait.WaitReadable(process.Socket())) {
+      process.Stop();
+      return RefusePicture(PictureError::Cancelled, "the load was cancelled");
+    }
+    Packet packet;
+    const ReceiveStatus status = Receive(process.Socket(), packet);
+    if (status == ReceiveStatus::Closed) return Stopped(process, "ended without an answer");
+    Fd fd(packet.fd);
+    if (status == ReceiveStatus::Malformed) return Stopped(process, "sent a malformed message");
+    AskAgree agree;
+    AskPage page;
+    Result result;
+    if (Parse(packet, agree)) {
+      const bool yes = agree.bytes <= large ||
+                       questions.AgreeToLargePicture({agree.width, agree.height, agree.bytes});
+      if (yes &&
+          !SetLimits(process.Pid(), DecoderLimitsFor(fileBytes, std::max(large, agree.bytes))))
+        return Stopped(process, "could not be given the memory");
+      if (!Send(process.Socket(), AgreeAnswer{yes ? 1u : 0u}))
+        return Stopped(process, "ended without an answer");
+    } else if (Parse(packet, page)) {
+      const std::optional<PageChoice> choice = questions.ChoosePage(page.pageCount);
+      PageAnswer answer;
+      if (choice) answer = PageAnswer{1, choice->page, choice->dotsPerInch};
+      if (!Send(process.Socket(), answer)) return Stopped(process, "ended without an answer");
+    } else if (Parse(packet, result)) {
+      process.Release();
+      if (result.error != static_cast<std::int32_t>(PictureError::None))
+        return RefusePicture(static_cast<PictureError>(result.error), result.reason);
+      PixelSurface pixels = MapPixels(fd.get(), result);
+      if (pixels.IsNull())
+        return RefusePicture(PictureError::Damaged, "the reader handed over no usable pixels");
+      DecodedPicture picture = AcceptPicture(std::move(pixels), result.bitsPerPixel);
+      picture.page = result.page;
+      picture.dotsPerInch = result.dotsPerInch;
+      return picture;
+    } else {
+      return Stopped(process, "sent a malformed message");
+    }
+  }
+}
+
+}  // namespace
+
+IDecoderWait& BlockingDecoderWait() {
+  static CBlockingWait wait;
+  return wait;
+}
+
+void StartDecoderAhead() {
+  if (Spare() && Spare()->Running()) return;
+  Spare() = std::make_unique<CDecoderProcess>();
+  if (!Spare()->Start(DecoderExecutable())) Spare().reset();
+}
+
+std::string DecoderExecutable() {
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0) {
+    std::string beside(self, static_cast<std::size_t>(n));
+    beside.erase(beside.find_last_of('/') + 1);
+    beside += "plotmeter-decoder";
+    if (access(beside.c_str(), X_OK) == 0) return beside;
+  }
+  return PLOTMETER_DECODER_BUILT;
+}
+
+DecoderLimits DecoderLimitsFor(std::uint64_t fileBytes, std::uint64_t pictureBytes) {
+  if (pictureBytes == std::numeric_limits<std::uint64_t>::max()) return {0, 0};
+  return {
+      SaturatingAdd(SaturatingAdd(kBaseAddressSpace, fileBytes), SaturatingMul(pictureBytes, 3)),
+      SaturatingAdd(kBaseCpuSeconds, pictureBytes / kBytesPerCpuSecond)};
+}
+
+DecodedPicture LoadFileInDecoder(const std::string& path, ILoadQuestions& questions,
+                                 IDecoderWait& wait, const std::string& executable) {
+  // Without blocking on a pipe or a device; the decoder refuses what is not a regular file.
+  Fd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  struct stat st {};
+  if (file.get() < 0 || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    return RefusePicture(PictureError::Missing, "cannot open the file");
+  return Load(file.get(), static_cast<std::uint64_t>(st.st_size), false, questions, wait,
+              executable);
+}
+
+DecodedPicture DecodePngInDecoder(const std::uint8_t* data, std::size_t size,
+                                  ILoadQuestions& questions, IDecoderWait& wait,
+                                  const std::string& executable) {
+  Fd file(memfd_create("plotmeter-pasted", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (file.get() < 0) return RefuseNoMemoryFor(0, 0);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = write(file.get(), data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return RefusePicture(PictureError::TooLarge, "no memory for the pasted picture");
+    done += static_cast<std::size_t>(n);
+  }
+  fcntl(file.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+  return Load(file.get(), size, true, questions, wait, executable);
+}
+
+}  // namespace plotmeter

@@ -1,0 +1,68 @@
+// While a picture is read in the decoder process: input given to the windows is dropped, before
+// the box shows and after, so that nothing acts once the load is over; Esc in the box cancels
+// the load, and the previous picture stays.
+#include <QApplication>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include "LoadWait.h"
+#include "UiFixture.h"
+
+namespace plotmeter {
+namespace {
+
+class LoadWaitTest : public test::UiTest {};
+
+QProgressDialog* ShownBox() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QLatin1String(CLoadWait::kBoxName) && w->isVisible())
+      return qobject_cast<QProgressDialog*>(w);
+  return nullptr;
+}
+
+TEST_F(LoadWaitTest, InputDuringALoadDoesNotActAfterwardsAndEscCancelsIt) {
+  ASSERT_EQ(Open(picture).size(), 1u);
+  ASSERT_EQ(dlg.m_nStep, 1);
+  const std::vector<std::string> readOuts = ReadOuts();
+
+  // A file that keeps the decoder busy for seconds, and no question about its size.
+  dlg.largePictureBytes = std::uint64_t{1} << 40;
+  const std::string slow = PLOTMETER_TEST_DATA_DIR "/slow/grid-64x64.heic";
+  bool clickedBeforeBox = false, clickedWithBox = false;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!QApplication::overrideCursor()) return;  // the load has not begun
+    if (!clickedBeforeBox) {
+      clickedBeforeBox = ShownBox() == nullptr;
+      Click(100, 300);
+      return;
+    }
+    QProgressDialog* box = ShownBox();
+    if (!box) return;
+    if (!clickedWithBox) {
+      clickedWithBox = true;
+      Click(400, 300);
+    }
+    // Esc as a user gives it: to the box once it is the active window.
+    if (box->isActiveWindow()) QTest::keyClick(box, Qt::Key_Escape);
+  });
+  poll.start();
+  dlg.OpenGraphFile(slow);
+  poll.stop();
+
+  EXPECT_TRUE(clickedBeforeBox);
+  EXPECT_TRUE(clickedWithBox);
+  EXPECT_EQ(dlg.GetLastLoadError(), PictureError::Cancelled);
+  EXPECT_EQ(dlg.GetFileName(), picture.toStdString());
+  EXPECT_EQ(dlg.GetPicture().Width(), 300);
+  // Whatever was queued has been handled by now.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dlg.m_nStep, 1) << "a click given during the load set a point";
+  EXPECT_EQ(ReadOuts(), readOuts);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
+}  // namespace plotmeter

@@ -1,0 +1,54 @@
+// What the windows do while a picture is read in the decoder process: they keep repainting and
+// answering the window system, show the wait cursor, take no input (what is clicked or typed
+// meanwhile is dropped, so nothing acts after the load), and after half a second show a small
+// modal box whose Cancel (or Esc) ends the load at once.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "DecoderWait.h"
+#include "GraphDocument.h"
+
+class QProgressDialog;
+class QWidget;
+
+namespace plotmeter {
+
+class CLoadWait final : public QObject, public IDecoderWait {
+  Q_OBJECT
+ public:
+  // The box is captioned `caption` and owned by `owner` (when null, the main window, or the
+  // active one before it shows). The clock of the half second starts here.
+  explicit CLoadWait(const QString& caption, QWidget* owner = nullptr);
+  ~CLoadWait() override;
+
+  bool WaitReadable(int fd) override;
+
+  // How long the box waits before it shows.
+  static constexpr int kBoxDelayMs = 500;
+  // The box's object name, for tests.
+  static constexpr const char* kBoxName = "plotmeter-load-wait";
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void ShowBox();
+
+  QString m_caption;
+  QPointer<QWidget> m_owner;
+  QElapsedTimer m_clock;
+  QPointer<QProgressDialog> m_box;
+  QPointer<QWidget> m_previous;  // the active window when the box showed
+  bool m_cancelled = false;
+  bool m_waiting = false;
+};
+
+// The program's loader: LoadProgramPicture (PictureLoading.h) under a CLoadWait over the
+// active window, captioned with the application's name.
+IPictureLoader& ProgramPictureLoader();
+
+}  // namespace plotmeter
