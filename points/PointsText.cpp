@@ -1,5 +1,6 @@
 #include "PointsText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 
@@ -15,13 +16,39 @@ std::string IntText(std::int64_t v) {
   return std::string(buffer, r.ptr);
 }
 
-std::string Lines(const std::vector<ExportRow>& rows, char separator, const char* lineEnd) {
+// A field as RFC 4180 writes it: in quotes, each quote doubled, when it holds the separator, a
+// quote or a line end.
+void AppendField(std::string& text, const std::string& field, char separator) {
+  if (field.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string::npos) {
+    text += field;
+    return;
+  }
+  text += '"';
+  for (char c : field) {
+    if (c == '"') text += '"';
+    text += c;
+  }
+  text += '"';
+}
+
+std::string Lines(const std::vector<ExportRow>& rows, const std::vector<std::string>& sets,
+                  char separator, const char* lineEnd) {
+  const bool bSets = !sets.empty();
   std::string text;
   text.reserve(32 * (rows.size() + 1));
   const char header[] = {'x', separator, 'y', separator, 'X', separator, 'Y', '\0'};
+  if (bSets) {
+    text += "set";
+    text += separator;
+  }
   text += header;
   text += lineEnd;
-  for (const ExportRow& r : rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const ExportRow& r = rows[i];
+    if (bSets) {
+      AppendField(text, i < sets.size() ? sets[i] : std::string(), separator);
+      text += separator;
+    }
     text += IntText(r.x);
     text += separator;
     text += IntText(r.y);
@@ -130,29 +157,61 @@ std::vector<ExportRow> ExportRows(const CPointList& list, const std::vector<std:
   return rows;
 }
 
-std::string PointsClipboardText(const std::vector<ExportRow>& rows) {
-  return Lines(rows, '\t', "\n");
+std::vector<std::string> ExportSetNames(const CPointList& list,
+                                        const std::vector<std::size_t>& indices) {
+  std::vector<std::string> names;
+  if (list.SetCount() < 2) return names;
+  auto add = [&names, &list](const PointRow& r) {
+    names.push_back(list.Sets()[std::min(r.set, list.SetCount() - 1)].name);
+  };
+  if (indices.empty()) {
+    for (const PointRow& r : list.Rows()) add(r);
+  } else {
+    for (std::size_t i : indices)
+      if (i < list.Size()) add(list.Row(i));
+  }
+  return names;
 }
 
-std::string PointsCsvText(const std::vector<ExportRow>& rows) { return Lines(rows, ',', "\r\n"); }
+std::string PointsClipboardText(const std::vector<ExportRow>& rows,
+                                const std::vector<std::string>& sets) {
+  return Lines(rows, sets, '\t', "\n");
+}
+
+std::string PointsCsvText(const std::vector<ExportRow>& rows,
+                          const std::vector<std::string>& sets) {
+  return Lines(rows, sets, ',', "\r\n");
+}
 
 bool ReadPointsCsv(std::string_view text, std::vector<ExportRow>& rows, std::string& error) {
+  std::vector<std::string> sets;
+  return ReadPointsCsv(text, rows, sets, error);
+}
+
+bool ReadPointsCsv(std::string_view text, std::vector<ExportRow>& rows,
+                   std::vector<std::string>& sets, std::string& error) {
   rows.clear();
+  sets.clear();
   std::vector<std::vector<std::string>> records;
   if (!SplitCsv(text, records, error)) return false;
-  if (records.empty() || records[0] != std::vector<std::string>{"x", "y", "X", "Y"}) {
+  const std::vector<std::string> plain{"x", "y", "X", "Y"}, withSets{"set", "x", "y", "X", "Y"};
+  if (records.empty() || (records[0] != plain && records[0] != withSets)) {
     error = "The first line is not the header x, y, X, Y.";
     return false;
   }
+  const std::size_t first = records[0] == withSets ? 1 : 0;
   for (std::size_t k = 1; k < records.size(); ++k) {
     const std::vector<std::string>& f = records[k];
     ExportRow row;
-    if (f.size() != 4 || !ReadInt(f[0], row.x) || !ReadInt(f[1], row.y) ||
-        !ReadDouble(f[2], row.xValue) || !ReadDouble(f[3], row.yValue)) {
-      error = "Record " + std::to_string(k + 1) + " is not two whole numbers and two numbers.";
+    if (f.size() != 4 + first || !ReadInt(f[first], row.x) || !ReadInt(f[first + 1], row.y) ||
+        !ReadDouble(f[first + 2], row.xValue) || !ReadDouble(f[first + 3], row.yValue)) {
+      error = "Record " + std::to_string(k + 1) + " is not " + (first ? "a set, " : "") +
+              "two whole numbers and two numbers.";
       rows.clear();
+      sets.clear();
       return false;
     }
+    if (first) sets.push_back(f[0]);
     rows.push_back(row);
   }
   return true;

@@ -1,5 +1,6 @@
 #include "ProjectFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cinttypes>
 #include <cmath>
@@ -53,11 +54,38 @@ JsonValue PositionValue(const CalibrationPointState& p) {
 }
 
 // A point is an array of its fields, in this order: picture x and y, client x and y, client
-// width and height, X and Y values, saved.
+// width and height, X and Y values, saved, and (with more than one data set) its set's index.
 constexpr std::size_t kPointFields = 9;
-const char* const kPointFieldKinds[kPointFields] = {
-    "a finite number",   "a finite number", "an integer", "an integer",   "an integer from 0",
-    "an integer from 0", "a number",        "a number",   "true or false"};
+const char* const kPointFieldKinds[kPointFields + 1] = {
+    "a finite number",   "a finite number", "an integer", "an integer",    "an integer from 0",
+    "an integer from 0", "a number",        "a number",   "true or false", "a set's index"};
+
+std::string ColourText(std::uint32_t rgb) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(rgb & 0xFFFFFF));
+  return text;
+}
+
+bool ReadColour(const std::string& text, std::uint32_t& rgb) {
+  if (text.size() != 7 || text[0] != '#') return false;
+  rgb = 0;
+  for (std::size_t i = 1; i < 7; ++i) {
+    const char c = text[i];
+    rgb <<= 4;
+    if (c >= '0' && c <= '9')
+      rgb |= static_cast<std::uint32_t>(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      rgb |= static_cast<std::uint32_t>(c - 'a' + 10);
+    else
+      return false;
+  }
+  return true;
+}
+
+// Whether `sets` is what a new list holds, which the file leaves out.
+bool DefaultSets(const std::vector<DataSet>& sets) {
+  return sets.empty() || (sets.size() == 1 && sets[0] == DefaultDataSet(0));
+}
 
 // The schema's checks: each names what is wrong in `m_reason` and returns false.
 class Schema {
@@ -234,7 +262,34 @@ class Schema {
     return true;
   }
 
-  bool Points(const JsonValue& root, std::vector<PointRow>& out) {
+  // The optional "sets": none reads as the first set alone (left empty).
+  bool Sets(const JsonValue& root, std::vector<DataSet>& out) {
+    const JsonValue* list = root.Find("sets");
+    if (!list) return true;
+    if (!list->IsArray()) return Fail("the project's \"sets\" is not an array");
+    if (list->Items().empty() || list->Items().size() > kMaxProjectSets)
+      return Fail("the project's \"sets\" does not hold 1 to " + std::to_string(kMaxProjectSets) +
+                  " sets");
+    for (const JsonValue& item : list->Items()) {
+      DataSet set;
+      std::string colour, marker;
+      if (!item.IsObject()) return Fail("a set is not an object");
+      if (!String(item, "name", "a set", set.name) || !String(item, "colour", "a set", colour) ||
+          !String(item, "marker", "a set", marker))
+        return false;
+      if (set.name.empty() || set.name.size() > kMaxSetNameBytes)
+        return Fail("a set's \"name\" is not 1 to " + std::to_string(kMaxSetNameBytes) + " bytes");
+      if (!ReadColour(colour, set.colour)) return Fail("a set's \"colour\" is not #<6 hex>");
+      if (!ReadPointMarker(marker, set.marker))
+        return Fail(
+            "a set's \"marker\" is not one of cross, plus, square, circle, diamond, "
+            "triangle");
+      out.push_back(std::move(set));
+    }
+    return true;
+  }
+
+  bool Points(const JsonValue& root, std::size_t sets, std::vector<PointRow>& out) {
     const JsonValue* list = Member(root, "points", "the project");
     if (!list) return false;
     if (!list->IsArray()) return Fail("the project's \"points\" is not an array");
@@ -244,9 +299,10 @@ class Schema {
     out.reserve(list->Items().size());
     for (const JsonValue& item : list->Items()) {
       const std::size_t n = out.size() + 1;
-      if (!item.IsArray() || item.Items().size() != kPointFields)
+      if (!item.IsArray() ||
+          (item.Items().size() != kPointFields && item.Items().size() != kPointFields + 1))
         return Fail("point " + std::to_string(n) + " is not an array of " +
-                    std::to_string(kPointFields));
+                    std::to_string(kPointFields) + " or " + std::to_string(kPointFields + 1));
       const std::vector<JsonValue>& f = item.Items();
       PointRow row;
       int field = 0;
@@ -272,6 +328,12 @@ class Schema {
         return Fail("point " + std::to_string(n) + "'s field " + std::to_string(field) +
                     " is not " + kPointFieldKinds[field - 1]);
       row.bExported = f[8].AsBool();
+      if (f.size() > kPointFields) {
+        std::int64_t set = 0;
+        if (!f[9].ReadInt(set) || set < 0 || static_cast<std::uint64_t>(set) >= sets)
+          return Fail("point " + std::to_string(n) + "'s field 10 is not a set's index");
+        row.set = static_cast<std::size_t>(set);
+      }
       out.push_back(row);
     }
     return true;
@@ -414,6 +476,21 @@ std::string ProjectText(const SessionState& state, const std::string& projectPat
   axes.Add("yLogarithmic", JsonValue::Bool(ax.logY));
   root.Add("axes", std::move(axes));
 
+  const bool bSets = !DefaultSets(state.sets);
+  if (bSets) {
+    JsonValue sets = JsonValue::Array();
+    for (const DataSet& set : state.sets) {
+      JsonValue item = JsonValue::Object();
+      item.Add("name", JsonValue::String(set.name));
+      item.Add("colour", JsonValue::String(ColourText(set.colour)));
+      item.Add("marker", JsonValue::String(PointMarkerName(set.marker)));
+      sets.Append(std::move(item));
+    }
+    root.Add("sets", std::move(sets));
+  }
+  // A row's set goes with it while there is more than one.
+  const bool bRowSets = state.sets.size() > 1;
+
   // The points, many of them, go straight into the text: a row per line, as the pretty writer
   // would put them, without a value tree of their own.
   root.Add("points", JsonValue::Array());
@@ -455,7 +532,13 @@ std::string ProjectText(const SessionState& state, const std::string& projectPat
       append(r.xValue);
       text += ", ";
       append(r.yValue);
-      text += r.bExported ? ", true]" : ", false]";
+      text += r.bExported ? ", true" : ", false";
+      if (bRowSets) {
+        text += ", ";
+        const std::to_chars_result n = std::to_chars(number, number + sizeof number, r.set);
+        text.append(number, n.ptr);
+      }
+      text += ']';
     }
     text += "\n  ]\n}";
   }
@@ -468,7 +551,7 @@ ProjectRead ReadProjectText(std::string_view text, const std::string& projectPat
   JsonLimits limits;
   limits.maxBytes = kMaxProjectBytes;
   limits.maxDepth = 8;
-  limits.maxElements = 16 + 12 * kMaxProjectPoints;
+  limits.maxElements = 16 + 12 * kMaxProjectPoints + 4 * kMaxProjectSets;
   JsonValue root;
   if (!ReadJson(text, root, reason, limits)) {
     reason = "It is not JSON (" + reason + ").";
@@ -495,7 +578,8 @@ ProjectRead ReadProjectText(std::string_view text, const std::string& projectPat
   SessionState read;
   if (!schema.Picture(root, projectPath, read.picture) ||
       !schema.Calibration(root, read.calibration) || !schema.Axes(root, read.axes) ||
-      !schema.Points(root, read.points)) {
+      !schema.Sets(root, read.sets) ||
+      !schema.Points(root, std::max<std::size_t>(read.sets.size(), 1), read.points)) {
     reason = "It is damaged: " + schema.m_reason + ".";
     return ProjectRead::Damaged;
   }

@@ -24,6 +24,8 @@ inline constexpr std::size_t kMaxProjectBytes = std::size_t{256} << 20;
 inline constexpr std::size_t kMaxProjectPoints = 1'000'000;
 inline constexpr int kMaxPictureSide = 1 << 20;
 inline constexpr std::size_t kMaxProjectRotations = 1000;
+inline constexpr std::size_t kMaxProjectSets = 1000;
+inline constexpr std::size_t kMaxSetNameBytes = 1000;
 
 // The project text of `state`, saved as the file `projectPath` (absolute): a picture file that
 // lies in the project's folder or below it is named relative to that folder, any other by its

@@ -66,6 +66,7 @@ struct SessionState {
   CalibrationState calibration;
   AxesState axes;
   std::vector<PointRow> points;
+  std::vector<DataSet> sets;  // the points' data sets; none stands for the first set alone
 };
 
 // FNV-1a, 64 bits, over `bytes`, going on from `hash` (the offset basis to begin with; prime

@@ -272,7 +272,8 @@ void CDigitizerDlg::OnSavePoints() {
 
 bool CDigitizerDlg::SavePointsFile(const std::string& path) {
   m_strPointsFile = path;
-  const std::string text = PointsCsvText(ExportRows(m_points.List(), {}));
+  const std::string text =
+      PointsCsvText(ExportRows(m_points.List(), {}), ExportSetNames(m_points.List(), {}));
   std::string reason;
   if (!SaveFileWhole(path, text, reason)) {
     MessageBox("Cannot save \"" + path + "\".\n" + reason, kCaptionSavePoints, MB_OK);
@@ -284,7 +285,8 @@ bool CDigitizerDlg::SavePointsFile(const std::string& path) {
 
 void CDigitizerDlg::CopyPoints() {
   const std::vector<std::size_t> rows = m_dlgPoints.SelectedRows();
-  const std::string text = PointsClipboardText(ExportRows(m_points.List(), rows));
+  const std::string text =
+      PointsClipboardText(ExportRows(m_points.List(), rows), ExportSetNames(m_points.List(), rows));
   QApplication::clipboard()->setText(QString::fromStdString(text));
   m_points.MarkExported(rows);
 }

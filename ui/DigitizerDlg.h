@@ -51,6 +51,8 @@ bool IsProjectFile(const std::string& path);
 // The question before a new picture or the end of the program would drop points not yet
 // copied or saved: "Discard 12 points?" ("Discard 1 point?").
 std::string DiscardPointsQuestion(std::size_t count);
+// "Discard N points of "<set>"?", asked before a data set with such rows is deleted.
+std::string DiscardSetQuestion(std::size_t count, const std::string& set);
 
 class CDigitizerDlg;
 
@@ -174,6 +176,15 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // many rows were added.
   std::size_t AddExtractedPoints(const std::vector<PicturePosition>& positions);
   bool ArePointsShown() const { return m_dlgPoints.IsWindowVisible(); }
+
+  // --- Data sets (DataSets.cpp): the points window's commands, each one step of the session's
+  // history. New rows go to the current set.
+  void SelectDataSet(std::size_t i);
+  void AddDataSet();
+  bool EditDataSet(std::size_t i, const DataSet& set);
+  // Removes set `i` and its rows, after DiscardSetQuestion (Yes and No, owned by the points
+  // window) when the set holds rows not copied or saved; the only set stays.
+  bool RemoveDataSet(std::size_t i);
   // How the picture lies in the graph window now.
   PictureFrame GetPictureFrame() const override;
   // Places the tool windows that show, and `opening` about to show, below this window clear of

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 #include "DigitizerDlg.h"
 #include "Input.h"
@@ -97,18 +99,55 @@ void CGraphDlg::DrawMarker(int x, int y, int nStyle) {
   pen.DeleteObject();
 }
 
-void CGraphDlg::DrawPointMarker(int x, int y, bool bSelected) {
-  constexpr COLORREF kGreen = 0x0000A000;
+void CGraphDlg::DrawPointMarker(int x, int y, bool bSelected, const DataSet* set) {
+  DataSet current;
+  if (!set) {
+    CDigitizerDlg* owner = Owner();
+    if (owner) current = owner->m_points.List().Sets()[owner->m_points.List().CurrentSet()];
+    set = &current;
+  }
+  const std::uint32_t rgb = set->colour;
+  // COLORREF is 0x00BBGGRR.
+  const COLORREF colour = (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
   CClientDC dc(this);
-  CPen pen(PS_SOLID, 1, kGreen);
+  CPen pen(PS_SOLID, 1, colour);
   CPen* old = dc.SelectObject(&pen);
-  // A wide pen is three one-pixel strokes side by side.
+  // A wide pen is three one-pixel strokes side by side. Each shape is a path of points; a line
+  // ends one pixel short of its last point, so each path's last point is one beyond.
+  auto path = [&dc, x, y](int d, std::initializer_list<std::pair<int, int>> points) {
+    bool first = true;
+    for (const auto& [px, py] : points) {
+      if (first)
+        dc.MoveTo(x + px + d, y + py);
+      else
+        dc.LineTo(x + px + d, y + py);
+      first = false;
+    }
+  };
   const int from = bSelected ? -1 : 0, to = bSelected ? 1 : 0;
   for (int d = from; d <= to; ++d) {
-    dc.MoveTo(x - 4 + d, y - 4);
-    dc.LineTo(x + 5 + d, y + 5);
-    dc.MoveTo(x + 4 + d, y - 4);
-    dc.LineTo(x - 5 + d, y + 5);
+    switch (set->marker) {
+      case PointMarker::Cross:
+        path(d, {{-4, -4}, {5, 5}});
+        path(d, {{4, -4}, {-5, 5}});
+        break;
+      case PointMarker::Plus:
+        path(d, {{-4, 0}, {5, 0}});
+        path(d, {{0, -4}, {0, 5}});
+        break;
+      case PointMarker::Square:
+        path(d, {{-4, -4}, {4, -4}, {4, 4}, {-4, 4}, {-4, -5}});
+        break;
+      case PointMarker::Circle:
+        path(d, {{-2, -4}, {2, -4}, {4, -2}, {4, 2}, {2, 4}, {-2, 4}, {-4, 2}, {-4, -2}, {-2, -4}});
+        break;
+      case PointMarker::Diamond:
+        path(d, {{0, -4}, {4, 0}, {0, 4}, {-4, 0}, {0, -4}});
+        break;
+      case PointMarker::Triangle:
+        path(d, {{0, -4}, {4, 4}, {-4, 4}, {0, -4}});
+        break;
+    }
   }
   dc.SelectObject(old);
   pen.DeleteObject();
@@ -120,13 +159,15 @@ void CGraphDlg::DrawPointMarkers() {
   const PictureFrame frame = owner->GetPictureFrame();
   if (!frame.HasPicture()) return;
   const std::vector<bool> selected = owner->m_dlgPoints.SelectionMask();
-  const std::vector<PointRow>& rows = owner->m_points.List().Rows();
+  const CPointList& list = owner->m_points.List();
+  const std::vector<PointRow>& rows = list.Rows();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     double x = 0, y = 0;
     rows[i].ClientPoint(frame, x, y);
     if (!(std::abs(x) < 1e6 && std::abs(y) < 1e6)) continue;  // far off the window
+    const std::size_t set = std::min(rows[i].set, list.SetCount() - 1);
     DrawPointMarker(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)),
-                    i < selected.size() && selected[i]);
+                    i < selected.size() && selected[i], &list.Sets()[set]);
   }
 }
 

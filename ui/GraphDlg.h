@@ -13,6 +13,7 @@
 #include "Dialog.h"
 #include "GraphCore.h"
 #include "Input.h"
+#include "PointList.h"
 
 namespace plotmeter {
 
@@ -37,10 +38,11 @@ class CGraphDlg : public CDialog, public CGraphCore {
   void ShowCrossCursor() override;
   void MessageBox(const std::string& text, const std::string& caption) override;
 
-  // The cross of a row of the points list at client point (x, y), drawn at once: green, 9
-  // pixels across, one pixel wide, three for a selected row.
-  void DrawPointMarker(int x, int y, bool bSelected);
-  // The crosses of every row, while the points window shows.
+  // The marker of a row of the points list at client point (x, y), drawn at once in its data
+  // set's colour and shape (`set`, or the current set when null): 9 pixels across, one pixel
+  // wide, three for a selected row. The first set's is the green cross.
+  void DrawPointMarker(int x, int y, bool bSelected, const DataSet* set = nullptr);
+  // The markers of every row, while the points window shows.
   void DrawPointMarkers();
 
   // The main window's command keys work here too, where the user works most: Ctrl+O (the

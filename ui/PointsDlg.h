@@ -1,11 +1,16 @@
-// The points window: a tool window owned by the main window with the table of the points list
-// (number, picture pixel x and y, X and Y values) and a Copy button. It is a view: the list and
-// its commands are the main window's. With the table focused, Delete removes the selected rows,
-// Ctrl+C copies them (all rows when none is selected), Ctrl+Z undoes the last change of the list
-// and Ctrl+Shift+Z redoes it. Closing it takes the check mark off Graph > Points.
+// The points window: a tool window owned by the main window with the data sets above the table
+// of the points list (number, picture pixel x and y, X and Y values) and a Copy button. The sets'
+// bar: the current set (new rows go to it), Add and Delete, and the current set's name, colour
+// (a fixed palette) and marker. It is a view: the list and its commands are the main window's. With
+// the table focused, Delete removes the selected rows, Ctrl+C copies them (all rows when none is
+// selected), Ctrl+Z undoes the last change of the list and Ctrl+Shift+Z redoes it. Closing it takes
+// the check mark off Graph > Points.
 #pragma once
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTableView>
 #include <vector>
 
@@ -49,15 +54,32 @@ class CPointsDlg : public CDialog {
   // Whether row `i` is selected (for its thicker cross).
   std::vector<bool> SelectionMask() const;
   QTableView* Table() const { return m_pTable; }
+  // The sets' bar: the set chooser, Add, Delete, the name, the colour and the marker.
+  QComboBox* SetChooser() const { return m_pSets; }
+  QPushButton* AddSetButton() const { return m_pAddSet; }
+  QPushButton* DeleteSetButton() const { return m_pDeleteSet; }
+  QLineEdit* SetName() const { return m_pSetName; }
+  QComboBox* SetColour() const { return m_pColour; }
+  QComboBox* SetMarker() const { return m_pMarker; }
 
  private:
   class Keys;
   void Layout();
+  void CreateSetBar(QWidget* window);
+  // The bar shows the list's sets and the current one's name, colour and marker.
+  void ShowSets();
+  // The current set with the bar's name, colour and marker, as one edit.
+  void EditCurrentSet();
 
   CDigitizerDlg& m_owner;
   CPointsModel& m_model;
   QPointer<QTableView> m_pTable;
-  int m_nOpenedHeight = 0;  // the client height it opened with
+  QPointer<QWidget> m_pSetBar;
+  QPointer<QComboBox> m_pSets, m_pColour, m_pMarker;
+  QPointer<QPushButton> m_pAddSet, m_pDeleteSet;
+  QPointer<QLineEdit> m_pSetName;
+  bool m_bShowingSets = false;  // the bar being filled: its signals are no edits
+  int m_nOpenedHeight = 0;      // the client height it opened with
 };
 
 }  // namespace plotmeter

@@ -1,5 +1,7 @@
 #include "PointsModel.h"
 
+#include <QColor>
+
 namespace plotmeter {
 
 template <typename F>
@@ -53,9 +55,22 @@ void CPointsModel::Clear() {
   });
 }
 
-void CPointsModel::Restore(std::vector<PointRow> rows, bool logX, bool logY) {
+std::size_t CPointsModel::AddSet(DataSet set) {
+  return Reset([&] { return m_list.AddSet(std::move(set)); });
+}
+
+bool CPointsModel::EditSet(std::size_t i, DataSet set) {
+  return Reset([&] { return m_list.EditSet(i, std::move(set)); });
+}
+
+bool CPointsModel::RemoveSet(std::size_t i) {
+  return Reset([&] { return m_list.RemoveSet(i); });
+}
+
+void CPointsModel::Restore(std::vector<PointRow> rows, bool logX, bool logY,
+                           std::vector<DataSet> sets) {
   Reset([&] {
-    m_list.Assign(std::move(rows));
+    m_list.Assign(std::move(rows), std::move(sets));
     m_bLogX = logX;
     m_bLogY = logY;
     return true;
@@ -82,8 +97,14 @@ int CPointsModel::columnCount(const QModelIndex& parent) const {
 QVariant CPointsModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return QVariant();
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-  if (role != Qt::DisplayRole) return QVariant();
   const PointRow& r = m_list.Row(static_cast<std::size_t>(index.row()));
+  if ((role == Qt::DecorationRole || role == Qt::ToolTipRole) && index.column() == kNumber &&
+      m_list.SetCount() > 1 && r.set < m_list.SetCount()) {
+    const DataSet& set = m_list.Sets()[r.set];
+    if (role == Qt::ToolTipRole) return QString::fromStdString(set.name);
+    return QColor(static_cast<QRgb>(set.colour));
+  }
+  if (role != Qt::DisplayRole) return QVariant();
   switch (index.column()) {
     case kNumber:
       return index.row() + 1;

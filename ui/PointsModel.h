@@ -1,7 +1,8 @@
 // The points list as a table model: a row per point, its number, picture pixel x and y and its
 // X and Y values in the read-out formats ("%.2f", four significant digits on a logarithmic axis).
 // Every change of the list goes through here, so that the views follow it; texts are made only
-// for the rows a view shows.
+// for the rows a view shows. With more than one data set the number cell shows its set's colour
+// and names the set in its tool tip.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -25,8 +26,13 @@ class CPointsModel : public QAbstractTableModel {
   bool Undo();
   bool Redo();
   void Clear();
-  // A project opened: its rows, whose values were measured on axes logX and logY.
-  void Restore(std::vector<PointRow> rows, bool logX, bool logY);
+  // A project opened: its rows and sets, whose values were measured on axes logX and logY.
+  void Restore(std::vector<PointRow> rows, bool logX, bool logY, std::vector<DataSet> sets = {});
+  // The data sets (see CPointList); a change starts the views again.
+  bool SelectSet(std::size_t i) { return m_list.SelectSet(i); }
+  std::size_t AddSet(DataSet set = {});
+  bool EditSet(std::size_t i, DataSet set);
+  bool RemoveSet(std::size_t i);
   void Follow(const AxisMapping& mapping);
   void Hold() { m_list.Hold(); }
   void MarkExported(const std::vector<std::size_t>& indices) { m_list.MarkExported(indices); }

@@ -148,6 +148,7 @@ bool CDigitizerDlg::CaptureSession(SessionState& state, std::string& reason) con
 
   s.axes = {m_dXMin, m_dXMax, m_dYMin, m_dYMax, m_bLogX, m_bLogY};
   s.points = m_points.List().Rows();
+  s.sets = m_points.List().Sets();
   state = std::move(s);
   return true;
 }
@@ -284,7 +285,7 @@ void CDigitizerDlg::ShowSession(const SessionState& state) {
     PictureToClient(frame, p.position, x, y);
     return Point{Round(x), Round(y)};
   };
-  m_points.Restore(state.points, m_bLogX, m_bLogY);
+  m_points.Restore(state.points, m_bLogX, m_bLogY, state.sets);
   const Point o = client(cal.origin), a = client(cal.xMax), b = client(cal.yMax);
   if (cal.step >= 2) SetOrigin(o.x, o.y);
   if (cal.step >= 3) SetXMaxPoint(a.x, a.y);

@@ -1,7 +1,9 @@
-// The project reader on arbitrary bytes. A project that reads is written again, and that text
-// must read back to a project that writes the same text; a refusal leaves the state as it was.
+// The project reader on arbitrary bytes. A project that reads is within the reader's bounds, each
+// row in one of its data sets; it is written again, and that text must read back to a project
+// that writes the same text; a refusal leaves the state as it was.
 // The same bytes taken as JSON: a value that reads writes a text that reads back to the same
 // value, and is then valid UTF-8 throughout.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ProjectRead read = ReadProjectText(text, project, state, reason);
   if (read == ProjectRead::Ok) {
     Check(reason.empty());
+    // Within the reader's bounds, every row in a set that is there.
+    Check(state.sets.size() <= kMaxProjectSets && state.points.size() <= kMaxProjectPoints);
+    for (const PointRow& row : state.points)
+      Check(row.set < std::max<std::size_t>(state.sets.size(), 1));
     const std::string written = ProjectText(state, project);
     SessionState again;
     Check(ReadProjectText(written, project, again, reason) == ProjectRead::Ok);

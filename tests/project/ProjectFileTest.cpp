@@ -220,6 +220,64 @@ TEST(ProjectFileTest, RefusesNewerAndDamagedFilesAndChangesNothing) {
   }
 }
 
+TEST(ProjectFileTest, DataSetsGoWithTheirRowsAndAFileWithoutThemReadsAsOneSet) {
+  SessionState saved = Sample();
+  saved.sets = {{"Set 1", 0x00A000, PointMarker::Cross},
+                {"Fit \"b\", \u00e9", 0x12abef, PointMarker::Triangle}};
+  saved.points[1].set = 1;
+  const std::string text = ProjectText(saved, "/p.plotmeter");
+  EXPECT_NE(text.find("\"colour\": \"#12abef\""), std::string::npos) << text;
+  SessionState read;
+  std::string reason;
+  ASSERT_EQ(ReadProjectText(text, "/p.plotmeter", read, reason), ProjectRead::Ok) << reason;
+  ExpectSame(saved, read);
+  EXPECT_EQ(read.sets, saved.sets);
+  for (std::size_t i = 0; i < saved.points.size(); ++i)
+    EXPECT_EQ(read.points[i].set, saved.points[i].set) << i;
+  EXPECT_EQ(ProjectText(read, "/p.plotmeter"), text);
+
+  // The first set alone, as a new list has it, writes the file as it was before sets.
+  SessionState plain = Sample();
+  plain.sets = {DefaultDataSet(0)};
+  EXPECT_EQ(ProjectText(plain, "/p.plotmeter"), ProjectText(Sample(), "/p.plotmeter"));
+  ASSERT_EQ(ReadProjectText(ProjectText(Sample(), "/p.plotmeter"), "/p.plotmeter", read, reason),
+            ProjectRead::Ok);
+  EXPECT_TRUE(read.sets.empty());
+
+  auto edited = [&text](const std::string& from, const std::string& to) {
+    std::string t = text;
+    const std::size_t at = t.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? t : t.replace(at, from.size(), to);
+  };
+  const struct {
+    std::string text;
+    const char* reason;
+  } refused[] = {
+      {edited("\"sets\": [", "\"sets\": {\"a\": ["), "not JSON"},
+      {edited("\"sets\": [", "\"sets\": 1, \"x\": ["), "\"sets\" is not an array"},
+      {edited("\"name\": \"Set 1\"", "\"name\": \"\""), "\"name\" is not 1 to"},
+      {edited("\"#12abef\"", "\"#12ABEF\""), "\"colour\""},
+      {edited("\"triangle\"", "\"star\""), "\"marker\""},
+      {edited("\"marker\": \"cross\"", "\"shape\": \"cross\""), "has no \"marker\""},
+      {edited("false, 1]", "false, 2]"), "point 2's field 10 is not a set's index"},
+      {edited("false, 1]", "false, -1]"), "point 2's field 10"},
+      {edited("false, 1]", "false, 1, 1]"), "point 2 is not an array of 9 or 10"},
+  };
+  for (const auto& c : refused) {
+    SessionState state;
+    EXPECT_EQ(ReadProjectText(c.text, "/p.plotmeter", state, reason), ProjectRead::Damaged)
+        << c.text;
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    EXPECT_TRUE(state.sets.empty() && state.points.empty());
+  }
+  // A set's index on a row of a file without sets: only the first set's.
+  std::string old = ProjectText(Sample(), "/p.plotmeter");
+  old.replace(old.find("false]"), 6, "false, 1]");
+  EXPECT_EQ(ReadProjectText(old, "/p.plotmeter", read, reason), ProjectRead::Damaged);
+  EXPECT_NE(reason.find("field 10"), std::string::npos) << reason;
+}
+
 TEST(ProjectFileTest, RefusesMorePointsThanItTakes) {
   std::string text = ProjectText(Sample(), "/p.plotmeter");
   const std::size_t at = text.find("\"points\": [") + 11;

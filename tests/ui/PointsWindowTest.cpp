@@ -294,6 +294,110 @@ TEST_F(PointsWindowTest, PointsNotCopiedOrSavedAreDroppedOnlyAfterAYes) {
   EXPECT_EQ(dlg.m_nStep, 1);
 }
 
+// Two data sets through the set bar: a set added, renamed and given a marker by keyboard, rows
+// going to the current set and drawn in its colour, the set column in the copied and saved
+// text, a set deleted after the discard question, and the deletion undone.
+TEST_F(PointsWindowTest, DataSetsThroughTheSetBar) {
+  StartMeasuring();
+  CPointsDlg& points = dlg.m_dlgPoints;
+  const COLORREF orange = 0x000070E0;  // the second set's, 0xE07000, as COLORREF is 0xBBGGRR
+  QTest::mouseClick(graph, Qt::LeftButton, Qt::ControlModifier, QPoint(110, 200));
+  EXPECT_EQ(Pixel(110, 200), 0x0000A000u) << "the first set: the green cross";
+  EXPECT_FALSE(points.DeleteSetButton()->isEnabled()) << "the only set stays";
+
+  // Every control of the bar is on the Tab chain, from the set chooser to the table.
+  Activate(points.GetSafeHwnd());
+  points.SetChooser()->setFocus();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return points.SetChooser()->hasFocus(); }, test::kWindowSystemWait));
+  std::vector<QString> chain;
+  for (int i = 0; i < 5; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    chain.push_back(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                : QString());
+  }
+  EXPECT_EQ(chain, (std::vector<QString>{"addSet", "setName", "setColour", "setMarker", "points"}))
+      << "Delete is disabled with one set, so Tab passes it";
+
+  QTest::mouseClick(points.AddSetButton(), Qt::LeftButton);
+  ASSERT_EQ(List().SetCount(), 2u);
+  EXPECT_EQ(List().CurrentSet(), 1u);
+  EXPECT_EQ(points.SetChooser()->currentText(), "Set 2");
+  EXPECT_TRUE(points.DeleteSetButton()->isEnabled());
+  // Renamed by typing, the marker chosen with the arrow keys: two steps of the history.
+  points.SetName()->setFocus();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return points.SetName()->hasFocus(); }, test::kWindowSystemWait));
+  points.SetName()->selectAll();
+  QTest::keyClicks(points.SetName(), "Fit, b");
+  QTest::keyClick(points.SetName(), Qt::Key_Return);
+  EXPECT_EQ(List().Sets()[1].name, "Fit, b");
+  EXPECT_TRUE(points.IsWindowVisible()) << "Enter in the name is no close";
+  points.SetMarker()->setFocus();
+  QTest::keyClick(points.SetMarker(), Qt::Key_Down);  // Plus, Set 2's own, to Square
+  EXPECT_EQ(List().Sets()[1].marker, PointMarker::Square);
+  EXPECT_EQ(List().Sets()[1].colour, kSetPalette[1]);
+
+  QTest::mouseClick(graph, Qt::LeftButton, Qt::ControlModifier, QPoint(150, 200));
+  ASSERT_EQ(List().Size(), 2u);
+  EXPECT_EQ(List().Row(0).set, 0u);
+  EXPECT_EQ(List().Row(1).set, 1u);
+  EXPECT_EQ(Pixel(146, 196), orange) << "the square's corner in the set's colour";
+  EXPECT_NE(Pixel(150, 200), orange) << "a square, not a cross";
+
+  // Copied and saved: the set column first.
+  QTest::mouseClick(points.GetDlgItem(res::IDC_POINTS_COPY)->GetSafeHwnd(), Qt::LeftButton);
+  const QStringList lines = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(lines[0], "set\tx\ty\tX\tY");
+  EXPECT_TRUE(lines[1].startsWith("Set 1\t51\t")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[2].startsWith("Fit, b\t")) << lines[2].toStdString();
+  const QString path = dir.filePath(QStringLiteral("sets.csv"));
+  ASSERT_TRUE(dlg.SavePointsFile(path.toStdString()));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  EXPECT_TRUE(bytes.startsWith("set,x,y,X,Y\r\nSet 1,51,")) << bytes.constData();
+  EXPECT_TRUE(bytes.contains("\r\n\"Fit, b\",")) << bytes.constData();
+  std::vector<ExportRow> back;
+  std::vector<std::string> sets;
+  std::string error;
+  ASSERT_TRUE(ReadPointsCsv(std::string_view(bytes.constData(), bytes.size()), back, sets, error));
+  EXPECT_EQ(sets, (std::vector<std::string>{"Set 1", "Fit, b"}));
+  EXPECT_EQ(back[1].xValue, List().Row(1).xValue);
+
+  // A row not saved: the question first; No keeps the set.
+  QTest::mouseClick(graph, Qt::LeftButton, Qt::ControlModifier, QPoint(160, 200));
+  {
+    ModalAnswerer answers;
+    answers.answerNo = true;
+    QTest::mouseClick(points.DeleteSetButton(), Qt::LeftButton);
+    ASSERT_EQ(answers.Messages(), (std::vector<std::string>{ExecutableBaseName().toStdString() +
+                                                            "|Discard 2 points of \"Fit, b\"?"}));
+  }
+  EXPECT_EQ(List().SetCount(), 2u);
+  {
+    ModalAnswerer answers;
+    QTest::mouseClick(points.DeleteSetButton(), Qt::LeftButton);
+    EXPECT_EQ(answers.Count(), 1u);
+  }
+  ASSERT_EQ(List().SetCount(), 1u);
+  EXPECT_EQ(List().Size(), 1u);
+  EXPECT_EQ(points.SetChooser()->count(), 1);
+  EXPECT_EQ(Table()->model()->rowCount(), 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Pixel(146, 196) != orange; }, test::kWindowSystemWait));
+  // One Ctrl+Z brings the set back with its rows, its name and its marker.
+  Table()->setFocus();
+  QTest::keyClick(Table(), Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(List().SetCount(), 2u);
+  EXPECT_EQ(List().Size(), 3u);
+  EXPECT_EQ(points.SetChooser()->itemText(1), "Fit, b");
+  EXPECT_EQ(points.SetChooser()->currentIndex(), 1);
+  EXPECT_EQ(points.SetName()->text(), "Fit, b");
+  EXPECT_EQ(points.SetMarker()->currentText(), "Square");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Pixel(146, 196) == orange; }, test::kWindowSystemWait));
+}
+
 TEST_F(PointsWindowTest, LogarithmicAxesFromTheMenu) {
   StartMeasuring();
   QTest::mouseClick(graph, Qt::LeftButton, Qt::ControlModifier, QPoint(250, 175));

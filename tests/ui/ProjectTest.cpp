@@ -153,6 +153,29 @@ TEST_F(ProjectTest, AWholeDigitisationComesBackAsItWasSaved) {
   EXPECT_EQ(Text(res::IDC_MESSAGE1), kTextSetPoint);
 }
 
+// Data sets go into the project and come back with their rows, names and markers, drawn so.
+TEST_F(ProjectTest, DataSetsComeBackWithTheirRows) {
+  Digitise();
+  dlg.AddDataSet();
+  DataSet fit = List().Sets()[1];
+  fit.name = "Fit \"b\"";
+  fit.marker = PointMarker::Square;
+  ASSERT_TRUE(dlg.EditDataSet(1, fit));
+  QTest::mouseClick(graph, Qt::LeftButton, Qt::ControlModifier, QPoint(300, 150));
+  ASSERT_EQ(List().Size(), 6u);
+  ASSERT_EQ(SaveProject(ProjectPath()), std::vector<std::string>{});
+  StartOver();
+  ASSERT_EQ(List().SetCount(), 1u) << "a new picture starts with the first set alone";
+  ASSERT_EQ(OpenProject(ProjectPath()), std::vector<std::string>{});
+  ASSERT_EQ(List().SetCount(), 2u);
+  EXPECT_EQ(List().Sets()[1], fit);
+  EXPECT_EQ(List().SetSize(1), 1u);
+  EXPECT_EQ(List().Row(5).set, 1u);
+  EXPECT_EQ(dlg.m_dlgPoints.SetChooser()->itemText(1), "Fit \"b\"");
+  EXPECT_EQ(Pixel(113, 77), 0x0000A000u) << "the first set's green cross";
+  EXPECT_EQ(Pixel(296, 146), 0x000070E0u) << "the second set's orange square";
+}
+
 TEST_F(ProjectTest, EveryStepOfTheCalibrationComesBack) {
   for (int clicks = 0; clicks <= 2; ++clicks) {
     Open(picture);

@@ -1,0 +1,41 @@
+// The points window's data set commands: each changes the points list as one step of its own
+// history and records that step in the session's history, so that Edit > Undo takes it back.
+#include "DigitizerDlg.h"
+
+namespace plotmeter {
+
+std::string DiscardSetQuestion(std::size_t count, const std::string& set) {
+  return "Discard " + std::to_string(count) + (count == 1 ? " point" : " points") + " of \"" + set +
+         "\"?";
+}
+
+void CDigitizerDlg::SelectDataSet(std::size_t i) { m_points.SelectSet(i); }
+
+void CDigitizerDlg::AddDataSet() {
+  m_points.AddSet();
+  RecordPointsEdit();
+}
+
+bool CDigitizerDlg::EditDataSet(std::size_t i, const DataSet& set) {
+  if (!m_points.EditSet(i, set)) return false;
+  RecordPointsEdit();
+  m_dlgGraph.InvalidateGraph();
+  return true;
+}
+
+bool CDigitizerDlg::RemoveDataSet(std::size_t i) {
+  const CPointList& list = m_points.List();
+  if (i >= list.SetCount() || list.SetCount() < 2) return false;
+  if (list.UnexportedCount(i) > 0) {
+    CWnd* owner = m_dlgPoints.IsWindow() ? static_cast<CWnd*>(&m_dlgPoints) : this;
+    if (owner->MessageBox(DiscardSetQuestion(list.SetSize(i), list.Sets()[i].name), AfxGetAppName(),
+                          MB_YESNO) != IDYES)
+      return false;
+  }
+  if (!m_points.RemoveSet(i)) return false;
+  RecordPointsEdit();
+  m_dlgGraph.InvalidateGraph();
+  return true;
+}
+
+}  // namespace plotmeter
