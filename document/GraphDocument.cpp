@@ -69,7 +69,14 @@ CGraphDocument::CGraphDocument(CCalibration& calibration, IPictureLoader& loader
 
 CGraphDocument::~CGraphDocument() = default;
 
-DecodedPicture CGraphDocument::Load(const std::string& path, ILoadQuestions& questions) {
+DecodedPicture CGraphDocument::Load(const std::string& path, ILoadQuestions& questions,
+                                    std::optional<PictureSource>& fingerprint) {
+  // Taken before the load reads the file: a change meanwhile shows as a changed file later,
+  // never as the picture on show.
+  PictureSource source;
+  std::string reason;
+  fingerprint.reset();
+  if (FingerprintFile(path, source, reason)) fingerprint = std::move(source);
   CDocumentQuestions own(questions, std::nullopt, m_memory, m_reads);
   DecodedPicture picture = m_loader.Load(path, own);
   m_lastLoadError = picture.error;
@@ -91,9 +98,24 @@ void CGraphDocument::StartOver() {
 }
 
 void CGraphDocument::OpenGraph(const std::string& path, ILoadQuestions& questions) {
-  DecodedPicture picture = Load(path, questions);
+  std::optional<PictureSource> fingerprint;
+  DecodedPicture picture = Load(path, questions, fingerprint);
   if (picture.error == PictureError::Cancelled) return;
+  TakeOpened(path, std::move(picture), std::move(fingerprint));
+}
+
+bool CGraphDocument::OpenGraphIfLoaded(const std::string& path, ILoadQuestions& questions) {
+  std::optional<PictureSource> fingerprint;
+  DecodedPicture picture = Load(path, questions, fingerprint);
+  if (picture.IsNull()) return false;
+  TakeOpened(path, std::move(picture), std::move(fingerprint));
+  return true;
+}
+
+void CGraphDocument::TakeOpened(const std::string& path, DecodedPicture picture,
+                                std::optional<PictureSource> fingerprint) {
   m_strFileName = path;
+  m_fingerprint = std::move(fingerprint);
   m_pageChoice = PageChoiceOf(picture);
   m_pasted = PixelSurface();
   m_bLastLoadFailed = picture.IsNull();
@@ -110,6 +132,7 @@ void CGraphDocument::PasteGraph(DecodedPicture picture) {
     return;
   }
   m_strFileName.clear();
+  m_fingerprint.reset();
   m_pasted = std::move(kept);
   m_nPastedBitsPerPixel = picture.bitsPerPixel;
   m_bLastLoadFailed = false;
@@ -145,8 +168,12 @@ void CGraphDocument::RestoreGraph(ILoadQuestions& questions) {
     m_lastLoadError = picture.IsNull() ? PictureError::TooLarge : PictureError::None;
   } else {
     CDocumentQuestions samePage(questions, m_pageChoice, m_memory, m_reads);
-    picture = Load(m_strFileName, samePage);
-    if (!picture.IsNull()) m_pageChoice = PageChoiceOf(picture);
+    std::optional<PictureSource> fingerprint;
+    picture = Load(m_strFileName, samePage, fingerprint);
+    if (!picture.IsNull()) {
+      m_pageChoice = PageChoiceOf(picture);
+      m_fingerprint = std::move(fingerprint);
+    }
   }
   if (!picture.IsNull()) InstallGraphBitmap(std::move(picture.pixels), picture.bitsPerPixel);
 }

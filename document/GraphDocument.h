@@ -13,6 +13,7 @@
 #include "LoadQuestions.h"
 #include "PictureHandle.h"
 #include "RotateSurface.h"
+#include "Session.h"
 
 namespace plotmeter {
 
@@ -55,6 +56,10 @@ class CGraphDocument {
   // calibration restarts at step 1. A load the user cancels (a No to one of `questions`) changes
   // nothing but GetLastLoadError().
   void OpenGraph(const std::string& path, ILoadQuestions& questions = DeclineLoadQuestions());
+  // As OpenGraph, but only a picture that loads is taken: a file that gives none, or a load the
+  // user declines, changes nothing but GetLastLoadError(). Returns whether it was taken.
+  bool OpenGraphIfLoaded(const std::string& path,
+                         ILoadQuestions& questions = DeclineLoadQuestions());
 
   // A picture with no file behind it (pasted from the clipboard) becomes the current one as an
   // opened file's does (repaint, axis values reset, calibration at step 1), and GetFileName()
@@ -90,6 +95,11 @@ class CGraphDocument {
   // The page and resolution of the picture last loaded from GetFileName(), when it is a
   // document's page.
   const std::optional<PageChoice>& GetPageChoice() const { return m_pageChoice; }
+  // The fingerprint of GetFileName() (its size, modification time and content hash, see
+  // FingerprintFile) taken just before the last open or restore read it, so that a file changed
+  // since is told from the picture on show; none after a paste, or when the file could not be
+  // read for it.
+  const std::optional<PictureSource>& GetFileFingerprint() const { return m_fingerprint; }
   // The pasted picture as it came (what RestoreGraph brings back), while it has no file; the
   // null surface otherwise.
   const PixelSurface& GetPastedPicture() const { return m_pasted; }
@@ -118,7 +128,12 @@ class CGraphDocument {
   virtual void OnNewPicture() {}
 
  private:
-  DecodedPicture Load(const std::string& path, ILoadQuestions& questions);
+  // Loads `path`, after taking its fingerprint into `fingerprint`.
+  DecodedPicture Load(const std::string& path, ILoadQuestions& questions,
+                      std::optional<PictureSource>& fingerprint);
+  // A picture loaded from `path` (or none) becomes the current one (see OpenGraph).
+  void TakeOpened(const std::string& path, DecodedPicture picture,
+                  std::optional<PictureSource> fingerprint);
   void Replace(PixelSurface&& pixels, int bitsPerPixel);
   // The repaint and restart of a picture chosen anew (opened or pasted).
   void StartOver();
@@ -135,6 +150,7 @@ class CGraphDocument {
   // The page and resolution of the picture last loaded from m_strFileName, when it is a
   // document's page.
   std::optional<PageChoice> m_pageChoice;
+  std::optional<PictureSource> m_fingerprint;  // of m_strFileName, before its last load
   PixelSurface m_pasted;  // the pasted picture as it came, while it has no file
   int m_nPastedBitsPerPixel = 0;
   PictureError m_lastLoadError = PictureError::None;

@@ -205,10 +205,12 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // kCaptionOpenProject, and nothing changes; a picture file that is missing or changed since
   // the save is named in a box that offers to locate it (No changes nothing). Then the picture
   // is loaded again (turned again as it was), and the calibration step, its points, the axis
-  // values and kinds and the points come back. Returns whether the project was opened.
+  // values and kinds and the points come back; a picture that does not load, or a No to the
+  // large-picture question, changes nothing. Returns whether the project was opened.
   bool OpenProjectFile(const std::string& path);
-  // The session as the windows show it now; false with the reason when the picture's file
-  // cannot be read for its fingerprint.
+  // The session as the windows show it now, the picture's file with the fingerprint taken when
+  // it was read (GetFileFingerprint); false with the reason when there is none and the file
+  // cannot be read for one now.
   bool CaptureSession(SessionState& state, std::string& reason) const;
   // The recent projects, newest first, from the settings (none before a project was saved).
   std::vector<std::string> RecentProjects() const;
@@ -270,8 +272,9 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   void RememberProject(const std::string& path, bool bWrite);
   // The project's state on the windows, once its picture is on show.
   void ShowSession(const SessionState& state);
-  // Loads the picture of the project at `project`, turned again as it was: false when it gave
-  // none (a box has said why, as Open Graph's does for a file).
+  // Loads the picture of the project at `project`, turned again as it was: false, with nothing
+  // changed, when it gave none (a box has said why, as Open Graph's does for a file) or was
+  // declined.
   bool LoadProjectPicture(const PictureSource& picture, const std::string& project);
 
   // The calibration's steps walked again as the clicks went, each showing the read-outs of its

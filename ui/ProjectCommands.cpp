@@ -122,7 +122,13 @@ bool CDigitizerDlg::CaptureSession(SessionState& state, std::string& reason) con
   SessionState s;
   PictureSource& src = s.picture;
   if (!GetFileName().empty()) {
-    if (!FingerprintFile(Absolute(GetFileName()), src, reason)) return false;
+    // The file as it was when the picture on show was read from it; taken now only when it
+    // could not be then.
+    if (const std::optional<PictureSource>& opened = GetFileFingerprint())
+      src = *opened;
+    else if (!FingerprintFile(Absolute(GetFileName()), src, reason))
+      return false;
+    src.path = Absolute(GetFileName());
     if (const std::optional<PageChoice>& page = GetPageChoice()) {
       src.page = page->page;
       src.dotsPerInch = page->dotsPerInch;
@@ -240,8 +246,13 @@ bool CDigitizerDlg::LoadProjectPicture(const PictureSource& picture, const std::
   CLoadQuestionBoxes boxes(*this, *this, picture.path, kCaptionOpenProject);
   CProjectQuestions questions(boxes, picture);
   if (picture.kind == PictureSource::Kind::File) {
-    OpenGraph(picture.path, questions);
-    TellLoadFailure(this, kCaptionOpenProject);
+    // Taken only when it loads: a file that gives no picture, or a No to the large-picture
+    // question, leaves the windows as they were.
+    if (!OpenGraphIfLoaded(picture.path, questions)) {
+      if (IsLoadFailure(GetLastLoadError()))
+        MessageBox(CannotOpenMessage(picture.path, GetLastLoadError()), kCaptionOpenProject, MB_OK);
+      return false;
+    }
   } else {
     const auto* data = reinterpret_cast<const std::uint8_t*>(picture.png.data());
     PasteGraph(DecodePng(data, picture.png.size(), questions));

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -370,6 +372,39 @@ TEST_F(GraphDocumentTest, APastedPictureOpensWithoutAFileAndRestoresAsPasted) {
   doc.RestoreGraph();
   EXPECT_EQ(TakeLog(), std::vector<std::string>{"load /missing.bmp"});
   EXPECT_EQ(doc.GetLastLoadError(), PictureError::Missing);
+}
+
+// The file's fingerprint is taken as the open or restore reads it, and kept while the file
+// changes on disk; a paste has none, and an open that is declined or fails keeps the last one.
+TEST_F(GraphDocumentTest, TheFilesFingerprintIsTheOneItsLoadRead) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("plotmeter-fingerprint-" + std::to_string(::getpid()) + ".bmp"))
+                               .string();
+  auto write = [&path](const char* bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(bytes, f);
+    std::fclose(f);
+  };
+  auto hashOf = [](const char* bytes) { return ContentHash(bytes, std::strlen(bytes)); };
+  loader.tags[path] = 3;
+  write("first");
+  doc.OpenGraph(path);
+  write("second, longer");
+  ASSERT_TRUE(doc.GetFileFingerprint());
+  EXPECT_EQ(doc.GetFileFingerprint()->path, path);
+  EXPECT_EQ(doc.GetFileFingerprint()->hash, hashOf("first"));
+  EXPECT_EQ(doc.GetFileFingerprint()->fileBytes, 5u);
+  EXPECT_FALSE(doc.OpenGraphIfLoaded("/no/such.bmp"));
+  EXPECT_EQ(doc.GetFileName(), path);
+  EXPECT_EQ(doc.GetFileFingerprint()->hash, hashOf("first"));
+  doc.RestoreGraph();
+  EXPECT_EQ(doc.GetFileFingerprint()->hash, hashOf("second, longer"));
+  doc.PasteGraph(AcceptPicture(Picture(2, 2, 5), 32));
+  EXPECT_FALSE(doc.GetFileFingerprint());
+  std::filesystem::remove(path);
+  doc.OpenGraph("/b.bmp");  // a file the fingerprint cannot read: none
+  EXPECT_FALSE(doc.GetFileFingerprint());
 }
 
 TEST_F(GraphDocumentTest, AHandleIsNeverGivenOutTwice) {

@@ -263,6 +263,52 @@ TEST_F(ProjectTest, DamagedNewerAndPicturelessProjectsAreRefusedOrLocated) {
                                      ProjectPath().toStdString() + "\" was saved.\nLocate it?"});
 }
 
+// The picture is known as it was when it was opened: a file changed on disk after the open is
+// named as changed when the project opens, though it was the same at the save. A picture that
+// passes that check but is not taken (a No to the large-picture question, or a file that gives
+// no picture) leaves the windows as they were.
+TEST_F(ProjectTest, ThePictureIsKnownAsOpenedAndOneThatIsNotTakenChangesNothing) {
+  Digitise();
+  WritePicture("chart.bmp", 300, 200, kOtherColour);  // same size: only the content tells
+  ASSERT_EQ(SaveProject(ProjectPath()), std::vector<std::string>{});
+  StartOver();
+  const std::vector<std::string> before = Shown();
+  const std::string other = dlg.GetFileName();
+  EXPECT_EQ(OpenProject(ProjectPath(), {}, true),
+            std::vector<std::string>{"Open Project|The picture \"" + picture.toStdString() +
+                                     "\" has changed since the project \"" +
+                                     ProjectPath().toStdString() + "\" was saved.\nLocate it?"});
+
+  WritePicture("chart.bmp", 300, 200, kPictureColour);  // as it was opened: it passes
+  dlg.largePictureBytes = 1;
+  std::vector<std::string> seen = OpenProject(ProjectPath(), {}, true);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(
+      seen[0].rfind("Open Project|\"" + picture.toStdString() + "\" holds a 300 x 200 picture", 0),
+      0u)
+      << seen[0];
+  EXPECT_EQ(Shown(), before);
+  EXPECT_EQ(dlg.GetFileName(), other);
+  dlg.largePictureBytes.reset();
+
+  // A file that passes but holds no picture: named, and nothing changes.
+  const QString text = dir.filePath(QStringLiteral("notes.bmp"));
+  WriteFile(text, "not a picture");
+  SessionState state;
+  std::string reason;
+  ASSERT_TRUE(FingerprintFile(text.toStdString(), state.picture, reason)) << reason;
+  state.picture.width = 300;
+  state.picture.height = 200;
+  const QString project = ProjectPath("notes.plotmeter");
+  WriteFile(project, ProjectText(state, project.toStdString()));
+  seen = OpenProject(project);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].rfind("Open Project|Cannot open \"" + text.toStdString() + "\".\n", 0), 0u)
+      << seen[0];
+  EXPECT_EQ(Shown(), before);
+  EXPECT_EQ(dlg.GetFileName(), other);
+}
+
 TEST_F(ProjectTest, AProjectDroppedOntoEitherWindowOpensAfterTheDiscardQuestion) {
   Digitise();
   const std::vector<std::string> shown = Shown();
