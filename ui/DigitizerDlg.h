@@ -98,7 +98,8 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   void DoDataExchange(CDataExchange* pDX) override;
 
   // Shows the members, creates the graph window beside this one and shows it; returns true so
-  // that the focus goes to "&Open Graph". A start file given is opened once the window shows.
+  // that the focus goes to "&Open Graph". A start file given is opened once the window shows; a
+  // project file (IsProjectFile) as OpenProjectFile opens it, once both windows are exposed.
   bool OnInitDialog() override;
   bool OnCommand(int nID, int nCode, bool bFromControl) override;
   // The About item of the system menu (id 0x0010, low four bits ignored) opens the About box;
@@ -250,7 +251,7 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   CExtractDlg m_dlgExtract{*this};           // created the first time it is shown
   std::string m_strPointsFile;               // the last points file saved, for the Save dialog
   // The file the command line names, opened as a name confirmed in the Open dialog is
-  // (OpenGraphFile) once the window shows; empty: none.
+  // (OpenGraphFile, or OpenProjectFile for a project) once the window shows; empty: none.
   std::string m_strStartFile;
 
  protected:
