@@ -90,6 +90,29 @@ void CGraphDocument::Replace(PixelSurface&& pixels, int bitsPerPixel) {
   m_hPicture = none ? kNoPicture : NewPictureHandle();
 }
 
+PictureSource CGraphDocument::GetPictureSource() const {
+  PictureSource source;
+  if (!m_strFileName.empty()) {
+    if (m_fingerprint) source = *m_fingerprint;
+    source.kind = PictureSource::Kind::File;
+    source.path = m_strFileName;
+    if (m_pageChoice) {
+      source.page = m_pageChoice->page;
+      source.dotsPerInch = m_pageChoice->dotsPerInch;
+    }
+  } else if (!m_pasted.IsNull()) {
+    source.kind = PictureSource::Kind::Pasted;
+  }
+  source.width = m_picture.Width();
+  source.height = m_picture.Height();
+  source.rotations = m_rotations;
+  return source;
+}
+
+void CGraphDocument::Report() {
+  if (m_session) m_session->SetPicture(GetPictureSource());
+}
+
 void CGraphDocument::StartOver() {
   InvalidateGraph();
   OnNewPicture();
@@ -116,11 +139,13 @@ void CGraphDocument::TakeOpened(const std::string& path, DecodedPicture picture,
                                 std::optional<PictureSource> fingerprint) {
   m_strFileName = path;
   m_fingerprint = std::move(fingerprint);
+  m_rotations.clear();
   m_pageChoice = PageChoiceOf(picture);
   m_pasted = PixelSurface();
   m_bLastLoadFailed = picture.IsNull();
   if (!m_bLastLoadFailed) Replace(std::move(picture.pixels), picture.bitsPerPixel);
   StartOver();
+  Report();
 }
 
 void CGraphDocument::PasteGraph(DecodedPicture picture) {
@@ -136,11 +161,18 @@ void CGraphDocument::PasteGraph(DecodedPicture picture) {
   m_pasted = std::move(kept);
   m_nPastedBitsPerPixel = picture.bitsPerPixel;
   m_bLastLoadFailed = false;
+  m_rotations.clear();
   Replace(std::move(picture.pixels), picture.bitsPerPixel);
   StartOver();
+  Report();
 }
 
 void CGraphDocument::InstallGraphBitmap(PixelSurface&& pixels, int bitsPerPixel) {
+  Install(std::move(pixels), bitsPerPixel);
+  Report();
+}
+
+void CGraphDocument::Install(PixelSurface&& pixels, int bitsPerPixel) {
   Replace(std::move(pixels), bitsPerPixel);
   m_bLastLoadFailed = false;
   InvalidateGraph();
@@ -155,8 +187,12 @@ RotateStatus CGraphDocument::RotateGraph(double dRadians, RotateDirection direct
   RotateResult result = RotateSurfaceChecked(m_picture, angle, kRotateFill, progress,
                                              RotationKernel::Auto, ThreadPool::Shared(), m_memory);
   // A rotation that fails keeps the picture and the calibration, rather than leaving none.
-  if (result.status == RotateStatus::Ok)
-    InstallGraphBitmap(std::move(result.surface), kRotatedBitsPerPixel);
+  if (result.status == RotateStatus::Ok) {
+    // The turn is the picture's before the window hears of the new one.
+    m_rotations.push_back({dRadians, direction == RotateDirection::Clockwise});
+    Install(std::move(result.surface), kRotatedBitsPerPixel);
+    Report();
+  }
   return result.status;
 }
 
@@ -175,7 +211,10 @@ void CGraphDocument::RestoreGraph(ILoadQuestions& questions) {
       m_fingerprint = std::move(fingerprint);
     }
   }
-  if (!picture.IsNull()) InstallGraphBitmap(std::move(picture.pixels), picture.bitsPerPixel);
+  if (picture.IsNull()) return;
+  m_rotations.clear();
+  Install(std::move(picture.pixels), picture.bitsPerPixel);
+  Report();
 }
 
 }  // namespace plotmeter

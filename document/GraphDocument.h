@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Calibration.h"
 #include "DecodedPicture.h"
@@ -116,6 +117,14 @@ class CGraphDocument {
   // picture.
   PictureError GetLastLoadError() const { return m_lastLoadError; }
 
+  // The picture's source as the session keeps it: the file with its fingerprint
+  // (GetFileFingerprint) and page, or a pasted picture (whose PNG bytes a save makes), the size
+  // of the picture on show, and the turns since the picture was opened, pasted or restored.
+  PictureSource GetPictureSource() const;
+  // From now on `session` is told of every change of the picture (CSession::SetPicture with
+  // GetPictureSource), once the command that made it is done. It outlives the document.
+  void ReportTo(CSession& session) { m_session = &session; }
+
   // Where the document's pictures take their memory from, and the observer of file reads.
   IPixelMemory& PixelMemory() const { return m_memory; }
   IFileReadObserver* FileReads() const { return m_reads; }
@@ -135,6 +144,9 @@ class CGraphDocument {
   void TakeOpened(const std::string& path, DecodedPicture picture,
                   std::optional<PictureSource> fingerprint);
   void Replace(PixelSurface&& pixels, int bitsPerPixel);
+  // InstallGraphBitmap without the report to the session.
+  void Install(PixelSurface&& pixels, int bitsPerPixel);
+  void Report();
   // The repaint and restart of a picture chosen anew (opened or pasted).
   void StartOver();
 
@@ -151,6 +163,8 @@ class CGraphDocument {
   // document's page.
   std::optional<PageChoice> m_pageChoice;
   std::optional<PictureSource> m_fingerprint;  // of m_strFileName, before its last load
+  std::vector<PictureRotation> m_rotations;    // since the picture was opened, pasted or restored
+  CSession* m_session = nullptr;
   PixelSurface m_pasted;  // the pasted picture as it came, while it has no file
   int m_nPastedBitsPerPixel = 0;
   PictureError m_lastLoadError = PictureError::None;

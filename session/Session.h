@@ -12,13 +12,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "PictureFrame.h"
 #include "Point.h"
 #include "PointList.h"
+#include "SessionObserver.h"
 
 namespace plotmeter {
 
@@ -90,16 +90,16 @@ PictureCheck CheckPictureFile(const PictureSource& saved);
 
 class CSession {
  public:
-  // What a command changed.
-  enum class Change { Picture, Calibration, Axes, Points, Saved, All };
-  using Observer = std::function<void(Change)>;
+  using Change = SessionChange;
 
   const SessionState& State() const { return m_state; }
   // Where the session was last saved or opened as a project; empty before.
   const std::string& ProjectPath() const { return m_projectPath; }
 
-  // Observers are told after every command, in the order they were added.
-  void Observe(Observer observer) { m_observers.push_back(std::move(observer)); }
+  // Observers are told after every command, in the order they were added; each stays until it
+  // is removed (before it goes).
+  void AddObserver(ISessionObserver& observer);
+  void RemoveObserver(ISessionObserver& observer);
 
   void SetPicture(PictureSource picture);
   void SetCalibration(const CalibrationState& calibration);
@@ -115,7 +115,7 @@ class CSession {
 
   SessionState m_state;
   std::string m_projectPath;
-  std::vector<Observer> m_observers;
+  std::vector<ISessionObserver*> m_observers;
 };
 
 }  // namespace plotmeter

@@ -407,6 +407,50 @@ TEST_F(GraphDocumentTest, TheFilesFingerprintIsTheOneItsLoadRead) {
   EXPECT_FALSE(doc.GetFileFingerprint());
 }
 
+// The session hears of every picture the document takes, once the command is done: the file
+// or the paste, the size, and the turns since; a command that takes none tells it nothing.
+TEST_F(GraphDocumentTest, TheSessionIsToldOfEveryPictureTaken) {
+  struct Observer final : ISessionObserver {
+    explicit Observer(const CSession& s) : session(s) {}
+    void OnSessionChanged(SessionChange change) override {
+      const PictureSource& p = session.State().picture;
+      std::string seen = change == SessionChange::Picture ? "picture " : "other ";
+      seen += p.kind == PictureSource::Kind::File     ? "file " + p.path
+              : p.kind == PictureSource::Kind::Pasted ? std::string("pasted")
+                                                      : std::string("none");
+      seen += " " + std::to_string(p.width) + "x" + std::to_string(p.height);
+      for (const PictureRotation& r : p.rotations)
+        seen +=
+            r.clockwise ? " cw" + std::to_string(r.radians) : " acw" + std::to_string(r.radians);
+      told.push_back(seen);
+    }
+    const CSession& session;
+    std::vector<std::string> told;
+  };
+  CSession session;
+  Observer observer(session);
+  session.AddObserver(observer);
+  doc.ReportTo(session);
+  CountingProgress progress;
+  doc.OpenGraph("/a.bmp");
+  EXPECT_EQ(doc.RotateGraph(0.5, RotateDirection::Clockwise, progress), RotateStatus::Ok);
+  EXPECT_EQ(doc.RotateGraph(0.25, RotateDirection::Anticlockwise, progress), RotateStatus::Ok);
+  EXPECT_FALSE(doc.OpenGraphIfLoaded("/no/such.bmp"));
+  doc.RestoreGraph();
+  doc.PasteGraph(AcceptPicture(Picture(2, 5, 5), 32));
+  session.RemoveObserver(observer);
+  doc.OpenGraph("/b.bmp");
+  ASSERT_EQ(observer.told.size(), 5u);
+  EXPECT_EQ(observer.told[0], "picture file /a.bmp 4x3");
+  EXPECT_EQ(observer.told[1].rfind("picture file /a.bmp ", 0), 0u);
+  EXPECT_NE(observer.told[1].find(" cw0.500000"), std::string::npos) << observer.told[1];
+  EXPECT_NE(observer.told[2].find(" cw0.500000 acw0.250000"), std::string::npos)
+      << observer.told[2];
+  EXPECT_EQ(observer.told[3], "picture file /a.bmp 4x3") << "a restore starts the turns again";
+  EXPECT_EQ(observer.told[4], "picture pasted 2x5");
+  EXPECT_EQ(session.State().picture.path, "/b.bmp") << "heard with no one observing";
+}
+
 TEST_F(GraphDocumentTest, AHandleIsNeverGivenOutTwice) {
   // Pictures of one size, freed and made again and again, tend to reuse their memory; their
   // handles must still differ, so a stale handle never names a newer picture.
