@@ -168,6 +168,7 @@ void CGraphDocument::PasteGraph(DecodedPicture picture) {
 }
 
 void CGraphDocument::InstallGraphBitmap(PixelSurface&& pixels, int bitsPerPixel) {
+  m_rotations.clear();  // a picture from elsewhere: no turn of the source
   Install(std::move(pixels), bitsPerPixel);
   Report();
 }

@@ -106,7 +106,9 @@ std::string DiscardPointsQuestion(std::size_t count) {
 CDigitizerDlg::CDigitizerDlg(CWnd* pParent, IPixelMemory& memory, IFileReadObserver* reads)
     : CDialog(res::MainDialog(), pParent),
       CGraphDocument(*this, PictureFileLoader(), memory, reads),
-      m_hIcon(res::MainIcon()) {}
+      m_hIcon(res::MainIcon()) {
+  ReportTo(m_session);
+}
 
 CDigitizerDlg::~CDigitizerDlg() = default;
 

@@ -215,9 +215,11 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   bool CaptureSession(SessionState& state, std::string& reason) const;
   // The recent projects, newest first, from the settings (none before a project was saved).
   std::vector<std::string> RecentProjects() const;
-  // Turns the picture as RotateGraph does, and keeps the turn in the session's picture source.
+  // Turns the picture as RotateGraph does; the document keeps the turn in the picture's source.
   RotateStatus RotatePicture(double dRadians, RotateDirection direction,
-                             IRotationProgress& progress);
+                             IRotationProgress& progress) {
+    return RotateGraph(dRadians, direction, progress);
+  }
 
   // --- Undo (EditHistory.cpp)
   // The calibration and axes as an edit changes them.
@@ -238,7 +240,9 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   bool CanRedo() const { return m_history.CanRedo(); }
   void ClearHistory();
 
-  CSession m_session;            // the session last saved or opened as a project
+  // The session: its picture as the document reports it (ReportTo), the rest as last saved or
+  // opened as a project.
+  CSession m_session;
   std::string m_strProjectFile;  // the last project saved or opened, for the dialogs
 
   CRotateDlg m_dlgRotate;    // run by the Rotate command; keeps its angle and direction
@@ -263,7 +267,6 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   void InvalidateGraph() override { m_dlgGraph.InvalidateRect(nullptr, true); }
   void OnNewPicture() override {
     m_points.Clear();
-    if (!m_bRotating) m_rotations.clear();
     ClearHistory();
   }
 
@@ -284,9 +287,6 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   void ShowSnapshot(const CalibrationEditState& s);
 
   CEditHistory m_history;
-
-  std::vector<PictureRotation> m_rotations;  // the turns of the picture on show
-  bool m_bRotating = false;                  // RotatePicture runs
 };
 
 }  // namespace plotmeter

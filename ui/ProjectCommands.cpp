@@ -105,41 +105,25 @@ bool IsProjectFile(const std::string& path) {
   return false;
 }
 
-RotateStatus CDigitizerDlg::RotatePicture(double dRadians, RotateDirection direction,
-                                          IRotationProgress& progress) {
-  std::vector<PictureRotation> turns = m_rotations;
-  m_bRotating = true;
-  const RotateStatus status = RotateGraph(dRadians, direction, progress);
-  m_bRotating = false;
-  if (status == RotateStatus::Ok) {
-    turns.push_back({dRadians, direction == RotateDirection::Clockwise});
-    m_rotations = std::move(turns);
-  }
-  return status;
-}
-
 bool CDigitizerDlg::CaptureSession(SessionState& state, std::string& reason) const {
   SessionState s;
+  // The picture as the session holds it (the document reports each one): its file's fingerprint
+  // from when it was read (taken now only when it could not be then), or the pasted pixels, made
+  // PNG here.
   PictureSource& src = s.picture;
-  if (!GetFileName().empty()) {
-    // The file as it was when the picture on show was read from it; taken now only when it
-    // could not be then.
-    if (const std::optional<PictureSource>& opened = GetFileFingerprint())
-      src = *opened;
-    else if (!FingerprintFile(Absolute(GetFileName()), src, reason))
-      return false;
-    src.path = Absolute(GetFileName());
-    if (const std::optional<PageChoice>& page = GetPageChoice()) {
-      src.page = page->page;
-      src.dotsPerInch = page->dotsPerInch;
+  src = m_session.State().picture;
+  if (src.kind == PictureSource::Kind::File) {
+    src.path = Absolute(src.path);
+    if (!GetFileFingerprint()) {
+      PictureSource now;
+      if (!FingerprintFile(src.path, now, reason)) return false;
+      src.fileBytes = now.fileBytes;
+      src.modifiedNs = now.modifiedNs;
+      src.hash = now.hash;
     }
   } else {
-    src.kind = PictureSource::Kind::Pasted;
     src.png = PngBytes(GetPastedPicture());
   }
-  src.width = GetPicture().Width();
-  src.height = GetPicture().Height();
-  src.rotations = m_rotations;
 
   const PictureFrame frame = GetPictureFrame();
   CalibrationState& cal = s.calibration;
