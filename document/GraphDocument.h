@@ -31,7 +31,18 @@ IPictureLoader& PictureFileLoader();
 
 enum class RotateDirection { Clockwise, Anticlockwise };
 
-class CGraphDocument {
+// The picture a view shows, as the document provides it: whether one has been chosen, the
+// pixels on show, their handle and depth.
+class IShownPicture {
+ public:
+  virtual ~IShownPicture() = default;
+  virtual bool HasGraph() const = 0;
+  virtual const PixelSurface& GetPicture() const = 0;
+  virtual PictureHandle GetPictureHandle() const = 0;
+  virtual int GetPictureBitsPerPixel() const = 0;
+};
+
+class CGraphDocument : public IShownPicture {
  public:
   // The background of a rotated picture: white.
   static constexpr COLORREF kRotateFill = 0xFFFFFF;
@@ -46,7 +57,7 @@ class CGraphDocument {
   // read of a picture file. All outlive the document.
   CGraphDocument(CCalibration& calibration, IPictureLoader& loader,
                  IPixelMemory& memory = SystemPixelMemory(), IFileReadObserver* reads = nullptr);
-  virtual ~CGraphDocument();
+  ~CGraphDocument() override;
   CGraphDocument(const CGraphDocument&) = delete;
   CGraphDocument& operator=(const CGraphDocument&) = delete;
 
@@ -89,7 +100,7 @@ class CGraphDocument {
 
   // Whether a picture has been chosen: a file opened (whether or not it loaded) or a picture
   // pasted. Until then the graph window shows nothing and the calibration waits.
-  bool HasGraph() const { return !m_strFileName.empty() || !m_pasted.IsNull(); }
+  bool HasGraph() const override { return !m_strFileName.empty() || !m_pasted.IsNull(); }
   // The path of the last picture file chosen; empty before the first and after a paste.
   const std::string& GetFileName() const { return m_strFileName; }
 
@@ -106,9 +117,9 @@ class CGraphDocument {
   const PixelSurface& GetPastedPicture() const { return m_pasted; }
 
   // The current picture (m_bmpGraph): the null surface when there is none.
-  const PixelSurface& GetPicture() const { return m_picture; }
-  int GetPictureBitsPerPixel() const { return m_nBitsPerPixel; }
-  PictureHandle GetPictureHandle() const { return m_hPicture; }
+  const PixelSurface& GetPicture() const override { return m_picture; }
+  int GetPictureBitsPerPixel() const override { return m_nBitsPerPixel; }
+  PictureHandle GetPictureHandle() const override { return m_hPicture; }
   // The handle from the last load, paste, rotation or restore: the current picture's, or
   // kNoPicture after an open that failed (the picture shown is then an older one, or none).
   PictureHandle GetGraphBitmap() const { return m_bLastLoadFailed ? kNoPicture : m_hPicture; }

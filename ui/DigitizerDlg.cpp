@@ -108,6 +108,7 @@ CDigitizerDlg::CDigitizerDlg(CWnd* pParent, IPixelMemory& memory, IFileReadObser
       CGraphDocument(*this, PictureFileLoader(), memory, reads),
       m_hIcon(res::MainIcon()) {
   ReportTo(m_session);
+  m_dlgGraph.ShowPicture(*this);
 }
 
 CDigitizerDlg::~CDigitizerDlg() = default;
