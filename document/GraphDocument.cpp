@@ -111,6 +111,7 @@ PictureSource CGraphDocument::GetPictureSource() const {
 
 void CGraphDocument::Report() {
   if (m_session) m_session->SetPicture(GetPictureSource());
+  OnPictureTaken();
 }
 
 void CGraphDocument::StartOver() {

@@ -146,6 +146,9 @@ class CGraphDocument : public IShownPicture {
   // A picture comes in its place (a confirmed open, whether or not the file loads, a paste, a
   // rotation or a restore), just before the calibration restarts.
   virtual void OnNewPicture() {}
+  // The command that brought a new picture is done: the calibration has restarted and the
+  // session has heard of the picture.
+  virtual void OnPictureTaken() {}
 
  private:
   // Loads `path`, after taking its fingerprint into `fingerprint`.

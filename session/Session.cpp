@@ -130,11 +130,13 @@ void CSession::SetPicture(PictureSource picture) {
 }
 
 void CSession::SetCalibration(const CalibrationState& calibration) {
+  if (calibration == m_state.calibration) return;
   m_state.calibration = calibration;
   Tell(Change::Calibration);
 }
 
 void CSession::SetAxes(const AxesState& axes) {
+  if (axes == m_state.axes) return;
   m_state.axes = axes;
   Tell(Change::Axes);
 }

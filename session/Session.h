@@ -47,6 +47,9 @@ struct PictureSource {
 struct CalibrationPointState {
   PicturePosition position;  // picture pixels
   Point client;              // the client point clicked (y downward, not reflected)
+  bool operator==(const CalibrationPointState& o) const {
+    return position.x == o.position.x && position.y == o.position.y && client == o.client;
+  }
 };
 
 struct CalibrationState {
@@ -54,11 +57,21 @@ struct CalibrationState {
   int clientWidth = 0, clientHeight = 0;  // the client area the points were clicked in
   // Those the step has: the origin from step 2, the X maximum from 3, the Y maximum in 4.
   CalibrationPointState origin, xMax, yMax;
+  bool operator==(const CalibrationState& o) const {
+    return step == o.step && clientWidth == o.clientWidth && clientHeight == o.clientHeight &&
+           origin == o.origin && xMax == o.xMax && yMax == o.yMax;
+  }
+  bool operator!=(const CalibrationState& o) const { return !(*this == o); }
 };
 
 struct AxesState {
   double xMin = 0.0, xMax = 100.0, yMin = 0.0, yMax = 100.0;
   bool logX = false, logY = false;
+  bool operator==(const AxesState& o) const {
+    return xMin == o.xMin && xMax == o.xMax && yMin == o.yMin && yMax == o.yMax && logX == o.logX &&
+           logY == o.logY;
+  }
+  bool operator!=(const AxesState& o) const { return !(*this == o); }
 };
 
 struct SessionState {
@@ -102,6 +115,7 @@ class CSession {
   void RemoveObserver(ISessionObserver& observer);
 
   void SetPicture(PictureSource picture);
+  // These two tell no one when nothing changes.
   void SetCalibration(const CalibrationState& calibration);
   void SetAxes(const AxesState& axes);
   void SetPoints(std::vector<PointRow> points);
