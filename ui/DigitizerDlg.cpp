@@ -194,6 +194,7 @@ bool CDigitizerDlg::UpdateData(bool bSaveAndValidate) {
     m_points.Follow(GetAxisMapping());
   else
     m_points.Hold();
+  SyncSession();
   return done;
 }
 

@@ -209,6 +209,12 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // values and kinds and the points come back; a picture that does not load, or a No to the
   // large-picture question, changes nothing. Returns whether the project was opened.
   bool OpenProjectFile(const std::string& path);
+  // The calibration and the axes as the windows show them now, as the session keeps them.
+  CalibrationState CalibrationNow() const;
+  AxesState AxesNow() const;
+  // The session's calibration and axes made what the windows show (its observers told of what
+  // changed): after every exchange of the fields, edit, undo or redo, new picture and restart.
+  void SyncSession();
   // The session as the windows show it now, the picture's file with the fingerprint taken when
   // it was read (GetFileFingerprint); false with the reason when there is none and the file
   // cannot be read for one now.
@@ -238,10 +244,11 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   bool OnEditRedo();
   bool CanUndo() const { return m_history.CanUndo(); }
   bool CanRedo() const { return m_history.CanRedo(); }
+  // A new history; after a restarting resize the session follows the restart too.
   void ClearHistory();
 
-  // The session: its picture as the document reports it (ReportTo), the rest as last saved or
-  // opened as a project.
+  // The session: its picture as the document reports it (ReportTo), its calibration and axes
+  // as the windows show them (SyncSession), its points as last saved or opened as a project.
   CSession m_session;
   std::string m_strProjectFile;  // the last project saved or opened, for the dialogs
 
@@ -269,6 +276,7 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
     m_points.Clear();
     ClearHistory();
   }
+  void OnPictureTaken() override { SyncSession(); }
 
  private:
   // Adds the Recent Projects submenu to File, below Open Project.

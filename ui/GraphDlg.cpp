@@ -213,6 +213,7 @@ void CGraphDlg::OnSize(UINT, int, int) {
   CGraphCore::OnSize();
   // The calibration restarted: its client pixels no longer stand where they stood.
   if (owner && owner->m_nStep != step) owner->ClearHistory();
+  if (owner) owner->SyncSession();  // the client area the calibration is clicked in
 }
 
 bool CGraphDlg::OnSetCursor() {

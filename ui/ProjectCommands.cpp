@@ -125,8 +125,16 @@ bool CDigitizerDlg::CaptureSession(SessionState& state, std::string& reason) con
     src.png = PngBytes(GetPastedPicture());
   }
 
+  s.calibration = CalibrationNow();
+  s.axes = AxesNow();
+  s.points = m_points.List().Rows();
+  state = std::move(s);
+  return true;
+}
+
+CalibrationState CDigitizerDlg::CalibrationNow() const {
   const PictureFrame frame = GetPictureFrame();
-  CalibrationState& cal = s.calibration;
+  CalibrationState cal;
   cal.step = std::clamp(m_nStep, 1, 4);
   cal.clientWidth = frame.clientWidth;
   cal.clientHeight = frame.clientHeight;
@@ -134,11 +142,16 @@ bool CDigitizerDlg::CaptureSession(SessionState& state, std::string& reason) con
   if (cal.step >= 2) cal.origin = at(GetOriginPoint());
   if (cal.step >= 3) cal.xMax = at(GetXMaxPoint());
   if (cal.step >= 4) cal.yMax = at(GetYMaxPoint());
+  return cal;
+}
 
-  s.axes = {m_dXMin, m_dXMax, m_dYMin, m_dYMax, m_bLogX, m_bLogY};
-  s.points = m_points.List().Rows();
-  state = std::move(s);
-  return true;
+AxesState CDigitizerDlg::AxesNow() const {
+  return {m_dXMin, m_dXMax, m_dYMin, m_dYMax, m_bLogX, m_bLogY};
+}
+
+void CDigitizerDlg::SyncSession() {
+  m_session.SetCalibration(CalibrationNow());
+  m_session.SetAxes(AxesNow());
 }
 
 void CDigitizerDlg::OnSaveProject(CWnd* pOwner) {
@@ -222,6 +235,7 @@ bool CDigitizerDlg::OpenProjectFile(const std::string& path) {
   ShowSession(state);
   m_strProjectFile = project;
   m_session.Replace(std::move(state), project);
+  SyncSession();  // the points clicked as this graph window shows them
   RememberProject(project, false);
   return true;
 }

@@ -309,6 +309,48 @@ TEST_F(ProjectTest, ThePictureIsKnownAsOpenedAndOneThatIsNotTakenChangesNothing)
   EXPECT_EQ(dlg.GetFileName(), other);
 }
 
+// The session holds the calibration and the axes as the windows show them, after every edit,
+// undo, restart and new picture, as a project saved then would keep them; its observers are
+// told of a change, and of none when nothing changed.
+TEST_F(ProjectTest, TheSessionHoldsTheCalibrationAndAxesTheWindowsShow) {
+  struct Counter final : ISessionObserver {
+    void OnSessionChanged(SessionChange) override { ++told; }
+    int told = 0;
+  } counter;
+  dlg.m_session.AddObserver(counter);
+  auto held = [this](const char* when) {
+    SessionState now;
+    std::string reason;
+    ASSERT_TRUE(dlg.CaptureSession(now, reason)) << reason;
+    EXPECT_TRUE(now.calibration == dlg.m_session.State().calibration) << when;
+    EXPECT_TRUE(now.axes == dlg.m_session.State().axes) << when;
+  };
+  Digitise();
+  held("digitised");
+  EXPECT_EQ(dlg.m_session.State().calibration.step, 4);
+  EXPECT_TRUE(dlg.m_session.State().axes.logY);
+  EXPECT_EQ(dlg.m_session.State().axes.yMax, 1e4);
+  const int told = counter.told;
+  dlg.UpdateData(false);
+  EXPECT_EQ(counter.told, told) << "nothing changed";
+  for (int i = 0; i < 12; ++i) {
+    Choose(res::ID_EDIT_UNDO);
+    held(("undo " + std::to_string(i)).c_str());
+  }
+  EXPECT_LT(dlg.m_session.State().calibration.step, 4);
+  Choose(res::ID_EDIT_REDO);
+  held("redo");
+  ASSERT_TRUE(Resize(graph, graphSize + QSize(30, 20)));
+  held("restarted by a resize");
+  TypeAxis(res::IDC_XMIN, "-5");
+  held("an axis typed");
+  StartOver();
+  held("a new picture");
+  EXPECT_EQ(dlg.m_session.State().picture.path, dlg.GetFileName());
+  EXPECT_GT(counter.told, told);
+  dlg.m_session.RemoveObserver(counter);
+}
+
 TEST_F(ProjectTest, AProjectDroppedOntoEitherWindowOpensAfterTheDiscardQuestion) {
   Digitise();
   const std::vector<std::string> shown = Shown();
