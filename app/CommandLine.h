@@ -16,9 +16,9 @@ enum class StartRequest {
 // otherwise Run.
 StartRequest ReadStartRequest(int argc, const char* const* argv);
 
-// The picture file the command line names, from the arguments the toolkit left (its own, such as
-// -platform NAME, taken out), the program's name first: the first argument that does not start
-// with '-', or the one after "--"; empty when there is none. The rest are not read.
+// The picture or project file the command line names, from the arguments the toolkit left (its own,
+// such as -platform NAME, taken out), the program's name first: the first argument that does not
+// start with '-', or the one after "--"; empty when there is none. The rest are not read.
 std::string StartFile(const std::vector<std::string>& args);
 
 // The text --help prints, and the one --version prints ("Plotmeter 1.0"), each ending in a

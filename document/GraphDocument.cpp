@@ -55,7 +55,14 @@ CGraphDocument::CGraphDocument(CCalibration& calibration, IPictureLoader& loader
 
 CGraphDocument::~CGraphDocument() = default;
 
-DecodedPicture CGraphDocument::Load(const std::string& path, ILoadQuestions& questions) {
+DecodedPicture CGraphDocument::Load(const std::string& path, ILoadQuestions& questions,
+                                    std::optional<PictureSource>& fingerprint) {
+  // Taken before the load reads the file: a change meanwhile shows as a changed file later,
+  // never as the picture on show.
+  PictureSource source;
+  std::string reason;
+  fingerprint.reset();
+  if (FingerprintFile(path, source, reason)) fingerprint = std::move(source);
   CDocumentQuestions own(questions, std::nullopt, m_memory, m_reads);
   DecodedPicture picture = m_loader.Load(path, own);
   m_lastLoadError = picture.error;
@@ -69,6 +76,30 @@ void CGraphDocument::Replace(PixelSurface&& pixels, int bitsPerPixel) {
   m_hPicture = none ? kNoPicture : NewPictureHandle();
 }
 
+PictureSource CGraphDocument::GetPictureSource() const {
+  PictureSource source;
+  if (!m_strFileName.empty()) {
+    if (m_fingerprint) source = *m_fingerprint;
+    source.kind = PictureSource::Kind::File;
+    source.path = m_strFileName;
+    if (m_pageChoice) {
+      source.page = m_pageChoice->page;
+      source.dotsPerInch = m_pageChoice->dotsPerInch;
+    }
+  } else if (!m_pasted.IsNull()) {
+    source.kind = PictureSource::Kind::Pasted;
+  }
+  source.width = m_picture.Width();
+  source.height = m_picture.Height();
+  source.rotations = m_rotations;
+  return source;
+}
+
+void CGraphDocument::Report() {
+  if (m_session) m_session->SetPicture(GetPictureSource());
+  OnPictureTaken();
+}
+
 void CGraphDocument::StartOver() {
   InvalidateGraph();
   OnNewPicture();
@@ -77,14 +108,31 @@ void CGraphDocument::StartOver() {
 }
 
 void CGraphDocument::OpenGraph(const std::string& path, ILoadQuestions& questions) {
-  DecodedPicture picture = Load(path, questions);
+  std::optional<PictureSource> fingerprint;
+  DecodedPicture picture = Load(path, questions, fingerprint);
   if (picture.error == PictureError::Cancelled) return;
+  TakeOpened(path, std::move(picture), std::move(fingerprint));
+}
+
+bool CGraphDocument::OpenGraphIfLoaded(const std::string& path, ILoadQuestions& questions) {
+  std::optional<PictureSource> fingerprint;
+  DecodedPicture picture = Load(path, questions, fingerprint);
+  if (picture.IsNull()) return false;
+  TakeOpened(path, std::move(picture), std::move(fingerprint));
+  return true;
+}
+
+void CGraphDocument::TakeOpened(const std::string& path, DecodedPicture picture,
+                                std::optional<PictureSource> fingerprint) {
   m_strFileName = path;
+  m_fingerprint = std::move(fingerprint);
+  m_rotations.clear();
   m_pageChoice = PageChoiceOf(picture);
   m_pasted = PixelSurface();
   m_bLastLoadFailed = picture.IsNull();
   if (!m_bLastLoadFailed) Replace(std::move(picture.pixels), picture.bitsPerPixel);
   StartOver();
+  Report();
 }
 
 void CGraphDocument::PasteGraph(DecodedPicture picture) {
@@ -96,14 +144,23 @@ void CGraphDocument::PasteGraph(DecodedPicture picture) {
     return;
   }
   m_strFileName.clear();
+  m_fingerprint.reset();
   m_pasted = std::move(kept);
   m_nPastedBitsPerPixel = picture.bitsPerPixel;
   m_bLastLoadFailed = false;
+  m_rotations.clear();
   Replace(std::move(picture.pixels), picture.bitsPerPixel);
   StartOver();
+  Report();
 }
 
 void CGraphDocument::InstallGraphBitmap(PixelSurface&& pixels, int bitsPerPixel) {
+  m_rotations.clear();  // a picture from elsewhere: no turn of the source
+  Install(std::move(pixels), bitsPerPixel);
+  Report();
+}
+
+void CGraphDocument::Install(PixelSurface&& pixels, int bitsPerPixel) {
   Replace(std::move(pixels), bitsPerPixel);
   m_bLastLoadFailed = false;
   InvalidateGraph();
@@ -118,8 +175,12 @@ RotateStatus CGraphDocument::RotateGraph(double dRadians, RotateDirection direct
   RotateResult result = RotateSurfaceChecked(m_picture, angle, kRotateFill, progress,
                                              RotationKernel::Auto, ThreadPool::Shared(), m_memory);
   // A rotation that fails keeps the picture and the calibration, rather than leaving none.
-  if (result.status == RotateStatus::Ok)
-    InstallGraphBitmap(std::move(result.surface), kRotatedBitsPerPixel);
+  if (result.status == RotateStatus::Ok) {
+    // The turn is the picture's before the window hears of the new one.
+    m_rotations.push_back({dRadians, direction == RotateDirection::Clockwise});
+    Install(std::move(result.surface), kRotatedBitsPerPixel);
+    Report();
+  }
   return result.status;
 }
 
@@ -131,10 +192,17 @@ void CGraphDocument::RestoreGraph(ILoadQuestions& questions) {
     m_lastLoadError = picture.IsNull() ? PictureError::TooLarge : PictureError::None;
   } else {
     CDocumentQuestions samePage(questions, m_pageChoice, m_memory, m_reads);
-    picture = Load(m_strFileName, samePage);
-    if (!picture.IsNull()) m_pageChoice = PageChoiceOf(picture);
+    std::optional<PictureSource> fingerprint;
+    picture = Load(m_strFileName, samePage, fingerprint);
+    if (!picture.IsNull()) {
+      m_pageChoice = PageChoiceOf(picture);
+      m_fingerprint = std::move(fingerprint);
+    }
   }
-  if (!picture.IsNull()) InstallGraphBitmap(std::move(picture.pixels), picture.bitsPerPixel);
+  if (picture.IsNull()) return;
+  m_rotations.clear();
+  Install(std::move(picture.pixels), picture.bitsPerPixel);
+  Report();
 }
 
 }  // namespace plotmeter

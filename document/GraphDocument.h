@@ -7,12 +7,14 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Calibration.h"
 #include "DecodedPicture.h"
 #include "LoadQuestions.h"
 #include "PictureHandle.h"
 #include "RotateSurface.h"
+#include "Session.h"
 
 namespace plotmeter {
 
@@ -30,7 +32,18 @@ IPictureLoader& PictureFileLoader();
 
 enum class RotateDirection { Clockwise, Anticlockwise };
 
-class CGraphDocument {
+// The picture a view shows, as the document provides it: whether one has been chosen, the
+// pixels on show, their handle and depth.
+class IShownPicture {
+ public:
+  virtual ~IShownPicture() = default;
+  virtual bool HasGraph() const = 0;
+  virtual const PixelSurface& GetPicture() const = 0;
+  virtual PictureHandle GetPictureHandle() const = 0;
+  virtual int GetPictureBitsPerPixel() const = 0;
+};
+
+class CGraphDocument : public IShownPicture {
  public:
   // The background of a rotated picture: white.
   static constexpr COLORREF kRotateFill = 0xFFFFFF;
@@ -45,7 +58,7 @@ class CGraphDocument {
   // read of a picture file. All outlive the document.
   CGraphDocument(CCalibration& calibration, IPictureLoader& loader,
                  IPixelMemory& memory = SystemPixelMemory(), IFileReadObserver* reads = nullptr);
-  virtual ~CGraphDocument();
+  ~CGraphDocument() override;
   CGraphDocument(const CGraphDocument&) = delete;
   CGraphDocument& operator=(const CGraphDocument&) = delete;
 
@@ -56,6 +69,10 @@ class CGraphDocument {
   // calibration restarts at step 1. A load the user cancels (a No to one of `questions`) changes
   // nothing but GetLastLoadError().
   void OpenGraph(const std::string& path, ILoadQuestions& questions = DeclineLoadQuestions());
+  // As OpenGraph, but only a picture that loads is taken: a file that gives none, or a load the
+  // user declines, changes nothing but GetLastLoadError(). Returns whether it was taken.
+  bool OpenGraphIfLoaded(const std::string& path,
+                         ILoadQuestions& questions = DeclineLoadQuestions());
 
   // A picture with no file behind it (pasted from the clipboard) becomes the current one as an
   // opened file's does (repaint, axis values reset, calibration at step 1), and GetFileName()
@@ -84,21 +101,26 @@ class CGraphDocument {
 
   // Whether a picture has been chosen: a file opened (whether or not it loaded) or a picture
   // pasted. Until then the graph window shows nothing and the calibration waits.
-  bool HasGraph() const { return !m_strFileName.empty() || !m_pasted.IsNull(); }
+  bool HasGraph() const override { return !m_strFileName.empty() || !m_pasted.IsNull(); }
   // The path of the last picture file chosen; empty before the first and after a paste.
   const std::string& GetFileName() const { return m_strFileName; }
 
   // The page and resolution of the picture last loaded from GetFileName(), when it is a
   // document's page.
   const std::optional<PageChoice>& GetPageChoice() const { return m_pageChoice; }
+  // The fingerprint of GetFileName() (its size, modification time and content hash, see
+  // FingerprintFile) taken just before the last open or restore read it, so that a file changed
+  // since is told from the picture on show; none after a paste, or when the file could not be
+  // read for it.
+  const std::optional<PictureSource>& GetFileFingerprint() const { return m_fingerprint; }
   // The pasted picture as it came (what RestoreGraph brings back), while it has no file; the
   // null surface otherwise.
   const PixelSurface& GetPastedPicture() const { return m_pasted; }
 
   // The current picture (m_bmpGraph): the null surface when there is none.
-  const PixelSurface& GetPicture() const { return m_picture; }
-  int GetPictureBitsPerPixel() const { return m_nBitsPerPixel; }
-  PictureHandle GetPictureHandle() const { return m_hPicture; }
+  const PixelSurface& GetPicture() const override { return m_picture; }
+  int GetPictureBitsPerPixel() const override { return m_nBitsPerPixel; }
+  PictureHandle GetPictureHandle() const override { return m_hPicture; }
   // The handle from the last load, paste, rotation or restore: the current picture's, or
   // kNoPicture after an open that failed (the picture shown is then an older one, or none).
   PictureHandle GetGraphBitmap() const { return m_bLastLoadFailed ? kNoPicture : m_hPicture; }
@@ -106,6 +128,14 @@ class CGraphDocument {
   // What the last load (open, paste or restore) came to: PictureError::None, or why it gave no
   // picture.
   PictureError GetLastLoadError() const { return m_lastLoadError; }
+
+  // The picture's source as the session keeps it: the file with its fingerprint
+  // (GetFileFingerprint) and page, or a pasted picture (whose PNG bytes a save makes), the size
+  // of the picture on show, and the turns since the picture was opened, pasted or restored.
+  PictureSource GetPictureSource() const;
+  // From now on `session` is told of every change of the picture (CSession::SetPicture with
+  // GetPictureSource), once the command that made it is done. It outlives the document.
+  void ReportTo(CSession& session) { m_session = &session; }
 
   // Where the document's pictures take their memory from, and the observer of file reads.
   IPixelMemory& PixelMemory() const { return m_memory; }
@@ -117,10 +147,21 @@ class CGraphDocument {
   // A picture comes in its place (a confirmed open, whether or not the file loads, a paste, a
   // rotation or a restore), just before the calibration restarts.
   virtual void OnNewPicture() {}
+  // The command that brought a new picture is done: the calibration has restarted and the
+  // session has heard of the picture.
+  virtual void OnPictureTaken() {}
 
  private:
-  DecodedPicture Load(const std::string& path, ILoadQuestions& questions);
+  // Loads `path`, after taking its fingerprint into `fingerprint`.
+  DecodedPicture Load(const std::string& path, ILoadQuestions& questions,
+                      std::optional<PictureSource>& fingerprint);
+  // A picture loaded from `path` (or none) becomes the current one (see OpenGraph).
+  void TakeOpened(const std::string& path, DecodedPicture picture,
+                  std::optional<PictureSource> fingerprint);
   void Replace(PixelSurface&& pixels, int bitsPerPixel);
+  // InstallGraphBitmap without the report to the session.
+  void Install(PixelSurface&& pixels, int bitsPerPixel);
+  void Report();
   // The repaint and restart of a picture chosen anew (opened or pasted).
   void StartOver();
 
@@ -136,6 +177,9 @@ class CGraphDocument {
   // The page and resolution of the picture last loaded from m_strFileName, when it is a
   // document's page.
   std::optional<PageChoice> m_pageChoice;
+  std::optional<PictureSource> m_fingerprint;  // of m_strFileName, before its last load
+  std::vector<PictureRotation> m_rotations;    // since the picture was opened, pasted or restored
+  CSession* m_session = nullptr;
   PixelSurface m_pasted;  // the pasted picture as it came, while it has no file
   int m_nPastedBitsPerPixel = 0;
   PictureError m_lastLoadError = PictureError::None;

@@ -44,6 +44,9 @@ const MenuTemplate& MainMenu() {
             {"Sa&ve Project...", ID_FILE_SAVE_PROJECT, StandardShortcut::SaveAs},
             {"", 0},
             {"E&xit", IDC_EXIT, StandardShortcut::Quit}}},
+          {"&Edit",
+           {{"&Undo", ID_EDIT_UNDO, StandardShortcut::Undo},
+            {"&Redo", ID_EDIT_REDO, StandardShortcut::Redo}}},
           {"&Graph",
            {{"&Rotate", ID_GRAPH_ROTATE},
             {"&Magnifier", ID_GRAPH_MAGNIFIER},
@@ -55,10 +58,6 @@ const MenuTemplate& MainMenu() {
            {{"Plotmeter &Help", ID_HELP, StandardShortcut::Help},
             {"", 0},
             {"&About", ID_APP_ABOUT}}},
-          // After Help, so that the other menus keep their places.
-          {"&Edit",
-           {{"&Undo", ID_EDIT_UNDO, StandardShortcut::Undo},
-            {"&Redo", ID_EDIT_REDO, StandardShortcut::Redo}}},
       }};
   return menu;
 }

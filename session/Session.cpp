@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -110,8 +111,17 @@ PictureCheck CheckPictureFile(const PictureSource& saved) {
                                                                     : PictureCheck::Changed;
 }
 
+void CSession::AddObserver(ISessionObserver& observer) { m_observers.push_back(&observer); }
+
+void CSession::RemoveObserver(ISessionObserver& observer) {
+  m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), &observer),
+                    m_observers.end());
+}
+
 void CSession::Tell(Change change) {
-  for (const Observer& o : m_observers) o(change);
+  // A copy: an observer may remove itself while it is told.
+  const std::vector<ISessionObserver*> observers = m_observers;
+  for (ISessionObserver* o : observers) o->OnSessionChanged(change);
 }
 
 void CSession::SetPicture(PictureSource picture) {
@@ -120,11 +130,13 @@ void CSession::SetPicture(PictureSource picture) {
 }
 
 void CSession::SetCalibration(const CalibrationState& calibration) {
+  if (calibration == m_state.calibration) return;
   m_state.calibration = calibration;
   Tell(Change::Calibration);
 }
 
 void CSession::SetAxes(const AxesState& axes) {
+  if (axes == m_state.axes) return;
   m_state.axes = axes;
   Tell(Change::Axes);
 }

@@ -12,13 +12,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "PictureFrame.h"
 #include "Point.h"
 #include "PointList.h"
+#include "SessionObserver.h"
 
 namespace plotmeter {
 
@@ -47,6 +47,9 @@ struct PictureSource {
 struct CalibrationPointState {
   PicturePosition position;  // picture pixels
   Point client;              // the client point clicked (y downward, not reflected)
+  bool operator==(const CalibrationPointState& o) const {
+    return position.x == o.position.x && position.y == o.position.y && client == o.client;
+  }
 };
 
 struct CalibrationState {
@@ -54,11 +57,21 @@ struct CalibrationState {
   int clientWidth = 0, clientHeight = 0;  // the client area the points were clicked in
   // Those the step has: the origin from step 2, the X maximum from 3, the Y maximum in 4.
   CalibrationPointState origin, xMax, yMax;
+  bool operator==(const CalibrationState& o) const {
+    return step == o.step && clientWidth == o.clientWidth && clientHeight == o.clientHeight &&
+           origin == o.origin && xMax == o.xMax && yMax == o.yMax;
+  }
+  bool operator!=(const CalibrationState& o) const { return !(*this == o); }
 };
 
 struct AxesState {
   double xMin = 0.0, xMax = 100.0, yMin = 0.0, yMax = 100.0;
   bool logX = false, logY = false;
+  bool operator==(const AxesState& o) const {
+    return xMin == o.xMin && xMax == o.xMax && yMin == o.yMin && yMax == o.yMax && logX == o.logX &&
+           logY == o.logY;
+  }
+  bool operator!=(const AxesState& o) const { return !(*this == o); }
 };
 
 struct SessionState {
@@ -91,18 +104,19 @@ PictureCheck CheckPictureFile(const PictureSource& saved);
 
 class CSession {
  public:
-  // What a command changed.
-  enum class Change { Picture, Calibration, Axes, Points, Saved, All };
-  using Observer = std::function<void(Change)>;
+  using Change = SessionChange;
 
   const SessionState& State() const { return m_state; }
   // Where the session was last saved or opened as a project; empty before.
   const std::string& ProjectPath() const { return m_projectPath; }
 
-  // Observers are told after every command, in the order they were added.
-  void Observe(Observer observer) { m_observers.push_back(std::move(observer)); }
+  // Observers are told after every command, in the order they were added; each stays until it
+  // is removed (before it goes).
+  void AddObserver(ISessionObserver& observer);
+  void RemoveObserver(ISessionObserver& observer);
 
   void SetPicture(PictureSource picture);
+  // These two tell no one when nothing changes.
   void SetCalibration(const CalibrationState& calibration);
   void SetAxes(const AxesState& axes);
   void SetPoints(std::vector<PointRow> points);
@@ -116,7 +130,7 @@ class CSession {
 
   SessionState m_state;
   std::string m_projectPath;
-  std::vector<Observer> m_observers;
+  std::vector<ISessionObserver*> m_observers;
 };
 
 }  // namespace plotmeter

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPointer>
 #include <QTableView>
 #include <QTimer>
+#include <QWindow>
+#include <functional>
 
 #include "AboutDlg.h"
 #include "ClipboardPicture.h"
@@ -35,6 +38,49 @@ class DialogFieldExchange : public IDataExchange {
   CDataExchange* m_pDX;
 };
 
+// Runs `then` (posted) once every one of `windows` is exposed, and goes. A window manager
+// places, sizes and frames a window before it maps it, and the window is exposed only once it
+// is mapped: by then those changes, and the windows' own placing on them, have come in.
+class CExposedWatch final : public QObject {
+ public:
+  CExposedWatch(const std::vector<QWidget*>& windows, std::function<void()> then)
+      : QObject(windows.front()),
+        m_windows(windows.begin(), windows.end()),
+        m_then(std::move(then)) {
+    for (QWidget* w : windows) w->installEventFilter(this);
+    Check();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Expose) Check();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void Check() {
+    bool all = true;
+    for (QWidget* w : m_windows) {
+      if (!w) continue;
+      QWindow* handle = w->windowHandle();
+      if (handle && !m_watched.contains(handle)) {
+        handle->installEventFilter(this);
+        m_watched.append(handle);
+      }
+      all = all && handle && handle->isExposed();
+    }
+    if (!all || m_done) return;
+    m_done = true;
+    QTimer::singleShot(0, parent(), std::move(m_then));
+    deleteLater();
+  }
+
+  QList<QPointer<QWidget>> m_windows;
+  QList<QWindow*> m_watched;
+  std::function<void()> m_then;
+  bool m_done = false;
+};
+
 }  // namespace
 
 CRect PlaceGraphWindow(const CRect& mainWindow, const CRect& workArea) {
@@ -62,7 +108,10 @@ std::string DiscardPointsQuestion(std::size_t count) {
 CDigitizerDlg::CDigitizerDlg(CWnd* pParent, IPixelMemory& memory, IFileReadObserver* reads)
     : CDialog(res::MainDialog(), pParent),
       CGraphDocument(*this, ProgramPictureLoader(), memory, reads),
-      m_hIcon(res::MainIcon()) {}
+      m_hIcon(res::MainIcon()) {
+  ReportTo(m_session);
+  m_dlgGraph.ShowPicture(*this);
+}
 
 CDigitizerDlg::~CDigitizerDlg() = default;
 
@@ -88,9 +137,13 @@ bool CDigitizerDlg::OnInitDialog() {
   m_dlgGraph.ShowWindow(SW_SHOW);
   DragAcceptFiles();
   m_dlgGraph.DragAcceptFiles();
-  // Posted: it runs once the modal loop has shown the window, so that a box about the file has
-  // the window to stand over.
-  if (!m_strStartFile.empty())
+  // A picture once the modal loop has shown the window, so that a box about the file has the
+  // window to stand over. A project once both windows are on the screen, placed and framed by
+  // the window manager: its first resize of the graph window would restart the calibration.
+  if (!m_strStartFile.empty() && IsProjectFile(m_strStartFile))
+    new CExposedWatch({GetSafeHwnd(), m_dlgGraph.GetSafeHwnd()},
+                      [this] { OpenProjectFile(m_strStartFile); });
+  else if (!m_strStartFile.empty())
     QTimer::singleShot(0, GetSafeHwnd(), [this] { OpenGraphFile(m_strStartFile); });
   else
     QTimer::singleShot(0, GetSafeHwnd(), [] { PrepareLoads(); });
@@ -145,6 +198,7 @@ bool CDigitizerDlg::UpdateData(bool bSaveAndValidate) {
     m_points.Follow(GetAxisMapping());
   else
     m_points.Hold();
+  SyncSession();
   return done;
 }
 

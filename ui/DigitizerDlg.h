@@ -100,7 +100,8 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   void DoDataExchange(CDataExchange* pDX) override;
 
   // Shows the members, creates the graph window beside this one and shows it; returns true so
-  // that the focus goes to "&Open Graph". A start file given is opened once the window shows.
+  // that the focus goes to "&Open Graph". A start file given is opened once the window shows; a
+  // project file (IsProjectFile) as OpenProjectFile opens it, once both windows are exposed.
   bool OnInitDialog() override;
   bool OnCommand(int nID, int nCode, bool bFromControl) override;
   // The About item of the system menu (id 0x0010, low four bits ignored) opens the About box;
@@ -216,16 +217,26 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // kCaptionOpenProject, and nothing changes; a picture file that is missing or changed since
   // the save is named in a box that offers to locate it (No changes nothing). Then the picture
   // is loaded again (turned again as it was), and the calibration step, its points, the axis
-  // values and kinds and the points come back. Returns whether the project was opened.
+  // values and kinds and the points come back; a picture that does not load, or a No to the
+  // large-picture question, changes nothing. Returns whether the project was opened.
   bool OpenProjectFile(const std::string& path);
-  // The session as the windows show it now; false with the reason when the picture's file
-  // cannot be read for its fingerprint.
+  // The calibration and the axes as the windows show them now, as the session keeps them.
+  CalibrationState CalibrationNow() const;
+  AxesState AxesNow() const;
+  // The session's calibration and axes made what the windows show (its observers told of what
+  // changed): after every exchange of the fields, edit, undo or redo, new picture and restart.
+  void SyncSession();
+  // The session as the windows show it now, the picture's file with the fingerprint taken when
+  // it was read (GetFileFingerprint); false with the reason when there is none and the file
+  // cannot be read for one now.
   bool CaptureSession(SessionState& state, std::string& reason) const;
   // The recent projects, newest first, from the settings (none before a project was saved).
   std::vector<std::string> RecentProjects() const;
-  // Turns the picture as RotateGraph does, and keeps the turn in the session's picture source.
+  // Turns the picture as RotateGraph does; the document keeps the turn in the picture's source.
   RotateStatus RotatePicture(double dRadians, RotateDirection direction,
-                             IRotationProgress& progress);
+                             IRotationProgress& progress) {
+    return RotateGraph(dRadians, direction, progress);
+  }
 
   // --- Undo (EditHistory.cpp)
   // The calibration and axes as an edit changes them.
@@ -244,9 +255,12 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   bool OnEditRedo();
   bool CanUndo() const { return m_history.CanUndo(); }
   bool CanRedo() const { return m_history.CanRedo(); }
+  // A new history; after a restarting resize the session follows the restart too.
   void ClearHistory();
 
-  CSession m_session;            // the session last saved or opened as a project
+  // The session: its picture as the document reports it (ReportTo), its calibration and axes
+  // as the windows show them (SyncSession), its points as last saved or opened as a project.
+  CSession m_session;
   std::string m_strProjectFile;  // the last project saved or opened, for the dialogs
 
   CRotateDlg m_dlgRotate;    // run by the Rotate command; keeps its angle and direction
@@ -259,7 +273,7 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   CExtractDlg m_dlgExtract{*this};           // created the first time it is shown
   std::string m_strPointsFile;               // the last points file saved, for the Save dialog
   // The file the command line names, opened as a name confirmed in the Open dialog is
-  // (OpenGraphFile) once the window shows; empty: none.
+  // (OpenGraphFile, or OpenProjectFile for a project) once the window shows; empty: none.
   std::string m_strStartFile;
 
  protected:
@@ -271,9 +285,9 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   void InvalidateGraph() override { m_dlgGraph.InvalidateRect(nullptr, true); }
   void OnNewPicture() override {
     m_points.Clear();
-    if (!m_bRotating) m_rotations.clear();
     ClearHistory();
   }
+  void OnPictureTaken() override { SyncSession(); }
 
  private:
   // Adds the Recent Projects submenu to File, below Open Project.
@@ -281,8 +295,9 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   void RememberProject(const std::string& path, bool bWrite);
   // The project's state on the windows, once its picture is on show.
   void ShowSession(const SessionState& state);
-  // Loads the picture of the project at `project`, turned again as it was: false when it gave
-  // none (a box has said why, as Open Graph's does for a file).
+  // Loads the picture of the project at `project`, turned again as it was: false, with nothing
+  // changed, when it gave none (a box has said why, as Open Graph's does for a file) or was
+  // declined.
   bool LoadProjectPicture(const PictureSource& picture, const std::string& project);
 
   // The calibration's steps walked again as the clicks went, each showing the read-outs of its
@@ -291,9 +306,6 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   void ShowSnapshot(const CalibrationEditState& s);
 
   CEditHistory m_history;
-
-  std::vector<PictureRotation> m_rotations;  // the turns of the picture on show
-  bool m_bRotating = false;                  // RotatePicture runs
 };
 
 }  // namespace plotmeter

@@ -13,10 +13,14 @@ CalibrationEditState CDigitizerDlg::TakeSnapshot() const {
           AxesState{m_dXMin, m_dXMax, m_dYMin, m_dYMax, m_bLogX, m_bLogY}};
 }
 
-void CDigitizerDlg::ClearHistory() { m_history.Clear(); }
+void CDigitizerDlg::ClearHistory() {
+  m_history.Clear();
+  SyncSession();
+}
 
 void CDigitizerDlg::RecordCalibrationEdit(const CalibrationEditState& before) {
   m_history.RecordCalibration(before, TakeSnapshot());
+  SyncSession();
 }
 
 void CDigitizerDlg::RecordPointsEdit() { m_history.RecordPoints(TakeSnapshot()); }
@@ -74,6 +78,7 @@ bool CDigitizerDlg::OnEditUndo() {
   else
     ShowSnapshot(step->before);
   m_history.Shown(TakeSnapshot());
+  SyncSession();
   m_dlgGraph.InvalidateGraph();
   return true;
 }
@@ -87,6 +92,7 @@ bool CDigitizerDlg::OnEditRedo() {
   else
     ShowSnapshot(step->after);
   m_history.Shown(TakeSnapshot());
+  SyncSession();
   m_dlgGraph.InvalidateGraph();
   return true;
 }

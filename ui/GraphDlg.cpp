@@ -24,10 +24,7 @@ CDigitizerDlg* CGraphDlg::Owner() const { return dynamic_cast<CDigitizerDlg*>(Ge
 
 CCalibration* CGraphDlg::GetOwner() { return Owner(); }
 
-bool CGraphDlg::HasGraphFile() {
-  const CDigitizerDlg* owner = Owner();
-  return owner && owner->HasGraph();
-}
+bool CGraphDlg::HasGraphFile() { return m_pPicture && m_pPicture->HasGraph(); }
 
 bool CGraphDlg::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -71,9 +68,9 @@ bool CGraphDlg::OnCommand(int nID, int nCode, bool bFromControl) {
   }
 }
 
-void CGraphDlg::DrawGraph(CDC* pDC, CDigitizerDlg* pOwner) {
-  CBitmap bmpGraph(pOwner->GetPicture(), pOwner->GetPictureHandle(),
-                   pOwner->GetPictureBitsPerPixel());
+void CGraphDlg::DrawGraph(CDC* pDC, const IShownPicture& picture) {
+  CBitmap bmpGraph(picture.GetPicture(), picture.GetPictureHandle(),
+                   picture.GetPictureBitsPerPixel());
   BITMAP bm;
   if (!bmpGraph.GetObject(&bm)) return;  // a file name but no picture: the background stays
   CDC memDC;
@@ -189,7 +186,7 @@ void CGraphDlg::OnDropFiles(const std::vector<std::string>& paths) {
 void CGraphDlg::OnPaint() {
   CPaintDC dc(this);
   if (HasGraphFile()) {
-    DrawGraph(&dc, Owner());
+    DrawGraph(&dc, *m_pPicture);
     DrawCalibrationMarkers();
     DrawPointMarkers();
     if (CDigitizerDlg* owner = Owner()) owner->m_dlgExtract.DrawOverlay(dc);
@@ -257,6 +254,7 @@ void CGraphDlg::OnSize(UINT, int, int) {
   CGraphCore::OnSize();
   // The calibration restarted: its client pixels no longer stand where they stood.
   if (owner && owner->m_nStep != step) owner->ClearHistory();
+  if (owner) owner->SyncSession();  // the client area the calibration is clicked in
 }
 
 bool CGraphDlg::OnSetCursor() {

@@ -1,7 +1,8 @@
 // The graph window: a resizable window owned by the main window that shows the current picture
 // stretched inside a margin, draws the calibration markers, holds the cross cursor over the plot
 // area, and turns clicks, pointer moves and resizes into the calibration's events. It keeps no
-// picture or calibration of its own: it reaches both through its owner, the main window.
+// picture or calibration of its own: it draws the picture the document shows it (ShowPicture),
+// and reaches the calibration through its owner, the main window.
 //
 // Coordinates are client pixels of this window, y downward, as the pointer events deliver them.
 #pragma once
@@ -12,6 +13,7 @@
 #include "Dc.h"
 #include "Dialog.h"
 #include "GraphCore.h"
+#include "GraphDocument.h"
 #include "Input.h"
 #include "PointList.h"
 
@@ -24,9 +26,11 @@ class CGraphDlg : public CDialog, public CGraphCore {
   // `memory` has the figures that its screen surface is checked against; it outlives the window.
   explicit CGraphDlg(CWnd* pParent = nullptr, const IMemoryFigures& memory = SystemMemoryFigures());
 
-  // Stretches the owner's picture over the client area less the margin, in black-on-white
-  // mode; draws nothing when the owner holds no picture or there is no room.
-  void DrawGraph(CDC* pDC, CDigitizerDlg* pOwner);
+  // The picture to draw from now on; it outlives the window. None until then.
+  void ShowPicture(const IShownPicture& picture) { m_pPicture = &picture; }
+  // Stretches `picture` over the client area less the margin, in black-on-white mode; draws
+  // nothing when it holds no pixels or there is no room.
+  void DrawGraph(CDC* pDC, const IShownPicture& picture);
 
   // --- CGraphCore
   CCalibration* GetOwner() override;
@@ -82,6 +86,7 @@ class CGraphDlg : public CDialog, public CGraphCore {
   CDigitizerDlg* Owner() const;
   void MoveKeyPointer(int dx, int dy);
 
+  const IShownPicture* m_pPicture = nullptr;
   CPoint m_ptKeyPointer;       // the last pointer position this window received
   bool m_bKeyPointer = false;  // whether it has received one
 };

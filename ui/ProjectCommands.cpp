@@ -106,38 +106,37 @@ bool IsProjectFile(const std::string& path) {
   return false;
 }
 
-RotateStatus CDigitizerDlg::RotatePicture(double dRadians, RotateDirection direction,
-                                          IRotationProgress& progress) {
-  std::vector<PictureRotation> turns = m_rotations;
-  m_bRotating = true;
-  const RotateStatus status = RotateGraph(dRadians, direction, progress);
-  m_bRotating = false;
-  if (status == RotateStatus::Ok) {
-    turns.push_back({dRadians, direction == RotateDirection::Clockwise});
-    m_rotations = std::move(turns);
-  }
-  return status;
-}
-
 bool CDigitizerDlg::CaptureSession(SessionState& state, std::string& reason) const {
   SessionState s;
+  // The picture as the session holds it (the document reports each one): its file's fingerprint
+  // from when it was read (taken now only when it could not be then), or the pasted pixels, made
+  // PNG here.
   PictureSource& src = s.picture;
-  if (!GetFileName().empty()) {
-    if (!FingerprintFile(Absolute(GetFileName()), src, reason)) return false;
-    if (const std::optional<PageChoice>& page = GetPageChoice()) {
-      src.page = page->page;
-      src.dotsPerInch = page->dotsPerInch;
+  src = m_session.State().picture;
+  if (src.kind == PictureSource::Kind::File) {
+    src.path = Absolute(src.path);
+    if (!GetFileFingerprint()) {
+      PictureSource now;
+      if (!FingerprintFile(src.path, now, reason)) return false;
+      src.fileBytes = now.fileBytes;
+      src.modifiedNs = now.modifiedNs;
+      src.hash = now.hash;
     }
   } else {
-    src.kind = PictureSource::Kind::Pasted;
     src.png = PngBytes(GetPastedPicture());
   }
-  src.width = GetPicture().Width();
-  src.height = GetPicture().Height();
-  src.rotations = m_rotations;
 
+  s.calibration = CalibrationNow();
+  s.axes = AxesNow();
+  s.points = m_points.List().Rows();
+  s.sets = m_points.List().Sets();
+  state = std::move(s);
+  return true;
+}
+
+CalibrationState CDigitizerDlg::CalibrationNow() const {
   const PictureFrame frame = GetPictureFrame();
-  CalibrationState& cal = s.calibration;
+  CalibrationState cal;
   cal.step = std::clamp(m_nStep, 1, 4);
   cal.clientWidth = frame.clientWidth;
   cal.clientHeight = frame.clientHeight;
@@ -145,12 +144,16 @@ bool CDigitizerDlg::CaptureSession(SessionState& state, std::string& reason) con
   if (cal.step >= 2) cal.origin = at(GetOriginPoint());
   if (cal.step >= 3) cal.xMax = at(GetXMaxPoint());
   if (cal.step >= 4) cal.yMax = at(GetYMaxPoint());
+  return cal;
+}
 
-  s.axes = {m_dXMin, m_dXMax, m_dYMin, m_dYMax, m_bLogX, m_bLogY};
-  s.points = m_points.List().Rows();
-  s.sets = m_points.List().Sets();
-  state = std::move(s);
-  return true;
+AxesState CDigitizerDlg::AxesNow() const {
+  return {m_dXMin, m_dXMax, m_dYMin, m_dYMax, m_bLogX, m_bLogY};
+}
+
+void CDigitizerDlg::SyncSession() {
+  m_session.SetCalibration(CalibrationNow());
+  m_session.SetAxes(AxesNow());
 }
 
 void CDigitizerDlg::OnSaveProject(CWnd* pOwner) {
@@ -234,6 +237,7 @@ bool CDigitizerDlg::OpenProjectFile(const std::string& path) {
   ShowSession(state);
   m_strProjectFile = project;
   m_session.Replace(std::move(state), project);
+  SyncSession();  // the points clicked as this graph window shows them
   RememberProject(project, false);
   return true;
 }
@@ -242,8 +246,13 @@ bool CDigitizerDlg::LoadProjectPicture(const PictureSource& picture, const std::
   CLoadQuestionBoxes boxes(*this, *this, picture.path, kCaptionOpenProject);
   CProjectQuestions questions(boxes, picture);
   if (picture.kind == PictureSource::Kind::File) {
-    OpenGraph(picture.path, questions);
-    TellLoadFailure(this, kCaptionOpenProject);
+    // Taken only when it loads: a file that gives no picture, or a No to the large-picture
+    // question, leaves the windows as they were.
+    if (!OpenGraphIfLoaded(picture.path, questions)) {
+      if (IsLoadFailure(GetLastLoadError()))
+        MessageBox(CannotOpenMessage(picture.path, GetLastLoadError()), kCaptionOpenProject, MB_OK);
+      return false;
+    }
   } else {
     const auto* data = reinterpret_cast<const std::uint8_t*>(picture.png.data());
     CLoadWait wait(QString::fromUtf8(kCaptionOpenProject), GetSafeHwnd());

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -370,6 +372,83 @@ TEST_F(GraphDocumentTest, APastedPictureOpensWithoutAFileAndRestoresAsPasted) {
   doc.RestoreGraph();
   EXPECT_EQ(TakeLog(), std::vector<std::string>{"load /missing.bmp"});
   EXPECT_EQ(doc.GetLastLoadError(), PictureError::Missing);
+}
+
+// The file's fingerprint is taken as the open or restore reads it, and kept while the file
+// changes on disk; a paste has none, and an open that is declined or fails keeps the last one.
+TEST_F(GraphDocumentTest, TheFilesFingerprintIsTheOneItsLoadRead) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("plotmeter-fingerprint-" + std::to_string(::getpid()) + ".bmp"))
+                               .string();
+  auto write = [&path](const char* bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(bytes, f);
+    std::fclose(f);
+  };
+  auto hashOf = [](const char* bytes) { return ContentHash(bytes, std::strlen(bytes)); };
+  loader.tags[path] = 3;
+  write("first");
+  doc.OpenGraph(path);
+  write("second, longer");
+  ASSERT_TRUE(doc.GetFileFingerprint());
+  EXPECT_EQ(doc.GetFileFingerprint()->path, path);
+  EXPECT_EQ(doc.GetFileFingerprint()->hash, hashOf("first"));
+  EXPECT_EQ(doc.GetFileFingerprint()->fileBytes, 5u);
+  EXPECT_FALSE(doc.OpenGraphIfLoaded("/no/such.bmp"));
+  EXPECT_EQ(doc.GetFileName(), path);
+  EXPECT_EQ(doc.GetFileFingerprint()->hash, hashOf("first"));
+  doc.RestoreGraph();
+  EXPECT_EQ(doc.GetFileFingerprint()->hash, hashOf("second, longer"));
+  doc.PasteGraph(AcceptPicture(Picture(2, 2, 5), 32));
+  EXPECT_FALSE(doc.GetFileFingerprint());
+  std::filesystem::remove(path);
+  doc.OpenGraph("/b.bmp");  // a file the fingerprint cannot read: none
+  EXPECT_FALSE(doc.GetFileFingerprint());
+}
+
+// The session hears of every picture the document takes, once the command is done: the file
+// or the paste, the size, and the turns since; a command that takes none tells it nothing.
+TEST_F(GraphDocumentTest, TheSessionIsToldOfEveryPictureTaken) {
+  struct Observer final : ISessionObserver {
+    explicit Observer(const CSession& s) : session(s) {}
+    void OnSessionChanged(SessionChange change) override {
+      const PictureSource& p = session.State().picture;
+      std::string seen = change == SessionChange::Picture ? "picture " : "other ";
+      seen += p.kind == PictureSource::Kind::File     ? "file " + p.path
+              : p.kind == PictureSource::Kind::Pasted ? std::string("pasted")
+                                                      : std::string("none");
+      seen += " " + std::to_string(p.width) + "x" + std::to_string(p.height);
+      for (const PictureRotation& r : p.rotations)
+        seen +=
+            r.clockwise ? " cw" + std::to_string(r.radians) : " acw" + std::to_string(r.radians);
+      told.push_back(seen);
+    }
+    const CSession& session;
+    std::vector<std::string> told;
+  };
+  CSession session;
+  Observer observer(session);
+  session.AddObserver(observer);
+  doc.ReportTo(session);
+  CountingProgress progress;
+  doc.OpenGraph("/a.bmp");
+  EXPECT_EQ(doc.RotateGraph(0.5, RotateDirection::Clockwise, progress), RotateStatus::Ok);
+  EXPECT_EQ(doc.RotateGraph(0.25, RotateDirection::Anticlockwise, progress), RotateStatus::Ok);
+  EXPECT_FALSE(doc.OpenGraphIfLoaded("/no/such.bmp"));
+  doc.RestoreGraph();
+  doc.PasteGraph(AcceptPicture(Picture(2, 5, 5), 32));
+  session.RemoveObserver(observer);
+  doc.OpenGraph("/b.bmp");
+  ASSERT_EQ(observer.told.size(), 5u);
+  EXPECT_EQ(observer.told[0], "picture file /a.bmp 4x3");
+  EXPECT_EQ(observer.told[1].rfind("picture file /a.bmp ", 0), 0u);
+  EXPECT_NE(observer.told[1].find(" cw0.500000"), std::string::npos) << observer.told[1];
+  EXPECT_NE(observer.told[2].find(" cw0.500000 acw0.250000"), std::string::npos)
+      << observer.told[2];
+  EXPECT_EQ(observer.told[3], "picture file /a.bmp 4x3") << "a restore starts the turns again";
+  EXPECT_EQ(observer.told[4], "picture pasted 2x5");
+  EXPECT_EQ(session.State().picture.path, "/b.bmp") << "heard with no one observing";
 }
 
 TEST_F(GraphDocumentTest, AHandleIsNeverGivenOutTwice) {

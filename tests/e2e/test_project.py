@@ -1,7 +1,8 @@
 """A project by X input alone: a whole digitisation (the chart opened, its axis values typed, the
 calibration clicked, points taken) saved with File > Save Project..., the program ended with
 File > Exit and started again, and the project opened with File > Open Project...: the read-outs,
-the axis edits, the table and the markers are as they were."""
+the axis edits, the table and the markers are as they were; and so they are when the project is
+given on the command line."""
 
 import os
 
@@ -46,11 +47,7 @@ class ProjectTest(PointsTest):
         self.type_into_file_dialog("Save As", path)
         self.assertTrue(self.wait_file(path).startswith(b'{\n  "format": "plotmeter-project"'))
         # Saved in the project, the points need no question at the end.
-        s.click_accessible(self.control(self.main_window(), "File", "menu item"))
-        wait_for(self._menu_open, "the menu File")
-        s.click_accessible(self.control(self.main_window(), "Exit", "menu item"))
-        wait_for(lambda: s.process.poll() is not None, "the program to end")
-        self.assertEqual(s.process.returncode, 0)
+        self.end_program()
 
         s._start_program()
         self.menu_command("File", "Open Project...")
@@ -63,3 +60,28 @@ class ProjectTest(PointsTest):
         wait_equal(lambda: self.point_at(*self.at(128, 64), self.origin), ("12.00", "128.00"),
                    "a value read off the opened project")
         s.assert_answers("after Open Project")
+
+        # Given on the command line, as a file manager gives it, the project opens once the
+        # windows have settled: the window manager's placing of them restarts nothing.
+        # Opened, the points count as not yet copied or saved, as they were before the save.
+        self.end_program(discard=len(points))
+        s.args = ("-platform", "xcb", path)
+        s._start_program()
+        wait_equal(self.shown, shown, "the read-outs and axis edits of the project at the start")
+        self.show_points()
+        wait_equal(self.rows, rows, "the table of the project at the start")
+        wait_for(lambda: self.markers(points), "the markers of the project at the start")
+        s.assert_answers("after the start with the project")
+
+    def end_program(self, discard=0):
+        """File > Exit, the question whether to discard that many points answered Yes."""
+        s = self.session
+        s.click_accessible(self.control(self.main_window(), "File", "menu item"))
+        wait_for(self._menu_open, "the menu File")
+        s.click_accessible(self.control(self.main_window(), "Exit", "menu item"))
+        if discard:
+            box, texts = self.wait_box("Plotmeter")
+            self.assertIn(f"Discard {discard} points?", texts)
+            self.dismiss_box(box)
+        wait_for(lambda: s.process.poll() is not None, "the program to end")
+        self.assertEqual(s.process.returncode, 0)

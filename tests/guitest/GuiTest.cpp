@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -356,6 +358,13 @@ int VisibleTopLevelCount() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible()) ++n;
   return n;
+}
+
+QList<QAction*> MenuItems(QWidget* window, const QString& title) {
+  if (const auto* bar = window ? window->findChild<QMenuBar*>() : nullptr)
+    for (QAction* popup : bar->actions())
+      if (popup->menu() && popup->text() == title) return popup->menu()->actions();
+  return {};
 }
 
 QString ExecutableBaseName() {

@@ -2,6 +2,7 @@
 // for the modal boxes that the code under test opens and runs in nested event loops.
 #pragma once
 
+#include <QAction>
 #include <QFileDialog>
 #include <QMimeData>
 #include <QPointer>
@@ -110,6 +111,10 @@ bool RunPostedEvents();
 
 // The number of top-level widgets that are visible.
 int VisibleTopLevelCount();
+
+// The items of the menu titled `title` (with its mnemonic, such as "&Help") in `window`'s menu
+// bar; none when it has no such menu.
+QList<QAction*> MenuItems(QWidget* window, const QString& title);
 
 // The application's name as the executable gives it: its file name without the extension.
 QString ExecutableBaseName();

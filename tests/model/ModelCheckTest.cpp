@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -293,12 +292,12 @@ class Session {
         }
         break;
       case Kind::About:
-        MenuItem(2, "&About")->trigger();
+        MenuItem("&Help", "&About")->trigger();
         model->About();
         break;
       case Kind::Exit:
         if (!model->ExitRefused()) break;  // a good Exit would end the run
-        MenuItem(0, "E&xit")->trigger();
+        MenuItem("&File", "E&xit")->trigger();
         model->Exit();
         break;
     }
@@ -326,8 +325,8 @@ class Session {
       if (Latin(QDir::toNativeSeparators(f.path)) == path) return &f;
     return nullptr;
   }
-  QAction* MenuItem(int popup, const char* text) const {
-    for (QAction* item : main->findChild<QMenuBar*>()->actions().at(popup)->menu()->actions())
+  QAction* MenuItem(const char* menu, const char* text) const {
+    for (QAction* item : test::MenuItems(main, menu))
       if (item->text() == text) return item;
     return nullptr;
   }

@@ -1,6 +1,5 @@
 // Start and end of the program, and the About box from both of its places.
 #include <QLabel>
-#include <QMenuBar>
 #include <QPushButton>
 #include <cstdlib>
 
@@ -56,7 +55,8 @@ TEST_F(AboutTest, FromTheHelpMenuAndTheSystemCommandChangingNothing) {
   Open(picture);
   Calibrate();
   const auto before = ReadOuts();
-  QAction* about = main->findChild<QMenuBar*>()->actions().at(2)->menu()->actions().at(2);
+  QAction* about = MenuItems(main, "&Help").value(2);
+  ASSERT_NE(about, nullptr);
   EXPECT_EQ(about->text(), "&About");
   ExpectAboutBox(main, [&] { about->trigger(); });
   for (UINT id = 0x0010; id <= 0x001F; ++id) ExpectAboutBox(main, [&] { dlg.OnSysCommand(id, 0); });

@@ -3,7 +3,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QMenuBar>
 #include <QRegularExpression>
 #include <QTextBrowser>
 #include <QUrl>
@@ -39,7 +38,7 @@ TEST(Help, F1InEitherWindowAndTheMenuItemHandTheManualToTheDesktop) {
     QWidget* main = dlg->GetSafeHwnd();
     QWidget* graph = dlg->m_dlgGraph.GetSafeHwnd();
     QAction* help = nullptr;
-    for (QAction* item : main->findChild<QMenuBar*>()->actions().at(2)->menu()->actions())
+    for (QAction* item : MenuItems(main, "&Help"))
       if (item->text() == "Plotmeter &Help") help = item;
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->shortcut(), QKeySequence(Qt::Key_F1));

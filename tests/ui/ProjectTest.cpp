@@ -286,6 +286,94 @@ TEST_F(ProjectTest, DamagedNewerAndPicturelessProjectsAreRefusedOrLocated) {
                                      ProjectPath().toStdString() + "\" was saved.\nLocate it?"});
 }
 
+// The picture is known as it was when it was opened: a file changed on disk after the open is
+// named as changed when the project opens, though it was the same at the save. A picture that
+// passes that check but is not taken (a No to the large-picture question, or a file that gives
+// no picture) leaves the windows as they were.
+TEST_F(ProjectTest, ThePictureIsKnownAsOpenedAndOneThatIsNotTakenChangesNothing) {
+  Digitise();
+  WritePicture("chart.bmp", 300, 200, kOtherColour);  // same size: only the content tells
+  ASSERT_EQ(SaveProject(ProjectPath()), std::vector<std::string>{});
+  StartOver();
+  const std::vector<std::string> before = Shown();
+  const std::string other = dlg.GetFileName();
+  EXPECT_EQ(OpenProject(ProjectPath(), {}, true),
+            std::vector<std::string>{"Open Project|The picture \"" + picture.toStdString() +
+                                     "\" has changed since the project \"" +
+                                     ProjectPath().toStdString() + "\" was saved.\nLocate it?"});
+
+  WritePicture("chart.bmp", 300, 200, kPictureColour);  // as it was opened: it passes
+  dlg.largePictureBytes = 1;
+  std::vector<std::string> seen = OpenProject(ProjectPath(), {}, true);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(
+      seen[0].rfind("Open Project|\"" + picture.toStdString() + "\" holds a 300 x 200 picture", 0),
+      0u)
+      << seen[0];
+  EXPECT_EQ(Shown(), before);
+  EXPECT_EQ(dlg.GetFileName(), other);
+  dlg.largePictureBytes.reset();
+
+  // A file that passes but holds no picture: named, and nothing changes.
+  const QString text = dir.filePath(QStringLiteral("notes.bmp"));
+  WriteFile(text, "not a picture");
+  SessionState state;
+  std::string reason;
+  ASSERT_TRUE(FingerprintFile(text.toStdString(), state.picture, reason)) << reason;
+  state.picture.width = 300;
+  state.picture.height = 200;
+  const QString project = ProjectPath("notes.plotmeter");
+  WriteFile(project, ProjectText(state, project.toStdString()));
+  seen = OpenProject(project);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].rfind("Open Project|Cannot open \"" + text.toStdString() + "\".\n", 0), 0u)
+      << seen[0];
+  EXPECT_EQ(Shown(), before);
+  EXPECT_EQ(dlg.GetFileName(), other);
+}
+
+// The session holds the calibration and the axes as the windows show them, after every edit,
+// undo, restart and new picture, as a project saved then would keep them; its observers are
+// told of a change, and of none when nothing changed.
+TEST_F(ProjectTest, TheSessionHoldsTheCalibrationAndAxesTheWindowsShow) {
+  struct Counter final : ISessionObserver {
+    void OnSessionChanged(SessionChange) override { ++told; }
+    int told = 0;
+  } counter;
+  dlg.m_session.AddObserver(counter);
+  auto held = [this](const char* when) {
+    SessionState now;
+    std::string reason;
+    ASSERT_TRUE(dlg.CaptureSession(now, reason)) << reason;
+    EXPECT_TRUE(now.calibration == dlg.m_session.State().calibration) << when;
+    EXPECT_TRUE(now.axes == dlg.m_session.State().axes) << when;
+  };
+  Digitise();
+  held("digitised");
+  EXPECT_EQ(dlg.m_session.State().calibration.step, 4);
+  EXPECT_TRUE(dlg.m_session.State().axes.logY);
+  EXPECT_EQ(dlg.m_session.State().axes.yMax, 1e4);
+  const int told = counter.told;
+  dlg.UpdateData(false);
+  EXPECT_EQ(counter.told, told) << "nothing changed";
+  for (int i = 0; i < 12; ++i) {
+    Choose(res::ID_EDIT_UNDO);
+    held(("undo " + std::to_string(i)).c_str());
+  }
+  EXPECT_LT(dlg.m_session.State().calibration.step, 4);
+  Choose(res::ID_EDIT_REDO);
+  held("redo");
+  ASSERT_TRUE(Resize(graph, graphSize + QSize(30, 20)));
+  held("restarted by a resize");
+  TypeAxis(res::IDC_XMIN, "-5");
+  held("an axis typed");
+  StartOver();
+  held("a new picture");
+  EXPECT_EQ(dlg.m_session.State().picture.path, dlg.GetFileName());
+  EXPECT_GT(counter.told, told);
+  dlg.m_session.RemoveObserver(counter);
+}
+
 TEST_F(ProjectTest, AProjectDroppedOntoEitherWindowOpensAfterTheDiscardQuestion) {
   Digitise();
   const std::vector<std::string> shown = Shown();
