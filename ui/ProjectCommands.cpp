@@ -235,6 +235,7 @@ bool CDigitizerDlg::OpenProjectFile(const std::string& path) {
   }
   if (!LoadProjectPicture(state.picture, path)) return false;
   ShowSession(state);
+  m_points.MarkExported({});  // the project holds them: ending the program loses none
   m_strProjectFile = project;
   m_session.Replace(std::move(state), project);
   SyncSession();  // the points clicked as this graph window shows them

@@ -63,8 +63,8 @@ class ProjectTest(PointsTest):
 
         # Given on the command line, as a file manager gives it, the project opens once the
         # windows have settled: the window manager's placing of them restarts nothing.
-        # Opened, the points count as not yet copied or saved, as they were before the save.
-        self.end_program(discard=len(points))
+        # Opened, the points are the project's: ending the program loses none and asks nothing.
+        self.end_program()
         s.args = ("-platform", "xcb", path)
         s._start_program()
         wait_equal(self.shown, shown, "the read-outs and axis edits of the project at the start")

@@ -136,6 +136,7 @@ TEST_F(ProjectTest, AWholeDigitisationComesBackAsItWasSaved) {
   EXPECT_EQ(Shown(), shown);
   EXPECT_EQ(dlg.GetFileName(), picture.toStdString());
   ASSERT_EQ(List().Size(), rows.size());
+  EXPECT_EQ(List().UnexportedCount(), 0u) << "opened, the rows are the project's";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(List().Row(i).clientX, rows[i].clientX);
     EXPECT_EQ(List().Row(i).position.x, rows[i].position.x);
