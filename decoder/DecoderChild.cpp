@@ -25,6 +25,7 @@
 #include "FileBytes.h"
 #include "PictureFile.h"
 #include "PngReader.h"
+#include "ThreadPool.h"
 
 namespace plotmeter::decoder {
 
@@ -127,6 +128,21 @@ void* MapMemoryFile(std::size_t bytes) {
 
 constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
 
+// Drops the page table entries of a shared mapping on the pool's threads (the pages stay in the
+// memory file), so that unmapping it is quick: unmapping is one thread's work under the address
+// space's lock, where tearing down a large picture's entries took a quarter of a JPEG's decode.
+void DropMappingInParallel(void* address, std::size_t bytes) {
+  constexpr std::size_t kChunk = std::size_t{4} << 20;
+  if (bytes < 2 * kChunk) return;
+  auto* base = static_cast<unsigned char*>(address);
+  const int chunks = static_cast<int>((bytes + kChunk - 1) / kChunk);
+  ForEachRange(ThreadPool::Shared(), chunks, 1, [&](int begin, int end, int) {
+    const std::size_t from = static_cast<std::size_t>(begin) * kChunk;
+    const std::size_t to = std::min(bytes, static_cast<std::size_t>(end) * kChunk);
+    madvise(base + from, to - from, MADV_DONTNEED);
+  });
+}
+
 // The memory file of the surface `picture` holds, sealed, with the surface given up (its
 // mapping must go before the file can be sealed against writes); -1 when it has none.
 int TakeMemoryFile(PixelSurface& picture) {
@@ -135,6 +151,7 @@ int TakeMemoryFile(PixelSurface& picture) {
     const MappedFile& file = g_mapped[i];
     if (file.address != picture.Data() || file.bytes != picture.PixelCount() * sizeof(COLORREF))
       continue;
+    DropMappingInParallel(file.address, file.bytes);
     picture = PixelSurface();
     return fcntl(file.fd, F_ADD_SEALS, kSeals) == 0 ? file.fd : -1;
   }
@@ -295,6 +312,10 @@ bool InstallFilter() {
 }
 
 bool FilterInstalled() { return g_filtered; }
+
+void WarmUpWhileWaiting() {
+  if (g_filtered) ThreadPool::Shared();
+}
 
 int RunDecoder() {
   Packet packet;
