@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <linux/landlock.h>
+#include <png.h>
 #include <seccomp.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <turbojpeg.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include "AddressSanitizer.h"
 #include "DecoderProtocol.h"
 #include "FileBytes.h"
+#include "JpegReader.h"
 #include "PictureFile.h"
 #include "PngReader.h"
 #include "ThreadPool.h"
@@ -314,7 +317,32 @@ bool InstallFilter() {
 bool FilterInstalled() { return g_filtered; }
 
 void WarmUpWhileWaiting() {
-  if (g_filtered) ThreadPool::Shared();
+  if (!g_filtered) return;
+  ThreadPool::Shared();
+  // A JPEG decoded in bands and a small PNG, into anonymous memory: their code is paged in,
+  // their symbols bound and the pool threads' heaps made, which a first load would otherwise
+  // wait for. The JPEG is a flat one, quick to make.
+  SetSurfaceMapper(nullptr);
+  constexpr int kSide = 1024;  // a picture decoded in bands (kBandsFrom)
+  std::vector<unsigned char> rgb(std::size_t{kSide} * kSide * 3, 0x80);
+  if (tjhandle tj = tjInitCompress()) {
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    if (tjCompress2(tj, rgb.data(), kSide, 0, kSide, TJPF_RGB, &jpeg, &size, TJSAMP_420, 10,
+                    TJFLAG_FASTDCT) == 0)
+      DecodeJpeg(jpeg, size, DeclineLoadQuestions());
+    tjFree(jpeg);
+    tjDestroy(tj);
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = image.height = 64;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> png(std::size_t{64} * 64 * 3 + 4096);
+  png_alloc_size_t pngSize = png.size();
+  if (png_image_write_to_memory(&image, png.data(), &pngSize, 0, rgb.data(), 0, nullptr))
+    DecodePng(png.data(), pngSize, DeclineLoadQuestions());
+  SetSurfaceMapper(MapMemoryFile);
 }
 
 int RunDecoder() {
