@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <turbojpeg.h>
 #include <unistd.h>
@@ -316,12 +317,20 @@ bool InstallFilter() {
 
 bool FilterInstalled() { return g_filtered; }
 
+// Whether the program's Start message is waiting to be read.
+bool StartWaiting() {
+  char byte;
+  return recv(kSocketFd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 || errno != EAGAIN;
+}
+
 void WarmUpWhileWaiting() {
   if (!g_filtered) return;
   ThreadPool::Shared();
   // A JPEG decoded in bands and a small PNG, into anonymous memory: their code is paged in,
   // their symbols bound and the pool threads' heaps made, which a first load would otherwise
-  // wait for. The JPEG is a flat one, quick to make.
+  // wait for. The JPEG is a flat one, quick to make. None of it once the load has come: a load
+  // right after another then does not wait for it.
+  if (StartWaiting()) return;
   SetSurfaceMapper(nullptr);
   constexpr int kSide = 1024;  // a picture decoded in bands (kBandsFrom)
   std::vector<unsigned char> rgb(std::size_t{kSide} * kSide * 3, 0x80);
@@ -329,7 +338,8 @@ void WarmUpWhileWaiting() {
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
     if (tjCompress2(tj, rgb.data(), kSide, 0, kSide, TJPF_RGB, &jpeg, &size, TJSAMP_420, 10,
-                    TJFLAG_FASTDCT) == 0)
+                    TJFLAG_FASTDCT) == 0 &&
+        !StartWaiting())
       DecodeJpeg(jpeg, size, DeclineLoadQuestions());
     tjFree(jpeg);
     tjDestroy(tj);
@@ -340,7 +350,8 @@ void WarmUpWhileWaiting() {
   image.format = PNG_FORMAT_RGB;
   std::vector<unsigned char> png(std::size_t{64} * 64 * 3 + 4096);
   png_alloc_size_t pngSize = png.size();
-  if (png_image_write_to_memory(&image, png.data(), &pngSize, 0, rgb.data(), 0, nullptr))
+  if (!StartWaiting() &&
+      png_image_write_to_memory(&image, png.data(), &pngSize, 0, rgb.data(), 0, nullptr))
     DecodePng(png.data(), pngSize, DeclineLoadQuestions());
   SetSurfaceMapper(MapMemoryFile);
 }
