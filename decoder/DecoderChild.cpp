@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <linux/landlock.h>
+#include <png.h>
 #include <seccomp.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <turbojpeg.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,8 +26,10 @@
 #include "AddressSanitizer.h"
 #include "DecoderProtocol.h"
 #include "FileBytes.h"
+#include "JpegReader.h"
 #include "PictureFile.h"
 #include "PngReader.h"
+#include "ThreadPool.h"
 
 namespace plotmeter::decoder {
 
@@ -131,6 +136,21 @@ void* MapMemoryFile(std::size_t bytes) {
 
 constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
 
+// Drops the page table entries of a shared mapping on the pool's threads (the pages stay in the
+// memory file), so that unmapping it is quick: unmapping is one thread's work under the address
+// space's lock, where tearing down a large picture's entries took a quarter of a JPEG's decode.
+void DropMappingInParallel(void* address, std::size_t bytes) {
+  constexpr std::size_t kChunk = std::size_t{4} << 20;
+  if (bytes < 2 * kChunk) return;
+  auto* base = static_cast<unsigned char*>(address);
+  const int chunks = static_cast<int>((bytes + kChunk - 1) / kChunk);
+  ForEachRange(ThreadPool::Shared(), chunks, 1, [&](int begin, int end, int) {
+    const std::size_t from = static_cast<std::size_t>(begin) * kChunk;
+    const std::size_t to = std::min(bytes, static_cast<std::size_t>(end) * kChunk);
+    madvise(base + from, to - from, MADV_DONTNEED);
+  });
+}
+
 // The memory file of the surface `picture` holds, sealed, with the surface given up (its
 // mapping must go before the file can be sealed against writes); -1 when it has none.
 int TakeMemoryFile(PixelSurface& picture) {
@@ -139,6 +159,7 @@ int TakeMemoryFile(PixelSurface& picture) {
     const MappedFile& file = g_mapped[i];
     if (file.address != picture.Data() || file.bytes != picture.PixelCount() * sizeof(COLORREF))
       continue;
+    DropMappingInParallel(file.address, file.bytes);
     picture = PixelSurface();
     return fcntl(file.fd, F_ADD_SEALS, kSeals) == 0 ? file.fd : -1;
   }
@@ -299,6 +320,45 @@ bool InstallFilter() {
 }
 
 bool FilterInstalled() { return g_filtered; }
+
+// Whether the program's Start message is waiting to be read.
+bool StartWaiting() {
+  char byte;
+  return recv(kSocketFd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 || errno != EAGAIN;
+}
+
+void WarmUpWhileWaiting() {
+  if (!g_filtered) return;
+  ThreadPool::Shared();
+  // A JPEG decoded in bands and a small PNG, into anonymous memory: their code is paged in,
+  // their symbols bound and the pool threads' heaps made, which a first load would otherwise
+  // wait for. The JPEG is a flat one, quick to make. None of it once the load has come: a load
+  // right after another then does not wait for it.
+  if (StartWaiting()) return;
+  SetSurfaceMapper(nullptr);
+  constexpr int kSide = 1024;  // a picture decoded in bands (kBandsFrom)
+  std::vector<unsigned char> rgb(std::size_t{kSide} * kSide * 3, 0x80);
+  if (tjhandle tj = tjInitCompress()) {
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    if (tjCompress2(tj, rgb.data(), kSide, 0, kSide, TJPF_RGB, &jpeg, &size, TJSAMP_420, 10,
+                    TJFLAG_FASTDCT) == 0 &&
+        !StartWaiting())
+      DecodeJpeg(jpeg, size, DeclineLoadQuestions());
+    tjFree(jpeg);
+    tjDestroy(tj);
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = image.height = 64;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> png(std::size_t{64} * 64 * 3 + 4096);
+  png_alloc_size_t pngSize = png.size();
+  if (!StartWaiting() &&
+      png_image_write_to_memory(&image, png.data(), &pngSize, 0, rgb.data(), 0, nullptr))
+    DecodePng(png.data(), pngSize, DeclineLoadQuestions());
+  SetSurfaceMapper(MapMemoryFile);
+}
 
 int RunDecoder() {
   Packet packet;

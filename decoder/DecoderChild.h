@@ -26,6 +26,10 @@ bool InstallFilter();
 // with the file's descriptor.
 bool FilterInstalled();
 
+// Starts the readers' thread pool once the filter is in (its threads are filtered too), while
+// the decoder waits for its load, so that the load does not wait for the threads.
+void WarmUpWhileWaiting();
+
 // Reads the Start message, loads the file it brings (as kFilePath) with the readers, proxying
 // their questions over kSocketFd, and sends the Result with the pixels in a sealed memfd.
 // Returns the process's exit status.

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -185,26 +186,45 @@ class CDecoderProcess {
   std::string m_executable;
 };
 
-// A decoder started ahead of the next load, which then finds its libraries loaded and its
-// filter in place: started when a load takes the previous one, while that one reads its file.
-std::unique_ptr<CDecoderProcess>& Spare() {
-  static std::unique_ptr<CDecoderProcess> spare;
-  return spare;
+// Decoders started ahead of the next loads, which then find their libraries loaded and their
+// filter in place. Two, so that a load right after another finds one that has had the previous
+// load's time to start as well as its own (a decoder's start, some 15 ms of work, is longer than
+// a screen-sized picture's load); each replacement is started once a load has its answer, so
+// that its start does not take processor time from the load.
+constexpr std::size_t kSpares = 2;
+std::deque<std::unique_ptr<CDecoderProcess>>& Spares() {
+  static std::deque<std::unique_ptr<CDecoderProcess>> spares;
+  return spares;
 }
 
-// A decoder of `executable` waiting for its Start message: the spare when it is one, else a new
-// one; null when none starts. A spare of the program's decoder is started for the next load.
+// Starts decoders of the program's until kSpares wait (those that ended are dropped).
+void TopUpSpares() {
+  std::deque<std::unique_ptr<CDecoderProcess>>& spares = Spares();
+  spares.erase(
+      std::remove_if(spares.begin(), spares.end(),
+                     [](const std::unique_ptr<CDecoderProcess>& p) { return !p->Running(); }),
+      spares.end());
+  const std::string executable = DecoderExecutable();
+  while (spares.size() < kSpares) {
+    auto process = std::make_unique<CDecoderProcess>();
+    if (!process->Start(executable)) return;
+    spares.push_back(std::move(process));
+  }
+}
+
+// A decoder of `executable` waiting for its Start message: the oldest spare when it is one,
+// else a new one; null when none starts.
 std::unique_ptr<CDecoderProcess> TakeDecoder(const std::string& executable) {
   CDecoderProcess::ReapReleased();
-  std::unique_ptr<CDecoderProcess> process = std::move(Spare());
-  if (!process || process->Executable() != executable || !process->Running()) {
-    process = std::make_unique<CDecoderProcess>();
-    if (!process->Start(executable)) process.reset();
+  std::deque<std::unique_ptr<CDecoderProcess>>& spares = Spares();
+  for (auto it = spares.begin(); it != spares.end(); ++it) {
+    if ((*it)->Executable() != executable || !(*it)->Running()) continue;
+    std::unique_ptr<CDecoderProcess> process = std::move(*it);
+    spares.erase(it);
+    return process;
   }
-  if (process && executable == DecoderExecutable()) {
-    Spare() = std::make_unique<CDecoderProcess>();
-    if (!Spare()->Start(executable)) Spare().reset();
-  }
+  auto process = std::make_unique<CDecoderProcess>();
+  if (!process->Start(executable)) process.reset();
   return process;
 }
 
@@ -239,8 +259,8 @@ PixelSurface MapPixels(int fd, const Result& result) {
                                     result.width, result.height);
 }
 
-DecodedPicture Load(int fileFd, std::uint64_t fileBytes, bool pngOnly, ILoadQuestions& questions,
-                    IDecoderWait& wait, const std::string& executable) {
+DecodedPicture LoadIn(int fileFd, std::uint64_t fileBytes, bool pngOnly, ILoadQuestions& questions,
+                      IDecoderWait& wait, const std::string& executable) {
   const std::unique_ptr<CDecoderProcess> started = TakeDecoder(executable);
   if (!started) return RefusePicture(PictureError::Damaged, "the reader could not be started");
   CDecoderProcess& process = *started;
@@ -292,6 +312,14 @@ DecodedPicture Load(int fileFd, std::uint64_t fileBytes, bool pngOnly, ILoadQues
   }
 }
 
+// LoadIn, with the program's spares replaced once it has its answer.
+DecodedPicture Load(int fileFd, std::uint64_t fileBytes, bool pngOnly, ILoadQuestions& questions,
+                    IDecoderWait& wait, const std::string& executable) {
+  DecodedPicture picture = LoadIn(fileFd, fileBytes, pngOnly, questions, wait, executable);
+  if (executable == DecoderExecutable()) TopUpSpares();
+  return picture;
+}
+
 }  // namespace
 
 IDecoderWait& BlockingDecoderWait() {
@@ -299,11 +327,7 @@ IDecoderWait& BlockingDecoderWait() {
   return wait;
 }
 
-void StartDecoderAhead() {
-  if (Spare() && Spare()->Running()) return;
-  Spare() = std::make_unique<CDecoderProcess>();
-  if (!Spare()->Start(DecoderExecutable())) Spare().reset();
-}
+void StartDecoderAhead() { TopUpSpares(); }
 
 std::string DecoderExecutable() {
   char self[PATH_MAX];

@@ -23,8 +23,8 @@ IDecoderWait& BlockingDecoderWait();
 // build made.
 std::string DecoderExecutable();
 
-// Starts the program's decoder ahead of the first load (it is started anew ahead of each load
-// after), so that the first load does not wait for it to start.
+// Starts the program's decoders ahead of the first loads (each load replaces the one it took
+// once it has its answer), so that a load does not wait for one to start.
 void StartDecoderAhead();
 
 // The picture in the file at path, read by `executable` (a decoder speaking DecoderProtocol.h),

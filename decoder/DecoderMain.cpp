@@ -17,5 +17,6 @@ int main() {
   if (!LockDownProcess()) return 2;
   InitialiseLibraries();
   if (!InstallFilter()) return 2;
+  WarmUpWhileWaiting();
   return RunDecoder();
 }

@@ -13,6 +13,8 @@
 #include <png.h>
 #include <turbojpeg.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -91,6 +93,26 @@ PLOTMETER_DECODER_BENCH(Png8000, "chart8000.png", Files::kLarge);
 PLOTMETER_DECODER_BENCH(Jpeg8000, "chart8000.jpg", Files::kLarge);
 PLOTMETER_DECODER_BENCH(Png1920, "chart1920.png", Files::kScreen);
 PLOTMETER_DECODER_BENCH(Jpeg1920, "chart1920.jpg", Files::kScreen);
+
+// A screen-sized JPEG through the decoder with a pause between loads, untimed, in which the
+// spare decoders finish starting: the cost of a load that finds one ready.
+void BM_DecoderJpeg1920Rested(benchmark::State& state) {
+  const std::string path = TheFiles().File("chart1920.jpg");
+  DecodedPicture picture;
+  for (auto _ : state) {
+    state.PauseTiming();
+    picture = DecodedPicture();
+    usleep(50000);
+    state.ResumeTiming();
+    picture = LoadInDecoder(path, DeclineLoadQuestions());
+    if (picture.IsNull()) {
+      state.SkipWithError(("the bench file did not load: " + picture.reason).c_str());
+      return;
+    }
+  }
+}
+BENCHMARK(BM_DecoderJpeg1920Rested)->Apply([](auto* b) { bench::Repeated(b); });
+PLOTMETER_RATIO("BM_DecoderJpeg1920Rested/real_time", "BM_InProcessJpeg1920/real_time", "ms");
 
 void BM_DecoderStart(benchmark::State& state) {
   const std::string path = TheFiles().File("tiny.bin");
