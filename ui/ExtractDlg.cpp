@@ -409,7 +409,11 @@ bool CExtractDlg::OnPolygonMouse(int type, int button, int x, int y) {
       return true;
     }
   }
-  if (m_drawn.size() < Region::kMaxVertices) m_drawn.push_back(ClientToPicture(frame, x, y));
+  if (m_drawn.size() < Region::kMaxVertices)
+    m_drawn.push_back(ClientToPicture(frame, x, y));
+  else if (m_pStatus)
+    m_pStatus->setText(QString::number(Region::kMaxVertices) +
+                       QStringLiteral(" corners at most: close the polygon."));
   m_pointer = CPoint(x, y);
   SettingsChanged();
   return true;

@@ -258,19 +258,19 @@ TEST_F(ExtractWindowTest, TheDataSetNamedFollowsThePointsWindow) {
   OpenAndCalibrate();
   OpenExtract();
   CExtractDlg& ex = dlg.m_dlgExtract;
-  EXPECT_EQ(ex.DataSetLabel()->text(), "Set 1");
+  EXPECT_EQ(ex.DataSetLabel()->text().toStdString(), "Set 1");
   Choose(res::ID_GRAPH_POINTS);
   CPointsDlg& points = dlg.m_dlgPoints;
   ASSERT_TRUE(QTest::qWaitForWindowExposed(points.GetSafeHwnd(), test::kWindowSystemWait));
   QTest::mouseClick(points.AddSetButton(), Qt::LeftButton);
-  EXPECT_EQ(ex.DataSetLabel()->text(), "Set 2");
+  EXPECT_EQ(ex.DataSetLabel()->text().toStdString(), "Set 2");
   points.SetName()->selectAll();
   QTest::keyClicks(points.SetName(), "Fit <b>");
   QTest::keyClick(points.SetName(), Qt::Key_Return);
-  EXPECT_EQ(ex.DataSetLabel()->text(), "Fit <b>");
+  EXPECT_EQ(ex.DataSetLabel()->text().toStdString(), "Fit <b>");
   QTest::keyClick(points.SetChooser(), Qt::Key_Up);
   ASSERT_EQ(List().CurrentSet(), 0u);
-  EXPECT_EQ(ex.DataSetLabel()->text(), "Set 1");
+  EXPECT_EQ(ex.DataSetLabel()->text().toStdString(), "Set 1");
   // Extracted rows land in the set named.
   ex.ColourEdit()->setText(QStringLiteral("#1F77B4"));
   ex.ToleranceBox()->setValue(110);
