@@ -9,7 +9,10 @@ std::string DiscardSetQuestion(std::size_t count, const std::string& set) {
          "\"?";
 }
 
-void CDigitizerDlg::SelectDataSet(std::size_t i) { m_points.SelectSet(i); }
+void CDigitizerDlg::SelectDataSet(std::size_t i) {
+  m_points.SelectSet(i);
+  m_dlgExtract.ShowDataSet();
+}
 
 void CDigitizerDlg::AddDataSet() {
   m_points.AddSet();

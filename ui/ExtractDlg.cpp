@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -27,28 +28,45 @@ namespace {
 
 constexpr COLORREF kOverlayColour = 0x00FF00FF;  // magenta: no chart's usual colour
 constexpr COLORREF kRegionColour = 0x00C000C0;
+// A click this near (client pixels, either way) the first corner of a polygon closes it.
+constexpr int kCloseReach = 4;
 
 }  // namespace
 
-// The graph window's mouse, before the graph window's own handling, while a pick or a drag is
-// under way.
+// The graph window's mouse and keys, before the graph window's own handling, while a pick, a
+// drag or a polygon is under way; and the extraction window's own Enter and Esc while a polygon
+// is drawn.
 class CExtractDlg::GraphEvents : public QObject {
  public:
-  GraphEvents(CExtractDlg& dlg, QObject* parent) : QObject(parent), m_dlg(dlg) {}
+  GraphEvents(CExtractDlg& dlg, QObject* graph, QObject* parent)
+      : QObject(parent), m_dlg(dlg), m_pGraph(graph) {}
 
-  bool eventFilter(QObject*, QEvent* e) override {
+  bool eventFilter(QObject* watched, QEvent* e) override {
     const QEvent::Type type = e->type();
+    if (type == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(e);
+      if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+      return m_dlg.OnPolygonKey(key->key());
+    }
+    if (watched != m_pGraph) return false;
+    if (type == QEvent::ContextMenu) return m_dlg.m_pPolygon && m_dlg.m_pPolygon->isChecked();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
-        type != QEvent::MouseButtonRelease)
+        type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
       return false;
     auto* mouse = static_cast<QMouseEvent*>(e);
-    if (type != QEvent::MouseMove && mouse->button() != Qt::LeftButton) return false;
     const QPoint p = mouse->position().toPoint();
+    const int button = mouse->button() == Qt::LeftButton    ? 1
+                       : mouse->button() == Qt::RightButton ? 2
+                                                            : 0;
+    if (m_dlg.OnPolygonMouse(static_cast<int>(type), button, p.x(), p.y())) return true;
+    if (type == QEvent::MouseButtonDblClick) return false;
+    if (type != QEvent::MouseMove && button != 1) return false;
     return m_dlg.OnGraphMouse(static_cast<int>(type), p.x(), p.y());
   }
 
  private:
   CExtractDlg& m_dlg;
+  QObject* m_pGraph;
 };
 
 bool CExtractDlg::OverlayKey::operator==(const OverlayKey& o) const {
@@ -63,7 +81,7 @@ bool CExtractDlg::OverlayKey::operator==(const OverlayKey& o) const {
 CExtractDlg::CExtractDlg(CDigitizerDlg& owner) : CDialog(res::ExtractDialog()), m_owner(owner) {
   SetAccessibleDescription(
       "Takes points off the chart by the colour of a curve or of its markers, within the plot "
-      "frame or a dragged rectangle, and appends them to the points list.");
+      "frame, a dragged rectangle or a drawn polygon, and appends them to the current data set.");
 }
 
 CExtractDlg::~CExtractDlg() { DestroyWindow(); }
@@ -159,10 +177,22 @@ bool CExtractDlg::OnInitDialog() {
   m_pRegion->setCheckable(true);
   m_pFrame = new QPushButton(QStringLiteral("Plot &Frame"));
   named(m_pFrame, "frame", "Plot Frame");
+  m_pPolygon = new QPushButton(QStringLiteral("P&olygon"));
+  named(m_pPolygon, "polygon", "Polygon");
+  m_pPolygon->setCheckable(true);
+  m_pPolygon->setToolTip(
+      QStringLiteral("Then click its corners in the graph window; a double click, Enter or a "
+                     "click on the first corner closes it, Esc or a right click drops a corner"));
   auto* regionRow = new QHBoxLayout;
   regionRow->addWidget(m_pRegion);
+  regionRow->addWidget(m_pPolygon);
   regionRow->addWidget(m_pFrame);
   form->addRow(QStringLiteral("Region"), regionRow);
+
+  m_pSet = new QLabel;
+  named(m_pSet, "dataSet", "Data set");
+  m_pSet->setTextFormat(Qt::PlainText);
+  form->addRow(QStringLiteral("Into set"), m_pSet);
 
   m_pOverlay = new QCheckBox(QStringLiteral("S&how matching pixels"));
   named(m_pOverlay, "overlay", "Show matching pixels");
@@ -190,22 +220,44 @@ bool CExtractDlg::OnInitDialog() {
   QObject::connect(m_pOverlay, &QCheckBox::toggled, window, [this] { SettingsChanged(); });
   QObject::connect(m_pPick, &QPushButton::toggled, window, [this](bool on) {
     if (on && m_pRegion) m_pRegion->setChecked(false);
+    if (on && m_pPolygon) m_pPolygon->setChecked(false);
   });
   QObject::connect(m_pRegion, &QPushButton::toggled, window, [this](bool on) {
     if (on && m_pPick) m_pPick->setChecked(false);
+    if (on && m_pPolygon) m_pPolygon->setChecked(false);
     if (!on && m_bDragging) {
       m_bDragging = false;
       SettingsChanged();
     }
   });
+  // Pressing the button again while drawing ends the polygon as a double click would.
+  QObject::connect(m_pPolygon, &QPushButton::toggled, window, [this](bool on) {
+    if (on && m_pPick) m_pPick->setChecked(false);
+    if (on && m_pRegion) m_pRegion->setChecked(false);
+    if (on) {
+      m_drawn.clear();
+      m_drawnPicture = m_owner.GetPictureHandle();
+      if (m_pStatus)
+        m_pStatus->setText(QStringLiteral("Click the polygon's corners in the graph window."));
+    } else if (!m_drawn.empty()) {
+      ClosePolygon();
+    }
+    SettingsChanged();
+  });
   QObject::connect(m_pFrame, &QPushButton::clicked, window, [this] { ResetRegion(); });
   QObject::connect(m_pExtract, &QPushButton::clicked, window, [this] { Extract(); });
 
   if (QWidget* graph = m_owner.m_dlgGraph.GetSafeHwnd()) {
-    auto* events = new GraphEvents(*this, window);
+    auto* events = new GraphEvents(*this, graph, window);
     graph->installEventFilter(events);
+    window->installEventFilter(events);
     m_pGraphEvents = events;
   }
+  // Every change of the points list (a set added, renamed, deleted, an undo) names the set again;
+  // a choice of the current set calls ShowDataSet itself.
+  QObject::connect(&m_owner.m_points, &QAbstractItemModel::modelReset, window,
+                   [this] { ShowDataSet(); });
+  ShowDataSet();
   UpdateControls();
   content->adjustSize();
   window->setFixedSize(content->sizeHint());
@@ -225,10 +277,18 @@ void CExtractDlg::UpdateControls() {
 
 void CExtractDlg::SettingsChanged() { m_owner.m_dlgGraph.InvalidateGraph(); }
 
+void CExtractDlg::ShowDataSet() {
+  if (!m_pSet) return;
+  const CPointList& list = m_owner.m_points.List();
+  m_pSet->setText(QString::fromStdString(list.Sets()[list.CurrentSet()].name));
+}
+
 void CExtractDlg::OnCancel() {
   CDialog::OnCancel();
   if (m_pPick) m_pPick->setChecked(false);
   if (m_pRegion) m_pRegion->setChecked(false);
+  m_drawn.clear();
+  if (m_pPolygon) m_pPolygon->setChecked(false);
   m_bDragging = false;
   m_owner.m_dlgGraph.InvalidateGraph();
 }
@@ -267,10 +327,7 @@ void CExtractDlg::SetColour(COLORREF colour) {
 }
 
 std::vector<PicturePosition> CExtractDlg::RegionCorners() const {
-  if (m_region && m_regionPicture == m_owner.GetPictureHandle()) {
-    const PicturePosition a = m_region->first, b = m_region->second;
-    return {a, {b.x, a.y}, b, {a.x, b.y}};
-  }
+  if (!m_region.empty() && m_regionPicture == m_owner.GetPictureHandle()) return m_region;
   if (m_owner.m_nStep != 4) return {};
   const PicturePosition o = ClientToPicture(m_owner.m_frame, m_owner.GetOriginPoint());
   const PicturePosition x = ClientToPicture(m_owner.m_frame, m_owner.GetXMaxPoint());
@@ -279,7 +336,7 @@ std::vector<PicturePosition> CExtractDlg::RegionCorners() const {
 }
 
 void CExtractDlg::ResetRegion() {
-  m_region.reset();
+  m_region.clear();
   SettingsChanged();
 }
 
@@ -309,8 +366,9 @@ bool CExtractDlg::OnGraphMouse(int type, int x, int y) {
   if (release) {
     m_bDragging = false;
     if (frame.HasPicture() && m_dragFrom.x != x && m_dragFrom.y != y) {
-      m_region = std::make_pair(ClientToPicture(frame, m_dragFrom.x, m_dragFrom.y),
-                                ClientToPicture(frame, x, y));
+      const PicturePosition a = ClientToPicture(frame, m_dragFrom.x, m_dragFrom.y);
+      const PicturePosition b = ClientToPicture(frame, x, y);
+      m_region = {a, {b.x, a.y}, b, {a.x, b.y}};
       m_regionPicture = m_owner.GetPictureHandle();
     }
     m_pRegion->setChecked(false);
@@ -319,12 +377,96 @@ bool CExtractDlg::OnGraphMouse(int type, int x, int y) {
   return true;
 }
 
+bool CExtractDlg::OnPolygonMouse(int type, int button, int x, int y) {
+  if (!m_pPolygon || !m_pPolygon->isChecked()) return false;
+  const PictureFrame frame = m_owner.GetPictureFrame();
+  if (m_drawnPicture != m_owner.GetPictureHandle()) {
+    m_drawn.clear();
+    m_drawnPicture = m_owner.GetPictureHandle();
+  }
+  if (type == QEvent::MouseMove) {
+    // The pointer still moves the graph window's own readouts.
+    m_pointer = CPoint(x, y);
+    if (!m_drawn.empty()) SettingsChanged();
+    return false;
+  }
+  if (type == QEvent::MouseButtonRelease) return button == 1 || button == 2;
+  if (type == QEvent::MouseButtonDblClick) {
+    // The double click's first press made the last corner.
+    if (button == 1) ClosePolygon();
+    return button == 1 || button == 2;
+  }
+  if (button == 2) {
+    OnPolygonKey(Qt::Key_Escape);
+    return true;
+  }
+  if (button != 1 || !frame.HasPicture()) return button == 1;
+  if (!m_drawn.empty()) {
+    double fx = 0, fy = 0;
+    PictureToClient(frame, m_drawn.front(), fx, fy);
+    if (std::fabs(fx - x) <= kCloseReach && std::fabs(fy - y) <= kCloseReach) {
+      if (m_drawn.size() >= 3) ClosePolygon();
+      return true;
+    }
+  }
+  if (m_drawn.size() < Region::kMaxVertices)
+    m_drawn.push_back(ClientToPicture(frame, x, y));
+  else if (m_pStatus)
+    m_pStatus->setText(QString::number(Region::kMaxVertices) +
+                       QStringLiteral(" corners at most: close the polygon."));
+  m_pointer = CPoint(x, y);
+  SettingsChanged();
+  return true;
+}
+
+bool CExtractDlg::OnPolygonKey(int key) {
+  if (!m_pPolygon || !m_pPolygon->isChecked()) return false;
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    ClosePolygon();
+    return true;
+  }
+  if (key != Qt::Key_Escape) return false;
+  if (m_drawn.empty()) {
+    // Nothing to drop: Esc ends the drawing.
+    m_pPolygon->setChecked(false);
+    if (m_pStatus) m_pStatus->clear();
+    return true;
+  }
+  m_drawn.pop_back();
+  SettingsChanged();
+  return true;
+}
+
+void CExtractDlg::ClosePolygon() {
+  std::vector<PicturePosition> corners;
+  corners.swap(m_drawn);
+  m_pointer.reset();
+  if (corners.size() >= 3) {
+    m_region = std::move(corners);
+    m_regionPicture = m_drawnPicture;
+    if (m_pStatus)
+      m_pStatus->setText(QString::number(m_region.size()) +
+                         QStringLiteral(" corners: the region."));
+  } else if (m_pStatus) {
+    m_pStatus->setText(QStringLiteral(
+        "A polygon needs 3 corners or more: no region drawn, the region is as before."));
+  }
+  if (m_pPolygon) m_pPolygon->setChecked(false);
+  SettingsChanged();
+}
+
 void CExtractDlg::DrawOverlay(CDC& dc) {
   if (!IsWindow() || !IsWindowVisible()) return;
   const PictureFrame frame = m_owner.GetPictureFrame();
   if (!frame.HasPicture()) return;
   const std::vector<PicturePosition> corners = RegionCorners();
   const std::optional<COLORREF> colour = Colour();
+  const auto Client = [&frame](PicturePosition p) {
+    double x = 0, y = 0;
+    PictureToClient(frame, p, x, y);
+    return CPoint(static_cast<int>(std::lround(std::clamp(x, -1e6, 1e6))),
+                  static_cast<int>(std::lround(std::clamp(y, -1e6, 1e6))));
+  };
   if (m_pOverlay && m_pOverlay->isChecked() && colour && corners.size() >= 3) {
     OverlayKey key{m_owner.GetPictureHandle(), frame,  *colour, m_pTolerance->value(),
                    m_pSpace->currentIndex(),   corners};
@@ -353,16 +495,34 @@ void CExtractDlg::DrawOverlay(CDC& dc) {
     dc.LineTo(m_dragTo.x, m_dragTo.y);
     dc.LineTo(m_dragFrom.x, m_dragTo.y);
     dc.LineTo(m_dragFrom.x, m_dragFrom.y);
-  } else if (m_region && corners.size() == 4) {
+  } else if (!m_region.empty() && m_regionPicture == m_owner.GetPictureHandle()) {
     for (std::size_t i = 0; i <= corners.size(); ++i) {
-      double x = 0, y = 0;
-      PictureToClient(frame, corners[i % corners.size()], x, y);
-      const int cx = static_cast<int>(std::lround(std::clamp(x, -1e6, 1e6)));
-      const int cy = static_cast<int>(std::lround(std::clamp(y, -1e6, 1e6)));
+      const CPoint c = Client(corners[i % corners.size()]);
       if (i == 0)
-        dc.MoveTo(cx, cy);
+        dc.MoveTo(c.x, c.y);
       else
-        dc.LineTo(cx, cy);
+        dc.LineTo(c.x, c.y);
+    }
+  }
+  // The polygon under way: its edges, a box on each corner, and an edge to the pointer.
+  if (!m_drawn.empty() && m_drawnPicture == m_owner.GetPictureHandle()) {
+    for (std::size_t i = 0; i < m_drawn.size(); ++i) {
+      const CPoint c = Client(m_drawn[i]);
+      dc.MoveTo(c.x - 2, c.y - 2);
+      dc.LineTo(c.x + 2, c.y - 2);
+      dc.LineTo(c.x + 2, c.y + 2);
+      dc.LineTo(c.x - 2, c.y + 2);
+      dc.LineTo(c.x - 2, c.y - 2);
+      if (i > 0) {
+        const CPoint b = Client(m_drawn[i - 1]);
+        dc.MoveTo(b.x, b.y);
+        dc.LineTo(c.x, c.y);
+      }
+    }
+    if (m_pointer) {
+      const CPoint last = Client(m_drawn.back());
+      dc.MoveTo(last.x, last.y);
+      dc.LineTo(m_pointer->x, m_pointer->y);
     }
   }
   dc.SelectObject(old);

@@ -1,7 +1,8 @@
 // The extraction window through the real windows: a matplotlib line chart (the accuracy test's,
 // tests/extraction/charts) calibrated by clicks, the colour picked off the curve, the matching
-// pixels shown, the points extracted into the points list, a dragged region, and one Ctrl+Z that
-// takes the whole extraction back.
+// pixels shown, the points extracted into the points list, a dragged region, a polygon drawn by
+// clicks, the data set named as the points window chooses it, and one Ctrl+Z that takes the
+// whole extraction back.
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -142,6 +143,139 @@ TEST_F(ExtractWindowTest, ADraggedRegionLimitsTheSearch) {
   const std::size_t left = List().Size();
   QTest::mouseClick(ex.FrameButton(), Qt::LeftButton);
   EXPECT_GT(ex.Extract(), left + 20);
+}
+
+// A polygon clicked corner by corner, a slanted edge cutting the curve's right part off: a
+// mistaken corner dropped by a right click, another by Esc, closed by a click on the first
+// corner. The rows are the core's for the clicked polygon, none outside it, and a new size of
+// the graph window keeps it.
+TEST_F(ExtractWindowTest, APolygonDrawnByClicks) {
+  OpenAndCalibrate();
+  OpenExtract();
+  CExtractDlg& ex = dlg.m_dlgExtract;
+  ex.ColourEdit()->setText(QStringLiteral("#1F77B4"));
+  ex.ToleranceBox()->setValue(110);
+  QTest::mouseClick(ex.PolygonButton(), Qt::LeftButton);
+  ASSERT_TRUE(ex.PolygonButton()->isChecked());
+  const std::vector<QPoint> corners = {Client(61, 21), Client(420, 21), Client(250, 439),
+                                       Client(61, 439)};
+  Click(corners[0].x(), corners[0].y());
+  Click(corners[1].x(), corners[1].y());
+  Click(500, 100);  // a slip, dropped by a right click
+  Click(500, 100, Qt::RightButton);
+  Click(corners[2].x(), corners[2].y());
+  Click(300, 300);  // another, dropped by Esc
+  ASSERT_EQ(ex.DrawnCorners().size(), 4u);
+  QTest::keyClick(graph, Qt::Key_Escape);
+  ASSERT_EQ(ex.DrawnCorners().size(), 3u);
+  EXPECT_TRUE(graph->isVisible()) << "Esc went to the graph window";
+  Click(corners[3].x(), corners[3].y());
+  Click(corners[0].x() + 2, corners[0].y() - 1);  // on the first corner: closed
+  EXPECT_FALSE(ex.PolygonButton()->isChecked());
+  EXPECT_EQ(dlg.m_nStep, 4);
+  EXPECT_EQ(dlg.m_measuring, Measuring::Live) << "a click reached the calibration";
+  EXPECT_TRUE(List().IsEmpty()) << "a click reached the points";
+  std::vector<PicturePosition> clicked;
+  for (QPoint c : corners) clicked.push_back(ClientToPicture(dlg.GetPictureFrame(), c.x(), c.y()));
+  const std::vector<PicturePosition> region = ex.RegionCorners();
+  ASSERT_EQ(region.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(region[i].x, clicked[i].x);
+    EXPECT_EQ(region[i].y, clicked[i].y);
+  }
+  // The outline shows on the slanted edge, half way down it.
+  const QPoint edge = (corners[1] + corners[2]) / 2;
+  bool outlined = false;
+  for (int dx = -1; dx <= 1; ++dx) outlined |= Pixel(edge.x() + dx, edge.y()) == 0x00C000C0u;
+  EXPECT_TRUE(outlined);
+
+  ASSERT_GT(ex.Extract(), 100u) << ex.StatusLabel()->text().toStdString();
+  const Region polygon = Region::Polygon(clicked, 640, 480);
+  const ExtractResult expected = ExtractLine(
+      dlg.GetPicture(), polygon, ColorMatcher(MakeColor(0x1F, 0x77, 0xB4), 110, ColorSpace::Rgb),
+      dlg.GetAxisMapping(), LineOptions{}, {}, ThreadPool::Shared());
+  ASSERT_EQ(List().Size(), expected.points.size());
+  double right = 0;
+  for (std::size_t i = 0; i < List().Size(); ++i) {
+    const PointRow& row = List().Row(i);
+    EXPECT_EQ(row.position.x, expected.points[i].position.x);
+    EXPECT_EQ(row.position.y, expected.points[i].position.y);
+    EXPECT_TRUE(polygon.ContainsPosition(row.position)) << row.position.x << ", " << row.position.y;
+    right = std::max(right, row.position.x);
+  }
+  // The curve runs high (small y) near x = 1.6 and 7.9 (picture x 150, 500) and low near 4.7
+  // (324): the slanted edge keeps some of it beyond x = 250 and none beyond 420.
+  EXPECT_GT(right, 260);
+  EXPECT_LT(right, 420);
+
+  // A new size of the graph window: the same region, in picture pixels.
+  graph->resize(graph->width() - 40, graph->height() - 30);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.GetPictureFrame().clientWidth == graph->width(); },
+                              test::kWindowSystemWait));
+  const std::vector<PicturePosition> after = ex.RegionCorners();
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(after[2].x, clicked[2].x);
+  EXPECT_EQ(after[2].y, clicked[2].y);
+}
+
+// The other ways to close a polygon, a double click and Enter, and one of fewer than 3 corners,
+// which is no region (and says so).
+TEST_F(ExtractWindowTest, APolygonClosedByDoubleClickOrEnterNeedsThreeCorners) {
+  OpenAndCalibrate();
+  OpenExtract();
+  CExtractDlg& ex = dlg.m_dlgExtract;
+  const std::vector<QPoint> triangle = {Client(100, 100), Client(400, 100), Client(250, 400)};
+  for (const bool byEnter : {false, true}) {
+    SCOPED_TRACE(byEnter ? "Enter" : "double click");
+    QTest::mouseClick(ex.FrameButton(), Qt::LeftButton);
+    QTest::mouseClick(ex.PolygonButton(), Qt::LeftButton);
+    for (QPoint c : triangle) Click(c.x(), c.y());
+    if (byEnter) {
+      QTest::keyClick(graph, Qt::Key_Return);
+    } else {
+      QTest::mouseDClick(graph, Qt::LeftButton, {}, triangle.back());
+    }
+    EXPECT_FALSE(ex.PolygonButton()->isChecked());
+    ASSERT_EQ(ex.RegionCorners().size(), 3u);
+    EXPECT_NEAR(ex.RegionCorners()[2].y, 400, 1);
+    EXPECT_TRUE(List().IsEmpty());
+    EXPECT_EQ(dlg.m_measuring, Measuring::Live);
+  }
+  // Two corners: the region stays the triangle, and the window says why.
+  QTest::mouseClick(ex.PolygonButton(), Qt::LeftButton);
+  Click(triangle[0].x(), triangle[0].y());
+  QTest::mouseDClick(graph, Qt::LeftButton, {}, triangle[1]);
+  EXPECT_FALSE(ex.PolygonButton()->isChecked());
+  EXPECT_EQ(ex.RegionCorners().size(), 3u);
+  EXPECT_TRUE(ex.StatusLabel()->text().contains(QStringLiteral("3 corners")))
+      << ex.StatusLabel()->text().toStdString();
+  EXPECT_TRUE(List().IsEmpty());
+}
+
+// The window names the set its points go into, as the points window adds, renames and chooses
+// the current set.
+TEST_F(ExtractWindowTest, TheDataSetNamedFollowsThePointsWindow) {
+  OpenAndCalibrate();
+  OpenExtract();
+  CExtractDlg& ex = dlg.m_dlgExtract;
+  EXPECT_EQ(ex.DataSetLabel()->text().toStdString(), "Set 1");
+  Choose(res::ID_GRAPH_POINTS);
+  CPointsDlg& points = dlg.m_dlgPoints;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(points.GetSafeHwnd(), test::kWindowSystemWait));
+  QTest::mouseClick(points.AddSetButton(), Qt::LeftButton);
+  EXPECT_EQ(ex.DataSetLabel()->text().toStdString(), "Set 2");
+  points.SetName()->selectAll();
+  QTest::keyClicks(points.SetName(), "Fit <b>");
+  QTest::keyClick(points.SetName(), Qt::Key_Return);
+  EXPECT_EQ(ex.DataSetLabel()->text().toStdString(), "Fit <b>");
+  QTest::keyClick(points.SetChooser(), Qt::Key_Up);
+  ASSERT_EQ(List().CurrentSet(), 0u);
+  EXPECT_EQ(ex.DataSetLabel()->text().toStdString(), "Set 1");
+  // Extracted rows land in the set named.
+  ex.ColourEdit()->setText(QStringLiteral("#1F77B4"));
+  ex.ToleranceBox()->setValue(110);
+  ASSERT_GT(ex.Extract(), 0u);
+  EXPECT_EQ(List().SetSize(0), List().Size());
 }
 
 }  // namespace
