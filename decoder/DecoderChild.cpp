@@ -401,24 +401,22 @@ int RunDecoder() {
 
 // The readers open the file by name (FileReader): in the decoder, that name is kFilePath, which
 // stands for the descriptor it was given. Once the filter is in, no other file opens.
-extern "C" int open(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, int));
-    va_end(args);
+// The mode argument that open takes only with O_CREAT or O_TMPFILE.
+#define PLOTMETER_OPEN_MODE(flags, mode)           \
+  mode_t mode = 0;                                 \
+  if ((flags) & (O_CREAT | O_TMPFILE)) {           \
+    va_list args;                                  \
+    va_start(args, flags);                         \
+    mode = static_cast<mode_t>(va_arg(args, int)); \
+    va_end(args);                                  \
   }
+
+extern "C" int open(const char* path, int flags, ...) {
+  PLOTMETER_OPEN_MODE(flags, mode)
   return plotmeter::decoder::Open(path, flags, mode);
 }
 
 extern "C" int open64(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, int));
-    va_end(args);
-  }
+  PLOTMETER_OPEN_MODE(flags, mode)
   return plotmeter::decoder::Open(path, flags, mode);
 }

@@ -304,6 +304,9 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // point, to the step and points the members hold.
   void ShowCalibrationSteps();
   void ShowSnapshot(const CalibrationEditState& s);
+  // The axis values and kinds as members, the kinds' menu checks with them; the edits show
+  // them at the next exchange.
+  void SetAxes(const AxesState& axes);
 
   CEditHistory m_history;
 };

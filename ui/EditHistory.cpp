@@ -25,6 +25,17 @@ void CDigitizerDlg::RecordCalibrationEdit(const CalibrationEditState& before) {
 
 void CDigitizerDlg::RecordPointsEdit() { m_history.RecordPoints(TakeSnapshot()); }
 
+void CDigitizerDlg::SetAxes(const AxesState& axes) {
+  m_dXMin = axes.xMin;
+  m_dXMax = axes.xMax;
+  m_dYMin = axes.yMin;
+  m_dYMax = axes.yMax;
+  m_bLogX = axes.logX;
+  m_bLogY = axes.logY;
+  CheckMenuItem(this, res::ID_GRAPH_LOG_X, m_bLogX ? MF_CHECKED : MF_UNCHECKED);
+  CheckMenuItem(this, res::ID_GRAPH_LOG_Y, m_bLogY ? MF_CHECKED : MF_UNCHECKED);
+}
+
 void CDigitizerDlg::ShowCalibrationSteps() {
   const int step = m_nStep;
   m_nStep = 1;
@@ -47,14 +58,7 @@ void CDigitizerDlg::ShowCalibrationSteps() {
 void CDigitizerDlg::ShowSnapshot(const CalibrationEditState& s) {
   const bool sameCalibration =
       s.step == m_nStep && s.origin == m_ptOrigin && s.xMax == m_ptXMax && s.yMax == m_ptYMax;
-  m_dXMin = s.axes.xMin;
-  m_dXMax = s.axes.xMax;
-  m_dYMin = s.axes.yMin;
-  m_dYMax = s.axes.yMax;
-  m_bLogX = s.axes.logX;
-  m_bLogY = s.axes.logY;
-  CheckMenuItem(this, res::ID_GRAPH_LOG_X, m_bLogX ? MF_CHECKED : MF_UNCHECKED);
-  CheckMenuItem(this, res::ID_GRAPH_LOG_Y, m_bLogY ? MF_CHECKED : MF_UNCHECKED);
+  SetAxes(s.axes);
   if (sameCalibration) {
     // The axes alone: the read-outs keep their point and follow the values.
     UpdateData(false);

@@ -274,14 +274,7 @@ bool CDigitizerDlg::LoadProjectPicture(const PictureSource& picture, const std::
 }
 
 void CDigitizerDlg::ShowSession(const SessionState& state) {
-  m_bLogX = state.axes.logX;
-  m_bLogY = state.axes.logY;
-  m_dXMin = state.axes.xMin;
-  m_dXMax = state.axes.xMax;
-  m_dYMin = state.axes.yMin;
-  m_dYMax = state.axes.yMax;
-  CheckMenuItem(this, res::ID_GRAPH_LOG_X, m_bLogX ? MF_CHECKED : MF_UNCHECKED);
-  CheckMenuItem(this, res::ID_GRAPH_LOG_Y, m_bLogY ? MF_CHECKED : MF_UNCHECKED);
+  SetAxes(state.axes);
 
   // The points clicked come back at their client pixels in a client area of the size they were
   // clicked in, otherwise at their picture positions mapped into this one.

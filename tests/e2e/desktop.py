@@ -106,13 +106,25 @@ def write_bmp(path, width, height, colour_at):
     """Writes a 24-bit bottom-up Windows bitmap; colour_at(x, y) gives (r, g, b)."""
     stride = (width * 3 + 3) & ~3
     rows = []
-    for y in reversed(range(height)):
+    for y in range(height):
         row = bytearray()
         for x in range(width):
             r, g, b = colour_at(x, y)
             row += bytes((b, g, r))
         rows.append(bytes(row) + b"\0" * (stride - width * 3))
-    pixels = b"".join(rows)
+    write_bmp_rows(path, width, height, rows)
+
+
+def bmp_rows(width, height):
+    """White rows of a 24-bit bitmap, from the top, each padded to its 4-byte stride, for
+    write_bmp_rows: blue, green, red at 3 * x."""
+    stride = (width * 3 + 3) & ~3
+    return [bytearray(b"\xff" * stride) for _ in range(height)]
+
+
+def write_bmp_rows(path, width, height, rows):
+    """Writes the rows (from the top, blue, green, red, padded) as a 24-bit bottom-up bitmap."""
+    pixels = b"".join(bytes(row) for row in reversed(rows))
     header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
     with open(path, "wb") as out:

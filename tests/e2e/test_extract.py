@@ -8,9 +8,8 @@ that a picture pixel is a client pixel (picture x = client x - 10): the axes are
 X from 0 to 10 and Y from 0 to 100."""
 
 import os
-import struct
 
-from desktop import wait_for
+from desktop import bmp_rows, wait_for, write_bmp_rows
 from steps import UserSteps
 
 MARGIN = 10
@@ -31,8 +30,7 @@ def write_crossing_chart(path, width, height, origin):
     """A 24-bit bitmap, white, with the two lines 3 pixels thick from X 0 to 10: in each column
     the 3 rows about the row whose centre lies nearest the line, the orange line over the
     blue."""
-    stride = (width * 3 + 3) & ~3
-    rows = [bytearray(b"\xff" * stride) for _ in range(height)]
+    rows = bmp_rows(width, height)
     ox, oy = origin
     for line, (r, g, b) in ((rising, BLUE), (falling, ORANGE)):
         for dx in range(LENGTH + 1):
@@ -40,11 +38,7 @@ def write_crossing_chart(path, width, height, origin):
             dy = round(line(dx * 10 / LENGTH) * LENGTH / 100)
             for t in (-1, 0, 1):
                 rows[oy - dy + t][3 * (ox + dx):3 * (ox + dx) + 3] = bytes((b, g, r))
-    pixels = b"".join(bytes(row) for row in reversed(rows))
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
-    with open(path, "wb") as out:
-        out.write(header + info + pixels)
+    write_bmp_rows(path, width, height, rows)
 
 
 class ExtractTest(UserSteps):

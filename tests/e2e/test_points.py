@@ -7,9 +7,8 @@ pixel is a client pixel (picture x = client x - 10) and every value read out her
 axes are 512 pixels long, and the axis values make each value a sum of binary fractions."""
 
 import os
-import struct
 
-from desktop import wait_for
+from desktop import bmp_rows, wait_for, write_bmp_rows
 from steps import UserSteps, shortest, wait_equal
 
 MARGIN = 10
@@ -21,8 +20,7 @@ INSET = 100
 def write_axes_chart(path, width, height, origin, length):
     """A 24-bit bitmap, white, with black axes from the picture pixel origin: right and up by
     length pixels, a tick below and left of them every eighth."""
-    stride = (width * 3 + 3) & ~3
-    rows = [bytearray(b"\xff" * stride) for _ in range(height)]
+    rows = bmp_rows(width, height)
     ox, oy = origin
 
     def black(x, y):
@@ -34,11 +32,7 @@ def write_axes_chart(path, width, height, origin, length):
         for d in range(1, 6):
             black(ox + k * length // 8, oy + d)
             black(ox - d, oy - k * length // 8)
-    pixels = b"".join(bytes(row) for row in reversed(rows))
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
-    with open(path, "wb") as out:
-        out.write(header + info + pixels)
+    write_bmp_rows(path, width, height, rows)
 
 
 class PointsTest(UserSteps):

@@ -18,12 +18,6 @@ namespace {
 
 class ExtractWindowTest : public UiTest {
  protected:
-  void Choose(int id) {
-    for (QAction* popup : main->findChild<QMenuBar*>()->actions())
-      for (QAction* item : popup->menu()->actions())
-        if (item->data().toInt() == id) return item->trigger();
-    FAIL() << "no item " << id;
-  }
   // The client point that shows picture position (x, y).
   QPoint Client(double x, double y) const {
     double cx = 0, cy = 0;

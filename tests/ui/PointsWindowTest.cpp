@@ -23,12 +23,6 @@ namespace {
 
 class PointsWindowTest : public UiTest {
  protected:
-  void Choose(int id) {
-    for (QAction* popup : main->findChild<QMenuBar*>()->actions())
-      for (QAction* item : popup->menu()->actions())
-        if (item->data().toInt() == id) return item->trigger();
-    FAIL() << "no item " << id;
-  }
   const CPointList& List() const { return dlg.m_points.List(); }
   QTableView* Table() const { return dlg.m_dlgPoints.Table(); }
 

@@ -35,11 +35,6 @@ class ProjectTest : public UiTest {
         if (item->data().toInt() == id) return item;
     return nullptr;
   }
-  void Choose(int id) {
-    QAction* item = Item(id);
-    ASSERT_NE(item, nullptr) << id;
-    item->trigger();
-  }
   const CPointList& List() const { return dlg.m_points.List(); }
   QTableView* Table() const { return dlg.m_dlgPoints.Table(); }
 

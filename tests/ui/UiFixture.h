@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,6 +74,14 @@ class UiTest : public ::testing::Test {
     dlg.DestroyWindow();
     EXPECT_EQ(VisibleTopLevelCount(), 0);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+
+  // Triggers the menu item of command `id`, as a click on it does.
+  void Choose(int id) {
+    for (QAction* popup : main->findChild<QMenuBar*>()->actions())
+      for (QAction* item : popup->menu()->actions())
+        if (item->data().toInt() == id) return item->trigger();
+    FAIL() << "no item " << id;
   }
 
   QString WritePicture(const char* name, int w, int h, COLORREF colour) {

@@ -17,12 +17,6 @@ namespace {
 
 class UndoTest : public UiTest {
  protected:
-  void Choose(int id) {
-    for (QAction* popup : main->findChild<QMenuBar*>()->actions())
-      for (QAction* item : popup->menu()->actions())
-        if (item->data().toInt() == id) return item->trigger();
-    FAIL() << "no item " << id;
-  }
   QTableView* Table() const { return dlg.m_dlgPoints.Table(); }
 
   // What an edit changes as the windows show it: the calibration's read-outs and second prompt,
