@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <linux/landlock.h>
+#include <malloc.h>
 #include <png.h>
 #include <seccomp.h>
 #include <signal.h>
@@ -217,6 +218,10 @@ bool LockDownProcess() {
 }
 
 void InitialiseLibraries() {
+#ifdef __GLIBC__
+  // Before any thread: the address space the limit counts stays the same on any machine.
+  mallopt(M_ARENA_MAX, kDecoderArenas);
+#endif
   SetSurfaceMapper(MapMemoryFile);
   g_meminfo = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
   // Fontconfig reads its configuration and caches now; later a page's text opens font files.

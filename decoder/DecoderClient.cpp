@@ -22,6 +22,7 @@
 
 #include "AddressSanitizer.h"
 #include "DecoderProtocol.h"
+#include "ThreadPool.h"
 
 extern char** environ;
 
@@ -32,11 +33,21 @@ namespace {
 using namespace decoder;
 
 constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
-// The decoder's libraries, their threads' stacks and the readers' own tables.
+// The decoder's libraries and the readers' own tables.
 constexpr std::uint64_t kBaseAddressSpace = 1024 * kMiB;
+// Beside them, its malloc arenas' reserved heaps, and for each CPU the stacks of two threads
+// (the readers' pool and a library's own).
+constexpr std::uint64_t kArenaAddressSpace = 64 * kMiB;
+constexpr std::uint64_t kThreadStacksPerCpu = 2 * 8 * kMiB;
 constexpr std::uint64_t kBaseCpuSeconds = 60;
 // A second of processor time more for every this many bytes of pixels.
 constexpr std::uint64_t kBytesPerCpuSecond = 8 * kMiB;
+
+// What the decoder takes whatever it reads: its libraries, arenas and threads' stacks.
+std::uint64_t BaseAddressSpace() {
+  return kBaseAddressSpace + kDecoderArenas * kArenaAddressSpace +
+         static_cast<std::uint64_t>(ThreadPool::UsableCpus()) * kThreadStacksPerCpu;
+}
 
 std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
   return a > std::numeric_limits<std::uint64_t>::max() - b
@@ -344,7 +355,7 @@ std::string DecoderExecutable() {
 DecoderLimits DecoderLimitsFor(std::uint64_t fileBytes, std::uint64_t pictureBytes) {
   if (pictureBytes == std::numeric_limits<std::uint64_t>::max()) return {0, 0};
   return {
-      SaturatingAdd(SaturatingAdd(kBaseAddressSpace, fileBytes), SaturatingMul(pictureBytes, 3)),
+      SaturatingAdd(SaturatingAdd(BaseAddressSpace(), fileBytes), SaturatingMul(pictureBytes, 3)),
       SaturatingAdd(kBaseCpuSeconds, pictureBytes / kBytesPerCpuSecond)};
 }
 

@@ -25,6 +25,11 @@ constexpr const char* kFilePath = "/plotmeter-decoder/picture";
 constexpr std::size_t kMaxPacket = 512;
 // The longest reason a refusal carries.
 constexpr std::size_t kMaxReason = 200;
+// The decoder's malloc arenas at the most (glibc reserves 64 MiB of address space for each, and
+// by default makes up to eight per CPU as threads contend), so that its address space does not
+// grow with the machine's CPUs.
+constexpr int kDecoderArenas = 4;
+
 // The most pages a document may say it has in a question.
 constexpr int kMaxPages = 1 << 20;
 
