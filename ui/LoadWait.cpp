@@ -71,10 +71,15 @@ CLoadWait::CLoadWait(const QString& caption, QWidget* owner)
     : m_caption(caption), m_owner(owner ? owner : DefaultOwner()) {
   m_clock.start();
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (m_owner) {
+    m_ownerDescription = m_owner->accessibleDescription();
+    m_owner->setAccessibleDescription(QString::fromLatin1(kBusyDescription));
+  }
 }
 
 CLoadWait::~CLoadWait() {
   QApplication::restoreOverrideCursor();
+  if (m_owner) m_owner->setAccessibleDescription(m_ownerDescription);
   // The window that was active before the box showed is active again, whatever the window
   // manager would choose once the box goes.
   const bool boxActive = m_box && m_box->isActiveWindow();

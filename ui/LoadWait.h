@@ -31,6 +31,9 @@ class CLoadWait final : public QObject, public IDecoderWait {
   static constexpr int kBoxDelayMs = 500;
   // The box's object name, for tests.
   static constexpr const char* kBoxName = "plotmeter-load-wait";
+  // What the owner's accessible description says while the load runs, for assistive
+  // technology (the wait cursor shows it to the eye): input meanwhile is dropped.
+  static constexpr const char* kBusyDescription = "Reading a picture";
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,6 +43,7 @@ class CLoadWait final : public QObject, public IDecoderWait {
 
   QString m_caption;
   QPointer<QWidget> m_owner;
+  QString m_ownerDescription;  // the owner's accessible description before the load
   QElapsedTimer m_clock;
   QPointer<QProgressDialog> m_box;
   QPointer<QWidget> m_previous;  // the active window when the box showed

@@ -610,6 +610,13 @@ class SessionTest(unittest.TestCase):
         s.type_text(path)
         s.key("Return")
         wait_for(lambda: dialog not in s.find_windows("^Open$"), "the Open dialog to close")
+        self.wait_loaded()
+
+    def wait_loaded(self):
+        """Until the main window no longer says it is reading a picture (CLoadWait's
+        kBusyDescription): what is clicked or typed meanwhile is dropped, as it is for a user."""
+        main = self.main_window()
+        wait_for(lambda: main.description != "Reading a picture", "the picture to be read")
 
     def wait_box(self, caption):
         """The message box with this caption: (its window, the texts it shows)."""

@@ -29,10 +29,12 @@ TEST_F(LoadWaitTest, InputDuringALoadDoesNotActAfterwardsAndEscCancelsIt) {
   dlg.largePictureBytes = std::uint64_t{1} << 40;
   const std::string slow = PLOTMETER_TEST_DATA_DIR "/slow/grid-64x64.heic";
   bool clickedBeforeBox = false, clickedWithBox = false;
+  QString describedAs;  // the main window's accessible description during the load
   QTimer poll;
   poll.setInterval(5);
   QObject::connect(&poll, &QTimer::timeout, [&] {
     if (!QApplication::overrideCursor()) return;  // the load has not begun
+    describedAs = main->accessibleDescription();
     if (!clickedBeforeBox) {
       clickedBeforeBox = ShownBox() == nullptr;
       Click(100, 300);
@@ -62,6 +64,9 @@ TEST_F(LoadWaitTest, InputDuringALoadDoesNotActAfterwardsAndEscCancelsIt) {
   EXPECT_EQ(ReadOuts(), readOuts);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  // Told to assistive technology too, while it lasts.
+  EXPECT_EQ(describedAs, QLatin1String(CLoadWait::kBusyDescription));
+  EXPECT_EQ(main->accessibleDescription(), QString());
 }
 
 }  // namespace
