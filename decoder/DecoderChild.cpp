@@ -234,6 +234,12 @@ void InitialiseLibraries() {
   FcStrListDone(folders);
 }
 
+// A rule's test of system call argument `index` (libseccomp's SCMP_A<n> macros are C compound
+// literals).
+static scmp_arg_cmp Arg(unsigned index, scmp_compare op, scmp_datum_t a, scmp_datum_t b) {
+  return scmp_arg_cmp{index, op, a, b};
+}
+
 bool InstallFilter() {
   scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_KILL_PROCESS);
   if (!ctx) return false;
@@ -283,14 +289,14 @@ bool InstallFilter() {
                    SCMP_SYS(exit_group)})
     allow(call);
   ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
-                              SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)) == 0;
+                              Arg(0, SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)) == 0;
   // Its arguments lie in memory, where a filter cannot see them: the C library then uses clone.
   fail(SCMP_SYS(clone3), ENOSYS);
   ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(prctl), 1,
-                              SCMP_A0(SCMP_CMP_EQ, PR_SET_NAME)) == 0;
+                              Arg(0, SCMP_CMP_EQ, PR_SET_NAME, 0)) == 0;
   for (int call : {SCMP_SYS(sendmsg), SCMP_SYS(recvmsg), SCMP_SYS(sendto), SCMP_SYS(recvfrom)})
     ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ALLOW, call, 1,
-                                SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(kSocketFd))) == 0;
+                                Arg(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(kSocketFd), 0)) == 0;
   // Where Landlock leaves only the font folders to read, files open for reading (a PDF's text in
   // fonts it does not embed); else no file opens. Other libraries that look for files of their
   // own find none.
@@ -300,11 +306,11 @@ bool InstallFilter() {
     constexpr scmp_datum_t kTmpFile = 020000000;
     constexpr scmp_datum_t kWriting = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND | kTmpFile;
     ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(openat), 1,
-                                SCMP_A2(SCMP_CMP_MASKED_EQ, kWriting, 0)) == 0;
+                                Arg(2, SCMP_CMP_MASKED_EQ, kWriting, 0)) == 0;
     for (scmp_datum_t bit = 1; bit != 0 && bit <= kWriting; bit <<= 1)
       if (kWriting & bit)
         ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EACCES), SCMP_SYS(openat), 1,
-                                    SCMP_A2(SCMP_CMP_MASKED_EQ, bit, bit)) == 0;
+                                    Arg(2, SCMP_CMP_MASKED_EQ, bit, bit)) == 0;
   } else {
     fail(SCMP_SYS(openat), EACCES);
   }
