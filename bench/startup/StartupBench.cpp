@@ -133,6 +133,9 @@ class Server {
   // address is in its environment.
   double TimeToFirstWindow(const std::string& program, const std::string& bus = "") {
     while (xcb_generic_event_t* e = xcb_poll_for_event(connection_)) std::free(e);
+    // A bus the last run had started after it was killed (its connection made on a thread of
+    // its own, the program's window may come first) would be found by this run.
+    EndStartedBuses();
     std::vector<std::string> env = {"DISPLAY=" + display_,
                                     "QT_QPA_PLATFORM=xcb",
                                     "HOME=" + home_.File(""),
