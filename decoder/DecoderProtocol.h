@@ -42,7 +42,7 @@ enum class MessageType : std::uint32_t {
   AskAgree = 11,  // AskAgree
   AskPage = 12,   // AskPage
   Result = 13,    // Result, with the pixels' memfd when it is a picture
-  Progress = 14,  // Progress
+  Progress = 15,  // Progress
 };
 
 struct Start {
