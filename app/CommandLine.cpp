@@ -17,6 +17,17 @@ StartRequest ReadStartRequest(int argc, const char* const* argv) {
   return StartRequest::Run;
 }
 
+bool PlatformBridgesAccessibility(int argc, const char* const* argv, const char* qtQpaPlatform) {
+  const char* chosen = qtQpaPlatform;
+  for (int i = 1; i + 1 < argc && argv[i] && argv[i + 1]; ++i)
+    if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+      chosen = argv[i + 1];
+  if (!chosen || !*chosen) return true;
+  std::string first(chosen, std::strcspn(chosen, ";"));
+  first = first.substr(0, first.find(':'));
+  return first == "xcb" || first.rfind("wayland", 0) == 0;
+}
+
 std::string StartFile(const std::vector<std::string>& args) {
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--") return i + 1 < args.size() ? args[i + 1] : std::string();

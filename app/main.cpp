@@ -6,6 +6,7 @@
 #include "CommandLine.h"
 #include "DigitizerApp.h"
 #include "Resources.h"
+#include "StartupWork.h"
 
 namespace {
 plotmeter::CDigitizerApp theApp;
@@ -26,5 +27,6 @@ int main(int argc, char** argv) {
     case plotmeter::StartRequest::Run:
       break;
   }
+  plotmeter::StartStartupWork(argc, argv);
   return plotmeter::AfxWinMain(argc, argv);
 }

@@ -550,18 +550,21 @@ class FirstRefusal {
   Refusal why_;
 };
 
-// Calls chunk(first row, rows, worker index, refusals) for every chunk, on the pool's threads.
+// Calls chunk(first row, rows, worker index, refusals) for every chunk, on the pool's threads,
+// and tells `questions` of the rows of each chunk done.
 template <class Chunk>
-bool ForEachChunk(const Layout& L, Chunk&& chunk, Refusal* why) {
+bool ForEachChunk(const Layout& L, Chunk&& chunk, Refusal* why, ILoadQuestions& questions) {
   const int h = static_cast<int>(L.height);
   const int perChunk = RowsPerChunk(L);
   const int chunks = (h - 1) / perChunk + 1;
   FirstRefusal refusals;
+  RowsDecodedTogether decoded(questions, h);
   ForEachRange(ThreadPool::Shared(), chunks, 1, [&](int begin, int end, int worker) {
     for (int c = begin; c < end; ++c) {
       const int y0 = c * perChunk;
       if (refusals.KnownBefore(FirstRefusal::ReadOf(y0))) return;
       chunk(y0, std::min(perChunk, h - y0), worker, refusals);
+      decoded.Add(std::min(perChunk, h - y0));
     }
   });
   return refusals.Result(why);
@@ -722,7 +725,7 @@ BmpImage DecodeBmp(const std::uint8_t* data, std::size_t size, ILoadQuestions& q
                           layout.bits + layout.stride * static_cast<std::uint64_t>(y0), y0, rows,
                           out, refusals);
             },
-            why);
+            why, questions);
       });
 }
 
@@ -732,7 +735,7 @@ namespace {
 // decodes them from there, so that loading needs no more memory than the picture itself and
 // a chunk per thread.
 bool ReadRows(FileReader& file, const Layout& L, const ChannelTables* tables, PixelSurface& out,
-              Refusal* why) {
+              Refusal* why, ILoadQuestions& questions) {
   const std::size_t chunkBytes = static_cast<std::size_t>(L.stride) * RowsPerChunk(L);
   std::vector<std::unique_ptr<std::uint8_t[]>> buffers(
       static_cast<std::size_t>(ThreadPool::Shared().Threads()));
@@ -763,7 +766,7 @@ bool ReadRows(FileReader& file, const Layout& L, const ChannelTables* tables, Pi
         }
         DecodeChunk(L, tables, buffer.get(), y0, rows, out, refusals);
       },
-      why);
+      why, questions);
 }
 
 // The picture of an open file, decoded as DecodeBmp decodes the same bytes.
@@ -787,7 +790,7 @@ BmpImage ReadBmp(FileReader& file, ILoadQuestions& questions) {
   }
   return DecodePixels(layout, questions,
                       [&](const ChannelTables* tables, PixelSurface& out, Refusal* why) {
-                        return ReadRows(file, layout, tables, out, why);
+                        return ReadRows(file, layout, tables, out, why, questions);
                       });
 }
 

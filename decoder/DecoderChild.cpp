@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <vector>
 
 #include "AddressSanitizer.h"
@@ -100,10 +101,22 @@ class CProxyQuestions final : public ILoadQuestions {
     if (!answer.chosen) return std::nullopt;
     return PageChoice{answer.page, answer.dotsPerInch};
   }
+  // Told to the program where the rows have come a step further (ProgressFollows); from any of
+  // the readers' threads.
+  void RowsDecoded(std::int64_t rows, std::int64_t of) override {
+    if (of < 1 || of > PixelSurface::kMaxSide || rows < 1 || rows > of) return;
+    const Progress next{static_cast<std::int32_t>(rows), static_cast<std::int32_t>(of)};
+    const std::lock_guard<std::mutex> lock(m_progressMutex);
+    if (!ProgressFollows(m_progress, next)) return;
+    if (!Send(kSocketFd, next)) _exit(3);
+    m_progress = next;
+  }
 
  private:
   std::uint64_t m_large;
   int m_copies;
+  std::mutex m_progressMutex;
+  Progress m_progress;  // the last one sent
 };
 
 // The memory files behind the large surfaces (SetSurfaceMapper): the picture's own is handed

@@ -280,6 +280,7 @@ DecodedPicture LoadIn(int fileFd, std::uint64_t fileBytes, bool pngOnly, ILoadQu
       !Send(process.Socket(),
             Start{large, pngOnly ? 1u : 0u, questions.PictureCopies() > 1 ? 2u : 1u}, fileFd))
     return Stopped(process, "could not be started");
+  Progress progress;  // the last one told
   for (;;) {
     if (!wait.WaitReadable(process.Socket())) {
       process.Stop();
@@ -293,7 +294,13 @@ DecodedPicture LoadIn(int fileFd, std::uint64_t fileBytes, bool pngOnly, ILoadQu
     AskAgree agree;
     AskPage page;
     Result result;
-    if (Parse(packet, agree)) {
+    Progress next;
+    if (Parse(packet, next)) {
+      // At most one a step: a decoder that floods or goes back is refused.
+      if (!ProgressFollows(progress, next)) return Stopped(process, "sent a malformed message");
+      progress = next;
+      wait.RowsDecoded(next.rows, next.of);
+    } else if (Parse(packet, agree)) {
       const PictureSize size = agree.Size();
       const bool yes = size.bytes <= large || questions.AgreeToLargePicture(size);
       if (yes &&

@@ -133,6 +133,13 @@ bool Send(int socket, const Result& m, int fd) {
   return w.SendTo(socket, fd);
 }
 
+bool Send(int socket, const Progress& m) {
+  Writer w(MessageType::Progress);
+  w.Put(m.rows);
+  w.Put(m.of);
+  return w.SendTo(socket);
+}
+
 ReceiveStatus Receive(int socket, Packet& packet) {
   packet = Packet{};
   // One byte more than the longest packet, so that a longer one shows as truncated.
@@ -252,6 +259,20 @@ bool Parse(const Packet& packet, Result& m) {
            m.height >= 1 && m.height <= PixelSurface::kMaxSide && m.bitsPerPixel >= 1 &&
            m.bitsPerPixel <= 64;
   return packet.fd < 0 && m.width == 0 && m.height == 0 && m.bitsPerPixel == 0;
+}
+
+bool Parse(const Packet& packet, Progress& m) {
+  Reader r(packet, MessageType::Progress);
+  m.rows = r.Get<std::int32_t>();
+  m.of = r.Get<std::int32_t>();
+  return r.Done() && m.of >= 1 && m.of <= PixelSurface::kMaxSide && m.rows >= 1 && m.rows <= m.of;
+}
+
+bool ProgressFollows(const Progress& last, const Progress& next) {
+  if (next.of < 1 || next.rows < 1 || next.rows > next.of) return false;
+  if (last.of == 0) return next.rows >= ProgressStep(next.of) || next.rows == next.of;
+  return next.of == last.of && next.rows > last.rows &&
+         (next.rows - last.rows >= ProgressStep(next.of) || next.rows == next.of);
 }
 
 }  // namespace plotmeter::decoder

@@ -42,6 +42,7 @@ enum class MessageType : std::uint32_t {
   AskAgree = 11,  // AskAgree
   AskPage = 12,   // AskPage
   Result = 13,    // Result, with the pixels' memfd when it is a picture
+  Progress = 15,  // Progress
 };
 
 struct Start {
@@ -79,6 +80,21 @@ struct Result {
   std::string reason;  // at most kMaxReason bytes
 };
 
+// How far the decoding has come: `rows` of the picture's `of` rows are decoded. The decoder
+// sends one only where the rows have risen by ProgressStep(of) or more since the one before, or
+// to `of`, with the same `of` (ProgressFollows): a load has at most kProgressSteps + 1.
+struct Progress {
+  std::int32_t rows = 0;
+  std::int32_t of = 0;
+};
+constexpr std::int32_t kProgressSteps = 32;
+// A 32nd of the rows, rounded up: 1 or more.
+constexpr std::int32_t ProgressStep(std::int32_t of) {
+  return of > 0 ? (of - 1) / kProgressSteps + 1 : 1;
+}
+// Whether `next` may follow `last` (none yet when last.of is 0).
+bool ProgressFollows(const Progress& last, const Progress& next);
+
 // A packet as received: its type, payload and the descriptor that came with it (-1 if none;
 // the receiver owns it).
 struct Packet {
@@ -95,6 +111,7 @@ bool Send(int socket, const PageAnswer& m);
 bool Send(int socket, const AskAgree& m);
 bool Send(int socket, const AskPage& m);
 bool Send(int socket, const Result& m, int fd);
+bool Send(int socket, const Progress& m);
 
 enum class ReceiveStatus { Ok, Closed, Malformed };
 // Receives one packet: Closed at the end of the stream or on an error of the socket, Malformed
@@ -104,12 +121,14 @@ ReceiveStatus Receive(int socket, Packet& packet);
 
 // The payload of `packet` as the message its type names: false when the type differs, the
 // length is not the message's or a value is out of its range. A Result that is a picture has
-// sides in 1..PixelSurface::kMaxSide and a known error kind; a refusal has no sides.
+// sides in 1..PixelSurface::kMaxSide and a known error kind; a refusal has no sides. A Progress
+// has 1 <= rows <= of <= PixelSurface::kMaxSide.
 bool Parse(const Packet& packet, Start& m);
 bool Parse(const Packet& packet, AgreeAnswer& m);
 bool Parse(const Packet& packet, PageAnswer& m);
 bool Parse(const Packet& packet, AskAgree& m);
 bool Parse(const Packet& packet, AskPage& m);
 bool Parse(const Packet& packet, Result& m);
+bool Parse(const Packet& packet, Progress& m);
 
 }  // namespace plotmeter::decoder

@@ -235,6 +235,7 @@ DecodedPicture DecodeGif(const std::uint8_t* data, std::size_t size, ILoadQuesti
       return RefuseLzw(decoder->status(), terminated);
     }
     group.Wait();  // the band before is in colours: its buffer is free for the next band
+    questions.RowsDecoded(first + rows, frame.Height);
     nextRange.store(0, std::memory_order_relaxed);
     for (int t = 0; t < workers; ++t)
       group.Run([&colour, band, first, rows](int) { colour(band, first, rows); });

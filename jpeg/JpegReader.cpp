@@ -339,7 +339,7 @@ void LibjpegStart(LibjpegSession* s, bool cmyk) {
 }
 
 // Decodes every row into pixels, 4 bytes a pixel (RGBX, or CMYK), then the rest of the stream.
-bool LibjpegReadRows(LibjpegSession* s, COLORREF* pixels, bool cmyk) {
+bool LibjpegReadRows(LibjpegSession* s, COLORREF* pixels, bool cmyk, ILoadQuestions& questions) {
   if (setjmp(s->jump)) return false;
   jpeg_decompress_struct& cinfo = s->cinfo;
   LibjpegStart(s, cmyk);
@@ -350,6 +350,7 @@ bool LibjpegReadRows(LibjpegSession* s, COLORREF* pixels, bool cmyk) {
       rows[i] = reinterpret_cast<JSAMPROW>(pixels + std::size_t{cinfo.output_scanline + i} *
                                                         cinfo.output_width);
     jpeg_read_scanlines(&cinfo, rows, count);
+    questions.RowsDecoded(cinfo.output_scanline, cinfo.output_height);
   }
   jpeg_finish_decompress(&cinfo);
   return true;
@@ -400,7 +401,7 @@ DecodedPicture DecodeThroughLibjpeg(const std::uint8_t* data, std::size_t size,
   }
   const J_COLOR_SPACE space = s->cinfo.jpeg_color_space;
   const bool cmyk = space == JCS_CMYK || space == JCS_YCCK;
-  if (!LibjpegReadRows(s, pixels.Data(), cmyk)) return RefuseAs(s->kind, s->message);
+  if (!LibjpegReadRows(s, pixels.Data(), cmyk, questions)) return RefuseAs(s->kind, s->message);
   const int bitsPerPixel = space == JCS_GRAYSCALE ? 8 : cmyk ? 32 : 24;
   return Finish(std::move(pixels), cmyk, false, bitsPerPixel, data, size, questions.Memory());
 }
@@ -421,7 +422,7 @@ constexpr std::uint64_t kBandsFrom = 1 << 20;  // pixels: smaller pictures take 
 // Decodes rows [begin, end) into pixels and fixes their colours; the last band also reads the
 // rest of the stream. Any warning before the band's last row stops it.
 bool LibjpegReadBand(LibjpegSession* s, COLORREF* pixels, bool cmyk, JDIMENSION begin,
-                     JDIMENSION end) {
+                     JDIMENSION end, RowsDecodedTogether& decoded) {
   if (setjmp(s->jump)) return false;
   jpeg_decompress_struct& cinfo = s->cinfo;
   LibjpegStart(s, cmyk);
@@ -438,6 +439,7 @@ bool LibjpegReadBand(LibjpegSession* s, COLORREF* pixels, bool cmyk, JDIMENSION 
     const JDIMENSION read = jpeg_read_scanlines(&cinfo, rows, count);
     if (read == 0) Stop(s, PictureError::Damaged, "no rows");
     FixColours(pixels + first * width, read * width, cmyk);  // while they are in cache
+    decoded.Add(read);
   }
   if (s->errors.num_warnings != 0) Stop(s, PictureError::Damaged, "a warning");
   if (end == cinfo.output_height)
@@ -471,7 +473,8 @@ std::vector<JDIMENSION> BandStarts(JDIMENSION height, JDIMENSION unit, int threa
 
 // Decodes a single-scan stream into `pixels` (its sides) in bands on the pool, colours fixed;
 // false when the stream has several scans, the picture is small, or anything went wrong.
-bool DecodeInBands(const std::uint8_t* data, std::size_t size, PixelSurface& pixels, bool cmyk) {
+bool DecodeInBands(const std::uint8_t* data, std::size_t size, PixelSurface& pixels, bool cmyk,
+                   ILoadQuestions& questions) {
   ThreadPool& pool = ThreadPool::Shared();
   if (pool.Threads() < 2 || pixels.PixelCount() < kBandsFrom) return false;
   JDIMENSION unit = 0;
@@ -486,6 +489,7 @@ bool DecodeInBands(const std::uint8_t* data, std::size_t size, PixelSurface& pix
   if (bands < 2) return false;
   const std::size_t rowBytes = static_cast<std::size_t>(pixels.Width()) * sizeof(COLORREF);
   std::vector<char> done(bands, 0);  // each written by its band's task, read after the wait
+  RowsDecodedTogether decoded(questions, height);
   {
     TaskGroup group(pool);
     for (std::size_t b = 0; b < bands; ++b)
@@ -493,8 +497,9 @@ bool DecodeInBands(const std::uint8_t* data, std::size_t size, PixelSurface& pix
         const JDIMENSION begin = starts[b], end = starts[b + 1];
         BackWithMemory(pixels.Row(static_cast<int>(begin)), (end - begin) * rowBytes);
         LibjpegDecoder decoder(data, size);
-        const bool ok = LibjpegReadHeader(&decoder) &&
-                        LibjpegReadBand(decoder.session(), pixels.Data(), cmyk, begin, end);
+        const bool ok =
+            LibjpegReadHeader(&decoder) &&
+            LibjpegReadBand(decoder.session(), pixels.Data(), cmyk, begin, end, decoded);
         done[b] = ok;
       });
     group.Wait();
@@ -534,7 +539,7 @@ DecodedPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, ILoadQuest
   if (pixels.IsNull()) return RefuseNoMemoryFor(width, height);
   const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
   const int bitsPerPixel = colorspace == TJCS_GRAY ? 8 : cmyk ? 32 : 24;
-  if (DecodeInBands(data, size, pixels, cmyk))
+  if (DecodeInBands(data, size, pixels, cmyk, questions))
     return Finish(std::move(pixels), cmyk, true, bitsPerPixel, data, size, questions.Memory());
   FirstTouchInParallel(pixels.Data(), pixels.PixelCount() * sizeof(COLORREF), ThreadPool::Shared());
   // CMYK converts to nothing else in libjpeg; RGBX is COLORREF's byte order.

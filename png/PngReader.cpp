@@ -176,8 +176,8 @@ bool ReadHeader(png_structp png, png_infop info, PngHeader* header) {
 // Reads every pass into the width x height pixels, colouring each row as soon as it is complete,
 // then the chunks up to IEND.
 // The pixels are fresh memory, first touched by `touch` ahead of the rows.
-bool ReadPixels(png_structp png, const PngHeader& header, COLORREF* pixels,
-                FirstTouchAhead* touch) {
+bool ReadPixels(png_structp png, const PngHeader& header, COLORREF* pixels, FirstTouchAhead* touch,
+                ILoadQuestions& questions) {
   if (setjmp(png_jmpbuf(png))) return false;
   const std::size_t width = header.width;
   for (int pass = 0; pass < header.passes; ++pass) {
@@ -186,6 +186,9 @@ bool ReadPixels(png_structp png, const PngHeader& header, COLORREF* pixels,
       COLORREF* row = pixels + width * y;
       touch->Reach((width * y + width) * sizeof(COLORREF));
       png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
+      questions.RowsDecoded(
+          (pass * std::int64_t{header.height} + y + header.passes) / header.passes,
+          header.height);  // the passes' rows as rows of the whole, rounded up
       if (!last) continue;
       if (header.indexed) {
         if (!ColourIndices(row, width, header))
@@ -331,12 +334,14 @@ class RowsOnPool {
 
 // Reads the rows of a picture that is not interlaced, of R, G, B or of index bytes, into `rows`,
 // then the chunks up to IEND.
-bool ReadRowsOnPool(png_structp png, const PngHeader& header, RowsOnPool* rows) {
+bool ReadRowsOnPool(png_structp png, const PngHeader& header, RowsOnPool* rows,
+                    ILoadQuestions& questions) {
   if (setjmp(png_jmpbuf(png))) return false;
   const int height = static_cast<int>(header.height);
   for (int y = 0; y < height; ++y) {
     png_read_row(png, rows->Row(y), nullptr);
     rows->RowIn(y);
+    questions.RowsDecoded(y + 1, height);
   }
   png_read_end(png, nullptr);
   return true;
@@ -432,7 +437,7 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, ILoadQuesti
     RowsOnPool rows(pixels, ThreadPool::Shared(), header.indexed ? header.palette : nullptr,
                     header.paletteCount);
     if (!rows.ok()) return RefuseNoMemoryFor(header.width, header.height);
-    read = ReadRowsOnPool(png, header, &rows);
+    read = ReadRowsOnPool(png, header, &rows, questions);
     if (!read) rows.TurnRowsIn();
     // The rows that came in came before any fault libpng found later in the file.
     if (rows.WaitBeyondPalette())
@@ -441,7 +446,7 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, ILoadQuesti
   } else {
     FirstTouchAhead touch(pixels.Data(), pixels.PixelCount() * sizeof(COLORREF),
                           ThreadPool::Shared());
-    read = ReadPixels(png, header, pixels.Data(), &touch);
+    read = ReadPixels(png, header, pixels.Data(), &touch, questions);
   }
   if (!read) return RefuseFrom(source);
   pixels = OrientPicture(std::move(pixels), PngOrientation(data, size), questions.Memory());

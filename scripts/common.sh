@@ -8,6 +8,7 @@ PLOTMETER_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PLOTMETER_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
   libbenchmark-dev qt6-base-dev libgl-dev libxcb1-dev libpng-dev libturbojpeg0-dev
   libjpeg62-turbo-dev libgif-dev libtiff-dev libwebp-dev libheif-dev libpoppler-glib-dev libcairo2-dev libseccomp-dev
+  libfontconfig-dev
   poppler-utils strace python3)
 # What the suites that show windows need besides: a real X server with two window managers of
 # different families (openbox, KDE's KWin), XTest input, screenshots, the accessibility bus, X

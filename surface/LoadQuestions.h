@@ -5,6 +5,7 @@
 // come from and, for tests, word of each read of the file. Standard library only.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -66,6 +67,27 @@ class ILoadQuestions {
   // The page (1 to pageCount) and resolution to draw from a document of pageCount pages; empty
   // cancels the load.
   virtual std::optional<PageChoice> ChoosePage(int pageCount) = 0;
+
+  // Told by readers that decode row by row, as they go: `rows` of the picture's `of` rows
+  // (1 or more) are decoded, rising to `of`. Readers that decode on several threads tell it from
+  // them (RowsDecodedTogether), so that a told figure may come after a larger one. Nothing.
+  virtual void RowsDecoded(std::int64_t rows, std::int64_t of) {
+    (void)rows;
+    (void)of;
+  }
+};
+
+// Rows decoded on several threads at once, told to the questions as the sum so far.
+class RowsDecodedTogether {
+ public:
+  RowsDecodedTogether(ILoadQuestions& questions, std::int64_t of)
+      : m_questions(questions), m_of(of) {}
+  void Add(std::int64_t rows) { m_questions.RowsDecoded(m_done.fetch_add(rows) + rows, m_of); }
+
+ private:
+  ILoadQuestions& m_questions;
+  const std::int64_t m_of;
+  std::atomic<std::int64_t> m_done{0};
 };
 
 // The size above which a picture needs the user's agreement on a machine of `physical` bytes: a

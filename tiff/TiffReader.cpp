@@ -405,7 +405,7 @@ std::unique_ptr<TIFF, CloseTiff> Open(TiffSource& source, std::uint64_t limit) {
 // small picture, or any fault: the page is then read through that interface by one handle,
 // which tells the fault as before.
 bool ReadRgbStripsOnThePool(TIFF* tif, const TiffSource& file, std::uint64_t limit,
-                            PixelSurface& pixels) {
+                            PixelSurface& pixels, ILoadQuestions& questions) {
   ThreadPool& pool = ThreadPool::Shared();
   if (pool.Threads() < 2 || pixels.PixelCount() < (std::size_t{1} << 20) || TIFFIsTiled(tif))
     return false;
@@ -438,6 +438,7 @@ bool ReadRgbStripsOnThePool(TIFF* tif, const TiffSource& file, std::uint64_t lim
   };
   std::vector<Worker> workers(static_cast<std::size_t>(pool.Threads()));
   std::atomic<bool> failed{false};
+  RowsDecodedTogether decoded(questions, static_cast<std::int64_t>(height));
   const int perTask = static_cast<int>(std::max<std::uint64_t>(1, 64 / stripRows));
   ForEachRange(pool, static_cast<int>(strips), perTask, [&](int begin, int end, int index) {
     Worker& w = workers[static_cast<std::size_t>(index)];
@@ -461,6 +462,7 @@ bool ReadRgbStripsOnThePool(TIFF* tif, const TiffSource& file, std::uint64_t lim
       const std::uint8_t* in = w.strip.data();
       COLORREF* out = pixels.Row(static_cast<int>(first));  // rows follow one another
       for (std::uint64_t i = 0; i < n; i += 3) *out++ = MakeColor(in[i], in[i + 1], in[i + 2]);
+      decoded.Add(static_cast<std::int64_t>(n / (width * 3)));
     }
   });
   return !failed.load();
@@ -553,7 +555,7 @@ DecodedPicture DecodeTiff(const std::uint8_t* data, std::size_t size, ILoadQuest
   if (own) {
     if (!ReadOwnSamples(tif.get(), *own, limit, pixels, source))
       return RefuseFrom(source, "cannot read the page");
-  } else if (!ReadRgbStripsOnThePool(tif.get(), source, limit, pixels)) {
+  } else if (!ReadRgbStripsOnThePool(tif.get(), source, limit, pixels, questions)) {
     FirstTouchInParallel(pixels.Data(), pixels.PixelCount() * sizeof(COLORREF),
                          ThreadPool::Shared());
     TIFFSetField(tif.get(), TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -123,6 +124,12 @@ void CLoadWait::ShowBox() {
   m_box->setAutoReset(false);
   m_box->setAutoClose(false);
   m_box->setMinimumDuration(0);
+  // A bar of its own, set directly: the box's setValue handles events when it is modal, which
+  // would let input through between two waits.
+  m_bar = new QProgressBar(m_box);
+  m_box->setBar(m_bar);
+  m_bar->setRange(0, 0);  // busy
+  ShowRows();
   // Cancel, the window's close button and Esc (which rejects the box) all cancel.
   connect(m_box, &QProgressDialog::canceled, this, [this] { m_cancelled = true; });
   connect(m_box, &QDialog::rejected, this, [this] {
@@ -130,6 +137,18 @@ void CLoadWait::ShowBox() {
     emit m_box->canceled();
   });
   m_box->show();
+}
+
+void CLoadWait::RowsDecoded(int rows, int of) {
+  m_rows = rows;
+  m_of = of;
+  ShowRows();
+}
+
+void CLoadWait::ShowRows() {
+  if (!m_bar || m_of < 1) return;
+  m_bar->setRange(0, m_of);
+  m_bar->setValue(m_rows);
 }
 
 bool CLoadWait::eventFilter(QObject* watched, QEvent* event) {

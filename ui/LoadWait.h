@@ -1,7 +1,8 @@
 // What the windows do while a picture is read in the decoder process: they keep repainting and
 // answering the window system, show the wait cursor, take no input (what is clicked or typed
 // meanwhile is dropped, so nothing acts after the load), and after half a second show a small
-// modal box whose Cancel (or Esc) ends the load at once.
+// modal box whose Cancel (or Esc) ends the load at once. The box's bar shows the rows decoded of
+// the picture's rows once the decoder tells them, and that it is busy until then.
 #pragma once
 
 #include <QElapsedTimer>
@@ -12,6 +13,7 @@
 #include "DecoderWait.h"
 #include "GraphDocument.h"
 
+class QProgressBar;
 class QProgressDialog;
 class QWidget;
 
@@ -26,6 +28,7 @@ class CLoadWait final : public QObject, public IDecoderWait {
   ~CLoadWait() override;
 
   bool WaitReadable(int fd) override;
+  void RowsDecoded(int rows, int of) override;
 
   // How long the box waits before it shows.
   static constexpr int kBoxDelayMs = 500;
@@ -40,12 +43,16 @@ class CLoadWait final : public QObject, public IDecoderWait {
 
  private:
   void ShowBox();
+  void ShowRows();
 
   QString m_caption;
   QPointer<QWidget> m_owner;
   QString m_ownerDescription;  // the owner's accessible description before the load
   QElapsedTimer m_clock;
   QPointer<QProgressDialog> m_box;
+  QPointer<QProgressBar> m_bar;  // the box's
+  int m_rows = 0;
+  int m_of = 0;                  // 0: not told
   QPointer<QWidget> m_previous;  // the active window when the box showed
   bool m_cancelled = false;
   bool m_waiting = false;

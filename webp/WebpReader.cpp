@@ -177,6 +177,7 @@ DecodedPicture DecodeWebp(const std::uint8_t* data, std::size_t size, ILoadQuest
       TaskGroup group(pool);
       status = DecodeInParts(frame.fragment.bytes, frame.fragment.size, &config,
                              [&](int begin, int end) {
+                               questions.RowsDecoded(end, frame.height);
                                group.Run([&layFrameRows, &frame, begin, end](int) {
                                  layFrameRows(frame.y_offset + begin, frame.y_offset + end);
                                });

@@ -57,10 +57,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AskAgree agree;
   AskPage page;
   Result result;
-  const int parsed =
-      int{Parse(packet, agree)} + int{Parse(packet, page)} + int{Parse(packet, result)};
+  Progress progress;
+  const int parsed = int{Parse(packet, agree)} + int{Parse(packet, page)} +
+                     int{Parse(packet, result)} + int{Parse(packet, progress)};
   Check(parsed <= 1);
-  if (Parse(packet, agree)) {
+  if (Parse(packet, progress)) {
+    Check(progress.rows >= 1 && progress.rows <= progress.of);
+    // The first a load may have when it is a step or the end; never one that goes back.
+    Check(ProgressFollows(Progress{}, progress) ==
+          (progress.rows >= ProgressStep(progress.of) || progress.rows == progress.of));
+    Check(!ProgressFollows(progress, progress));
+    const Packet again = Resent([&](int fd) { return Send(fd, progress); });
+    Check(SamePayload(packet, again));
+  } else if (Parse(packet, agree)) {
     Check(agree.width >= 1 && agree.height >= 1);
     const plotmeter::PictureSize asked = agree.Size();
     Check(asked.bytes >= asked.pictureBytes && asked.bytes >= asked.workingBytes);

@@ -14,10 +14,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "AddressSanitizer.h"
 #include "DecoderChild.h"
 #include "DecoderClient.h"
+#include "DecoderProtocol.h"
 #include "FakeQuestions.h"
 #include "PictureFile.h"
 #include "PngReader.h"
@@ -169,7 +171,8 @@ TEST(DecoderProcess, AsksTheProgramBeforeALargePictureAndCancelsOnNo) {
 
 TEST(DecoderProcess, AMisbehavingDecoderIsARefusal) {
   const std::string file = (kData / "png/im-interlaced.png").string();
-  for (const char* mode : {"abort", "garbage", "oversized", "unsealed", "short"}) {
+  for (const char* mode : {"abort", "garbage", "oversized", "unsealed", "short", "progress-flood",
+                           "progress-back", "progress-beyond", "progress-other-of"}) {
     SCOPED_TRACE(mode);
     FakeQuestions questions;
     const DecodedPicture picture =
@@ -180,6 +183,46 @@ TEST(DecoderProcess, AMisbehavingDecoderIsARefusal) {
   FakeQuestions questions;
   EXPECT_EQ(LoadFileInDecoder(file, questions, BlockingDecoderWait(), "/no/such/decoder").error,
             PictureError::Damaged);
+}
+
+// Waits as BlockingDecoderWait does and keeps the decoder's progress.
+class ProgressWait final : public IDecoderWait {
+ public:
+  bool WaitReadable(int fd) override { return BlockingDecoderWait().WaitReadable(fd); }
+  void RowsDecoded(int rows, int of) override { told.push_back({rows, of}); }
+  std::vector<decoder::Progress> told;
+};
+
+// The rows a decoder tells as it reads reach the program's wait a step (a 32nd of the rows) or
+// more at a time, rising to the picture's rows: a reader's every row makes at most 33 messages.
+TEST(DecoderProcess, TellsTheRowsDoneAStepAtATime) {
+  for (const char* name :
+       {"png/im-interlaced.png", "gif/im-chart.gif", "bmp/writers/im-rgb9.bmp"}) {
+    SCOPED_TRACE(name);
+    FakeQuestions questions;
+    ProgressWait wait;
+    const DecodedPicture picture = LoadFileInDecoder((kData / name).string(), questions, wait);
+    ASSERT_FALSE(picture.IsNull()) << picture.reason;
+    const int rows = picture.pixels.Height();
+    ASSERT_FALSE(wait.told.empty());
+    EXPECT_LE(wait.told.size(), std::size_t{decoder::kProgressSteps} + 1);
+    int last = 0;
+    for (const decoder::Progress& p : wait.told) {
+      EXPECT_EQ(p.of, rows);
+      EXPECT_TRUE(p.rows - last >= decoder::ProgressStep(rows) || p.rows == rows)
+          << p.rows << " after " << last;
+      last = p.rows;
+    }
+    EXPECT_EQ(last, rows);
+  }
+  // A sound decoder's progress, up to the picture it then hands over, is taken.
+  FakeQuestions questions;
+  ProgressWait wait;
+  const DecodedPicture picture = LoadFileInDecoder((kData / "png/im-interlaced.png").string(),
+                                                   questions, wait, Hostile("progress-sound"));
+  EXPECT_FALSE(picture.IsNull()) << picture.reason;
+  ASSERT_EQ(wait.told.size(), 3u);
+  EXPECT_EQ(wait.told.back().rows, 1000);
 }
 
 TEST(DecoderProcess, TheAddressSpaceIsLimitedByThePictureTheUserAllows) {

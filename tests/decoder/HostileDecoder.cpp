@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ using namespace plotmeter::decoder;
 namespace {
 
 void SendRaw(const void* data, std::size_t size) { send(kSocketFd, data, size, MSG_NOSIGNAL); }
+
+// Progress messages of a picture of `of` rows, one for each of `rows`.
+void SendProgress(std::initializer_list<std::int32_t> rows, std::int32_t of) {
+  for (std::int32_t r : rows) Send(kSocketFd, Progress{r, of});
+}
 
 // A picture Result of 16 x 16 with `fd` as its pixels.
 void SendPicture(int fd) {
@@ -54,6 +60,21 @@ int main() {
     // Sealed, but smaller than the sides say.
     const int fd = memfd_create("pixels", MFD_ALLOW_SEALING);
     ftruncate(fd, 16 * 4);
+    fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+    SendPicture(fd);
+  } else if (mode == "progress-half") {
+    // Half of a picture's rows decoded, then no further: a slow file for the load's box.
+    SendProgress({50}, 100);
+  } else if (mode.rfind("progress-", 0) == 0) {
+    // Progress that floods (a row at a time), goes back or lies beyond the picture, then a sound
+    // picture, which the program must not take after it.
+    if (mode == "progress-flood") SendProgress({32, 33, 34, 35}, 1000);
+    if (mode == "progress-back") SendProgress({500, 400}, 1000);
+    if (mode == "progress-beyond") SendProgress({11}, 10);
+    if (mode == "progress-other-of") SendProgress({500, 900}, 1000), SendProgress({1900}, 2000);
+    if (mode == "progress-sound") SendProgress({32, 600, 1000}, 1000);
+    const int fd = memfd_create("pixels", MFD_ALLOW_SEALING);
+    ftruncate(fd, 16 * 16 * 4);
     fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
     SendPicture(fd);
   } else if (mode == "hog") {

@@ -14,6 +14,7 @@
 
 #include "FakeQuestions.h"
 #include "TestPicture.h"
+#include "ThreadPool.h"
 
 namespace plotmeter {
 namespace {
@@ -163,6 +164,54 @@ TEST(PictureFile, EveryReaderAsksBeforeTakingALargePicture) {
                   "");
       }
     }
+  }
+}
+
+// A w x h JPEG of a smooth colour ramp, encoded by TurboJPEG.
+Bytes RampJpeg(int w, int h) {
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3);
+  for (std::size_t i = 0; i < rgb.size(); ++i)
+    rgb[i] = static_cast<unsigned char>(i / 3 % static_cast<std::size_t>(w) + i % 3 * 60);
+  tjhandle tj = tjInitCompress();
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  Bytes bytes;
+  if (tjCompress2(tj, rgb.data(), w, 0, h, TJPF_RGB, &jpeg, &size, TJSAMP_420, 90, 0) == 0)
+    bytes.assign(jpeg, jpeg + size);
+  tjFree(jpeg);
+  tjDestroy(tj);
+  return bytes;
+}
+
+// The readers that decode row by row tell the questions how many rows are done as they go,
+// rising to the picture's rows; those that decode on several threads tell each figure once, in
+// whatever order the threads come.
+TEST(PictureFile, ReadersThatDecodeRowByRowTellTheRowsDoneRisingToTheirRows) {
+  const testing::TempFolder folder;
+  testing::WriteBytes(folder / "bands.jpg", RampJpeg(1280, 1024));  // decoded in bands
+  const struct Case {
+    std::string file;
+    bool inOrder;
+  } cases[] = {
+      {kData + "/png/im-palette.png", true},              // rows turned into pixels on the pool
+      {kData + "/png/im-rgba.png", true},                 // rows laid on white as they come
+      {kData + "/png/im-interlaced.png", true},           // seven passes, told as rows of the whole
+      {kData + "/jpeg/im-progressive-no-end.jpg", true},  // through the libjpeg API
+      {(folder / "bands.jpg").string(), false},
+      {kData + "/bmp/writers/im-rgb9.bmp", false},  // chunks of rows on the pool
+      {kData + "/gif/im-chart.gif", true},
+      {kData + "/webp/cwebp-lossy.webp", true},  // a part of the data at a time
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    // With one thread the JPEG is decoded by TurboJPEG whole, which tells no rows.
+    if (!c.inOrder && c.file.find(".jpg") != std::string::npos &&
+        ThreadPool::Shared().Threads() < 2)
+      continue;
+    testing::FakeQuestions questions;
+    const DecodedPicture picture = LoadPictureFile(c.file, questions);
+    ASSERT_FALSE(picture.IsNull()) << picture.reason;
+    EXPECT_EQ(testing::RowsToldRiseTo(questions, picture.pixels.Height(), c.inOrder), "");
   }
 }
 

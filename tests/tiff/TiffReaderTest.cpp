@@ -18,6 +18,7 @@
 #include "FakeQuestions.h"
 #include "PngReader.h"
 #include "TestPicture.h"
+#include "ThreadPool.h"
 
 namespace plotmeter {
 namespace {
@@ -271,11 +272,16 @@ TEST(TiffReader, LargeRgbPagesInStripsReadExactly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const DecodedPicture picture =
-        Decode(WriteTiff(page, c.rowsPerStrip, c.compression, c.predictor));
+    const Bytes file = WriteTiff(page, c.rowsPerStrip, c.compression, c.predictor);
+    testing::FakeQuestions questions;
+    const DecodedPicture picture = DecodeTiff(file.data(), file.size(), questions);
     ASSERT_FALSE(picture.IsNull()) << picture.reason;
     EXPECT_EQ(picture.bitsPerPixel, 24);
     EXPECT_EQ(testing::FirstDifference(page.Expected(), picture.pixels), "");
+    // The strips decoded on the pool tell the rows done, each figure once.
+    if (ThreadPool::Shared().Threads() >= 2) {
+      EXPECT_EQ(testing::RowsToldRiseTo(questions, page.height, false), "");
+    }
   }
 }
 

@@ -1,10 +1,13 @@
 // While a picture is read in the decoder process: input given to the windows is dropped, before
 // the box shows and after, so that nothing acts once the load is over; Esc in the box cancels
-// the load, and the previous picture stays.
+// the load, and the previous picture stays. The box's bar shows the rows the decoder has told.
 #include <QApplication>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 
+#include "DecoderClient.h"
+#include "FakeQuestions.h"
 #include "LoadWait.h"
 #include "UiFixture.h"
 
@@ -68,6 +71,42 @@ TEST_F(LoadWaitTest, InputDuringALoadDoesNotActAfterwardsAndEscCancelsIt) {
   EXPECT_EQ(describedAs, QLatin1String(CLoadWait::kBusyDescription));
   EXPECT_EQ(main->accessibleDescription(), QString());
 }
+
+#ifdef PLOTMETER_HOSTILE_DECODER
+// A decoder that tells no rows keeps the bar busy; one that has told half of its rows shows a
+// bar half full, whichever came first, its word or the box. The box's Cancel ends each load.
+TEST_F(LoadWaitTest, TheBoxShowsTheRowsTheDecoderHasToldAndBusyUntilThen) {
+  const struct {
+    const char* decoder;
+    int maximum, value;  // the bar's once the box shows; maximum 0: busy, no value
+  } cases[] = {{"silent", 0, 0}, {"progress-half", 100, 50}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.decoder);
+    testing::FakeQuestions questions;
+    CLoadWait wait(QStringLiteral("Open Graph"), main);
+    int maximum = -1, value = -1;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QProgressDialog* box = ShownBox();
+      if (!box) return;
+      maximum = box->maximum();
+      value = box->value();
+      if (maximum != c.maximum) return;  // the decoder's word may come after the box
+      if (auto* cancel = box->findChild<QPushButton*>()) cancel->click();
+    });
+    poll.start();
+    const DecodedPicture loaded = LoadFileInDecoder(
+        picture.toStdString(), questions, wait, std::string(PLOTMETER_HOSTILE_DECODER) + c.decoder);
+    poll.stop();
+    EXPECT_EQ(loaded.error, PictureError::Cancelled);
+    EXPECT_EQ(maximum, c.maximum);
+    if (c.maximum > 0) {
+      EXPECT_EQ(value, c.value);
+    }
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace plotmeter
