@@ -242,9 +242,10 @@ QMenuBar* BuildMenuBar(const MenuTemplate& tpl, QWidget* window, CDialog* dialog
       QAction* action = menu->addAction(QString::fromStdString(item.text));
       const int id = item.id;
       action->setData(id);
+      action->setCheckable(item.checkable);
       if (item.shortcut != StandardShortcut::None) action->setShortcuts(KeysOf(item.shortcut));
       QObject::connect(action, &QAction::triggered, window, [dialog, id, action] {
-        // A check mark changes only when the program sets it (see CheckMenuItem).
+        // A check mark changes only when the program sets it (see CWnd::MenuItem).
         if (action->isCheckable()) action->setChecked(!action->isChecked());
         dialog->OnCommand(id, 0, false);
       });

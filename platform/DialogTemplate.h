@@ -55,6 +55,7 @@ struct MenuItemTemplate {
   std::string text;  // with & before the mnemonic; empty for a separator
   int id = 0;        // command id; 0 for a separator
   StandardShortcut shortcut = StandardShortcut::None;
+  bool checkable = false;  // shows a check mark that the program sets
   bool IsSeparator() const { return id == 0; }
 };
 
