@@ -264,11 +264,6 @@ int CSpinButtonCtrl::SetPos32(int nPos) {
   return u ? u->SetPosition(nPos) : 0;
 }
 
-int CSpinButtonCtrl::GetPos32() const {
-  const auto* u = UpDown(this);
-  return u ? u->Position() : 0;
-}
-
 QWidget* CSpinButtonCtrl::GetBuddy() const {
   const auto* u = UpDown(this);
   return u ? u->Buddy() : nullptr;
