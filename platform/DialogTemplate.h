@@ -38,9 +38,6 @@ struct ControlTemplate {
   std::string widestText;
 };
 
-// The former name of the standard keys' scope, while callers move to QKeySequence's.
-using StandardShortcut = QKeySequence;
-
 struct MenuItemTemplate {
   std::string text;  // with & before the mnemonic; empty for a separator
   int id = 0;        // command id; 0 for a separator
