@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,9 @@ namespace detail {
 QWidget* MakeCommonControl(const ControlTemplate& c, QWidget* parent) {
   switch (c.kind) {
     case ControlKind::AutoRadioButton: {
-      auto* r = new RadioControl(QString::fromStdString(c.text), parent);
+      // Automatic within its template group (see ConnectCommonControls), not within its parent.
+      auto* r = new QRadioButton(QString::fromStdString(c.text), parent);
+      r->setAutoExclusive(false);
       // Reached by the mouse, the arrow keys of its group and its mnemonic; Tab only with a tab
       // stop.
       r->setFocusPolicy((c.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
@@ -42,7 +45,7 @@ void ConnectCommonControls(const DialogTemplate& tpl, const std::vector<QWidget*
     const ControlTemplate& c = tpl.controls[i];
     QWidget* w = widgets[i];
     if (c.style & WS_GROUP) group = nullptr;
-    if (auto* radio = dynamic_cast<RadioControl*>(w)) {
+    if (auto* radio = qobject_cast<QRadioButton*>(w)) {
       if (!group) {
         group = new QButtonGroup(window);
         group->setExclusive(true);
@@ -262,11 +265,6 @@ void CSpinButtonCtrl::GetRange32(int& nLower, int& nUpper) const {
 int CSpinButtonCtrl::SetPos32(int nPos) {
   auto* u = UpDown(this);
   return u ? u->SetPosition(nPos) : 0;
-}
-
-int CSpinButtonCtrl::GetPos32() const {
-  const auto* u = UpDown(this);
-  return u ? u->Position() : 0;
 }
 
 QWidget* CSpinButtonCtrl::GetBuddy() const {

@@ -50,8 +50,6 @@ class CSpinButtonCtrl : public CWnd {
   // Sets the position, clamped into the range, and with UDS_SETBUDDYINT writes it into the
   // buddy; returns the previous position.
   int SetPos32(int nPos);
-  // The position: with UDS_SETBUDDYINT read from the buddy's text first (see Step).
-  int GetPos32() const;
   // The edit the control serves, or null.
   QWidget* GetBuddy() const;
 };

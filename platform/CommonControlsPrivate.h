@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressBar>
-#include <QRadioButton>
 #include <vector>
 
 #include "CommonControls.h"
@@ -26,14 +25,6 @@ QWidget* MakeCommonControl(const ControlTemplate& c, QWidget* parent);
 // (null where none was made); `window` owns the groups.
 void ConnectCommonControls(const DialogTemplate& tpl, const std::vector<QWidget*>& widgets,
                            QWidget* window);
-
-// An automatic radio button: clicking it checks it and unchecks the others of its group.
-class RadioControl : public QRadioButton {
- public:
-  RadioControl(const QString& text, QWidget* parent) : QRadioButton(text, parent) {
-    setAutoExclusive(false);
-  }
-};
 
 // A progress bar that paints itself at once when its filled length changes by a pixel or more,
 // at most once per kMinPaintInterval.

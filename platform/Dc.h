@@ -67,7 +67,6 @@ class CPen {
   bool DeleteObject();
   COLORREF Color() const { return m_color; }
   int Width() const { return m_nWidth; }
-  bool IsCreated() const { return m_bCreated; }
 
  private:
   COLORREF m_color = 0;
@@ -97,7 +96,6 @@ class CDC {
   bool LineTo(int x, int y);
 
   int SetStretchBltMode(int nMode);
-  int GetStretchBltMode() const { return m_nStretchMode; }
   // Stretches the source rectangle of a memory DC's picture onto the destination rectangle of
   // this window DC, in the stretch mode (SRCCOPY only). False when there is nothing to draw: no
   // picture, a size that is not positive, a source outside the picture.

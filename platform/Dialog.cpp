@@ -185,45 +185,16 @@ namespace {
 
 // The desktop's keys for a standard command. Desktops with the Windows keyboard scheme have no
 // key to quit a program: Ctrl+Q there too; F1 is the help key wherever none is named.
-QList<QKeySequence> KeysOf(StandardShortcut shortcut) {
-  QKeySequence::StandardKey key = QKeySequence::UnknownKey;
-  switch (shortcut) {
-    case StandardShortcut::None:
-      return {};
-    case StandardShortcut::Open:
-      key = QKeySequence::Open;
-      break;
-    case StandardShortcut::Save:
-      key = QKeySequence::Save;
-      break;
-    case StandardShortcut::SaveAs:
-      key = QKeySequence::SaveAs;
-      break;
-    case StandardShortcut::Undo:
-      key = QKeySequence::Undo;
-      break;
-    case StandardShortcut::Redo:
-      key = QKeySequence::Redo;
-      break;
-    case StandardShortcut::Quit:
-      key = QKeySequence::Quit;
-      break;
-    case StandardShortcut::Paste:
-      key = QKeySequence::Paste;
-      break;
-    case StandardShortcut::Help:
-      key = QKeySequence::HelpContents;
-      break;
-  }
+QList<QKeySequence> KeysOf(QKeySequence::StandardKey key) {
+  if (key == QKeySequence::UnknownKey) return {};
   QList<QKeySequence> keys = QKeySequence::keyBindings(key);
-  if (keys.isEmpty() && shortcut == StandardShortcut::Quit) keys.append(Qt::CTRL | Qt::Key_Q);
-  if (keys.isEmpty() && shortcut == StandardShortcut::Help) keys.append(Qt::Key_F1);
-  if (keys.isEmpty() && shortcut == StandardShortcut::SaveAs)
-    keys.append(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+  if (keys.isEmpty() && key == QKeySequence::Quit) keys.append(Qt::CTRL | Qt::Key_Q);
+  if (keys.isEmpty() && key == QKeySequence::HelpContents) keys.append(Qt::Key_F1);
+  if (keys.isEmpty() && key == QKeySequence::SaveAs) keys.append(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
   // Undo and redo are Ctrl+Z and Ctrl+Shift+Z on every desktop, besides the desktop's own keys.
   const QKeySequence undo(Qt::CTRL | Qt::Key_Z), redo(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
-  if (shortcut == StandardShortcut::Undo && !keys.contains(undo)) keys.prepend(undo);
-  if (shortcut == StandardShortcut::Redo && !keys.contains(redo)) keys.prepend(redo);
+  if (key == QKeySequence::Undo && !keys.contains(undo)) keys.prepend(undo);
+  if (key == QKeySequence::Redo && !keys.contains(redo)) keys.prepend(redo);
   return keys;
 }
 
@@ -242,9 +213,10 @@ QMenuBar* BuildMenuBar(const MenuTemplate& tpl, QWidget* window, CDialog* dialog
       QAction* action = menu->addAction(QString::fromStdString(item.text));
       const int id = item.id;
       action->setData(id);
-      if (item.shortcut != StandardShortcut::None) action->setShortcuts(KeysOf(item.shortcut));
+      action->setCheckable(item.checkable);
+      action->setShortcuts(KeysOf(item.shortcut));
       QObject::connect(action, &QAction::triggered, window, [dialog, id, action] {
-        // A check mark changes only when the program sets it (see CheckMenuItem).
+        // A check mark changes only when the program sets it (see CWnd::MenuItem).
         if (action->isCheckable()) action->setChecked(!action->isChecked());
         dialog->OnCommand(id, 0, false);
       });
@@ -278,7 +250,7 @@ void SizeWindow(const DialogTemplate& tpl, const BaseUnits& units, detail::Dialo
 
 }  // namespace
 
-void CDialog::AddCommandKey(StandardShortcut key, int nID) {
+void CDialog::AddCommandKey(QKeySequence::StandardKey key, int nID) {
   QWidget* window = GetSafeHwnd();
   if (!window) return;
   auto* action = new QAction(window);

@@ -79,7 +79,7 @@ class CDialog : public CWnd {
 
   // The desktop's standard `key` sends command nID to OnCommand while this window is active, as
   // a menu item's key does in a window with a menu bar. Call once the window exists.
-  void AddCommandKey(StandardShortcut key, int nID);
+  void AddCommandKey(QKeySequence::StandardKey key, int nID);
 
  private:
   friend class detail::DialogWindow;

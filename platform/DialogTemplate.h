@@ -3,6 +3,7 @@
 // a vertical unit an eighth of its height (see DialogUnits.h).
 #pragma once
 
+#include <QKeySequence>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,24 +38,13 @@ struct ControlTemplate {
   std::string widestText;
 };
 
-// The desktop's standard key of a command, shown beside its menu item; it sends the item's
-// command while the item's window is active.
-enum class StandardShortcut {
-  None,
-  Open,    // Ctrl+O
-  Save,    // Ctrl+S
-  SaveAs,  // Ctrl+Shift+S
-  Undo,    // Ctrl+Z
-  Redo,    // Ctrl+Shift+Z
-  Quit,    // Ctrl+Q
-  Paste,   // Ctrl+V
-  Help,    // F1
-};
-
 struct MenuItemTemplate {
   std::string text;  // with & before the mnemonic; empty for a separator
   int id = 0;        // command id; 0 for a separator
-  StandardShortcut shortcut = StandardShortcut::None;
+  // The desktop's standard key of the command, shown beside the item; it sends the command while
+  // the item's window is active.
+  QKeySequence::StandardKey shortcut = QKeySequence::UnknownKey;
+  bool checkable = false;  // shows a check mark that the program sets
   bool IsSeparator() const { return id == 0; }
 };
 

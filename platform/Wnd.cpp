@@ -1,7 +1,9 @@
 #include "Wnd.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QWindow>
 
 #include "Dc.h"
@@ -21,6 +23,16 @@ QMargins FrameMargins(const QWidget* w) {
 }  // namespace
 
 CWnd::~CWnd() = default;
+
+QAction* CWnd::MenuItem(int nID) const {
+  const QWidget* w = GetSafeHwnd();
+  const QMenuBar* bar =
+      w ? w->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+  if (!bar) return nullptr;
+  for (QAction* item : bar->findChildren<QAction*>())
+    if (!item->menu() && !item->isSeparator() && item->data().toInt() == nID) return item;
+  return nullptr;
+}
 
 int CWnd::MessageBox(const std::string& text, const std::string& caption, UINT type) {
   return ShowMessageBox(GetSafeHwnd(), text, caption, type);

@@ -18,6 +18,7 @@
 #include "WinApp.h"
 #include "WinTypes.h"
 
+class QAction;
 class QEvent;
 
 namespace plotmeter {
@@ -45,6 +46,10 @@ class CWnd {
 
   // The owner object given when the window was created (for a control: its dialog).
   CWnd* GetParent() const { return m_pParentWnd; }
+
+  // The item of the window's menu bar that sends command nID, or null. Choosing a checkable item
+  // leaves its check mark as it is: only the program's setChecked changes it.
+  QAction* MenuItem(int nID) const;
 
   // A message box owned by this window; returns IDOK, or for MB_YESNO IDYES or IDNO (closed
   // without an answer: IDNO). `type` is MB_OK or MB_YESNO, optionally with MB_ICONEXCLAMATION.

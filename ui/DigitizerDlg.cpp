@@ -1,5 +1,6 @@
 #include "DigitizerDlg.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QPointer>
@@ -15,7 +16,6 @@
 #include "LoadFailure.h"
 #include "LoadWait.h"
 #include "MemoryProbe.h"
-#include "MenuBar.h"
 #include "PictureLoading.h"
 #include "PointsText.h"
 #include "Resources.h"
@@ -294,7 +294,7 @@ void CDigitizerDlg::OnGraphMagnifier() {
     m_dlgMagnifier.PlaceBelowOwner();
   }
   m_dlgMagnifier.ShowWindow(bShow ? SW_SHOW : SW_HIDE);
-  CheckMenuItem(this, res::ID_GRAPH_MAGNIFIER, bShow ? MF_CHECKED : MF_UNCHECKED);
+  MenuItem(res::ID_GRAPH_MAGNIFIER)->setChecked(bShow);
 }
 
 void CDigitizerDlg::OnGraphPoints() {
@@ -304,7 +304,7 @@ void CDigitizerDlg::OnGraphPoints() {
     m_dlgPoints.PlaceBelowOwner();
   }
   m_dlgPoints.ShowWindow(bShow ? SW_SHOW : SW_HIDE);
-  CheckMenuItem(this, res::ID_GRAPH_POINTS, bShow ? MF_CHECKED : MF_UNCHECKED);
+  MenuItem(res::ID_GRAPH_POINTS)->setChecked(bShow);
   m_dlgGraph.InvalidateGraph();
 }
 
@@ -313,8 +313,7 @@ void CDigitizerDlg::OnGraphLogAxis(bool bXAxis) {
   SetLogarithmicAxis(bXAxis, !(bXAxis ? m_bLogX : m_bLogY));
   RecordCalibrationEdit(before);
   const bool on = bXAxis ? m_bLogX : m_bLogY;
-  CheckMenuItem(this, bXAxis ? res::ID_GRAPH_LOG_X : res::ID_GRAPH_LOG_Y,
-                on ? MF_CHECKED : MF_UNCHECKED);
+  MenuItem(bXAxis ? res::ID_GRAPH_LOG_X : res::ID_GRAPH_LOG_Y)->setChecked(on);
 }
 
 void CDigitizerDlg::OnSavePoints() {

@@ -3,7 +3,9 @@
 // history. A calibration step is shown again from its state before or after; a points step is
 // replayed by the points list's own history.
 #include "DigitizerDlg.h"
-#include "MenuBar.h"
+
+#include <QAction>
+
 #include "Resources.h"
 
 namespace plotmeter {
@@ -32,8 +34,8 @@ void CDigitizerDlg::SetAxes(const AxesState& axes) {
   m_dYMax = axes.yMax;
   m_bLogX = axes.logX;
   m_bLogY = axes.logY;
-  CheckMenuItem(this, res::ID_GRAPH_LOG_X, m_bLogX ? MF_CHECKED : MF_UNCHECKED);
-  CheckMenuItem(this, res::ID_GRAPH_LOG_Y, m_bLogY ? MF_CHECKED : MF_UNCHECKED);
+  if (QAction* item = MenuItem(res::ID_GRAPH_LOG_X)) item->setChecked(m_bLogX);
+  if (QAction* item = MenuItem(res::ID_GRAPH_LOG_Y)) item->setChecked(m_bLogY);
 }
 
 void CDigitizerDlg::ShowCalibrationSteps() {

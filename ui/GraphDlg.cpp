@@ -28,13 +28,13 @@ bool CGraphDlg::HasGraphFile() { return m_pPicture && m_pPicture->HasGraph(); }
 
 bool CGraphDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  AddCommandKey(StandardShortcut::Open, res::IDC_OPEN_GRAPH);
-  AddCommandKey(StandardShortcut::Paste, res::ID_FILE_PASTE_GRAPH);
-  AddCommandKey(StandardShortcut::Save, res::ID_FILE_SAVE_POINTS);
-  AddCommandKey(StandardShortcut::SaveAs, res::ID_FILE_SAVE_PROJECT);
-  AddCommandKey(StandardShortcut::Undo, res::ID_EDIT_UNDO);
-  AddCommandKey(StandardShortcut::Redo, res::ID_EDIT_REDO);
-  AddCommandKey(StandardShortcut::Quit, res::IDC_EXIT);
+  AddCommandKey(QKeySequence::Open, res::IDC_OPEN_GRAPH);
+  AddCommandKey(QKeySequence::Paste, res::ID_FILE_PASTE_GRAPH);
+  AddCommandKey(QKeySequence::Save, res::ID_FILE_SAVE_POINTS);
+  AddCommandKey(QKeySequence::SaveAs, res::ID_FILE_SAVE_PROJECT);
+  AddCommandKey(QKeySequence::Undo, res::ID_EDIT_UNDO);
+  AddCommandKey(QKeySequence::Redo, res::ID_EDIT_REDO);
+  AddCommandKey(QKeySequence::Quit, res::IDC_EXIT);
   return true;
 }
 

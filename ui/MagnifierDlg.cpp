@@ -1,5 +1,6 @@
 #include "MagnifierDlg.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QImage>
 #include <QMouseEvent>
@@ -10,7 +11,6 @@
 #include "DigitizerDlg.h"
 #include "GraphDlg.h"
 #include "Input.h"
-#include "MenuBar.h"
 #include "Resources.h"
 #include "ToolPlacement.h"
 
@@ -138,7 +138,7 @@ bool CMagnifierDlg::OnInitDialog() {
 
 void CMagnifierDlg::OnCancel() {
   CDialog::OnCancel();
-  CheckMenuItem(GetParent(), res::ID_GRAPH_MAGNIFIER, MF_UNCHECKED);
+  if (QAction* item = GetParent()->MenuItem(res::ID_GRAPH_MAGNIFIER)) item->setChecked(false);
 }
 
 bool CMagnifierDlg::IsShowing() const {

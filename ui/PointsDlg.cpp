@@ -1,5 +1,6 @@
 #include "PointsDlg.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -11,7 +12,6 @@
 #include <iterator>
 
 #include "DigitizerDlg.h"
-#include "MenuBar.h"
 #include "PointsModel.h"
 #include "Resources.h"
 #include "ToolPlacement.h"
@@ -266,7 +266,7 @@ bool CPointsDlg::OnCommand(int nID, int nCode, bool bFromControl) {
 
 void CPointsDlg::OnCancel() {
   CDialog::OnCancel();
-  CheckMenuItem(&m_owner, res::ID_GRAPH_POINTS, MF_UNCHECKED);
+  if (QAction* item = m_owner.MenuItem(res::ID_GRAPH_POINTS)) item->setChecked(false);
   m_owner.m_dlgGraph.InvalidateGraph();
 }
 

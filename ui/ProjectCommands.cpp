@@ -17,7 +17,6 @@
 #include "FileDialog.h"
 #include "LoadFailure.h"
 #include "LoadWait.h"
-#include "MenuBar.h"
 #include "NumberText.h"
 #include "PictureLoading.h"
 #include "ProjectFile.h"

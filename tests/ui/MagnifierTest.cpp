@@ -8,7 +8,6 @@
 #include <string>
 
 #include "MagnifierDlg.h"
-#include "MenuBar.h"
 #include "Stretch.h"
 #include "UiFixture.h"
 
@@ -18,7 +17,7 @@ namespace {
 class MagnifierTest : public UiTest {
  protected:
   CMagnifierDlg& Magnifier() { return dlg.m_dlgMagnifier; }
-  int Check() const { return GetMenuCheck(&dlg, res::ID_GRAPH_MAGNIFIER); }
+  bool Checked() const { return dlg.MenuItem(res::ID_GRAPH_MAGNIFIER)->isChecked(); }
   // Chooses Graph > Magnifier in the main window's menu bar.
   void ChooseMagnifier() {
     for (QAction* popup : main->findChild<QMenuBar*>()->actions())
@@ -111,11 +110,11 @@ class MagnifierTest : public UiTest {
 };
 
 TEST_F(MagnifierTest, TheMenuItemShowsAndHidesItBelowTheMainWindowAndItsCheckMarkFollows) {
-  EXPECT_EQ(Check(), static_cast<int>(MF_UNCHECKED));
+  EXPECT_FALSE(Checked());
   EXPECT_FALSE(Magnifier().IsWindow()) << "made only when first shown";
   ChooseMagnifier();
   ASSERT_TRUE(Magnifier().IsWindowVisible());
-  EXPECT_EQ(Check(), static_cast<int>(MF_CHECKED));
+  EXPECT_TRUE(Checked());
   EXPECT_EQ(Magnifier().GetParent(), &dlg);
   // Below the main window's frame, its own frame included, once both are framed.
   const auto placed = [&] {
@@ -130,16 +129,16 @@ TEST_F(MagnifierTest, TheMenuItemShowsAndHidesItBelowTheMainWindowAndItsCheckMar
   EXPECT_EQ(QApplication::activeWindow(), main) << "showing it leaves the keyboard where it was";
   ChooseMagnifier();
   EXPECT_FALSE(Magnifier().IsWindowVisible());
-  EXPECT_EQ(Check(), static_cast<int>(MF_UNCHECKED));
+  EXPECT_FALSE(Checked());
   ChooseMagnifier();
   ASSERT_TRUE(Magnifier().IsWindowVisible());
   Magnifier().GetSafeHwnd()->close();  // its close box
   EXPECT_FALSE(Magnifier().IsWindowVisible());
   EXPECT_TRUE(Magnifier().IsWindow());
-  EXPECT_EQ(Check(), static_cast<int>(MF_UNCHECKED));
+  EXPECT_FALSE(Checked());
   ChooseMagnifier();
   EXPECT_TRUE(Magnifier().IsWindowVisible());
-  EXPECT_EQ(Check(), static_cast<int>(MF_CHECKED));
+  EXPECT_TRUE(Checked());
 }
 
 // The graph window's client area lies beside the main window, down to the work area's bottom.

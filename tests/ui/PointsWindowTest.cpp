@@ -13,7 +13,6 @@
 #include <sstream>
 #include <vector>
 
-#include "MenuBar.h"
 #include "PointsDlg.h"
 #include "PointsText.h"
 #include "UiFixture.h"
@@ -34,7 +33,7 @@ class PointsWindowTest : public UiTest {
     Choose(res::ID_GRAPH_POINTS);
     ASSERT_TRUE(
         QTest::qWaitForWindowExposed(dlg.m_dlgPoints.GetSafeHwnd(), test::kWindowSystemWait));
-    EXPECT_EQ(GetMenuCheck(&dlg, res::ID_GRAPH_POINTS), static_cast<int>(MF_CHECKED));
+    EXPECT_TRUE(dlg.MenuItem(res::ID_GRAPH_POINTS)->isChecked());
   }
   // The level calibration's X value of client x (X depends on x alone).
   double ExpectedX(int x) const { return (x - 100) / 300.0 * 100.0; }
@@ -403,11 +402,11 @@ TEST_F(PointsWindowTest, LogarithmicAxesFromTheMenu) {
               "Please enter a number greater than 0 for a logarithmic axis.");
   }
   // The check mark shows what measures: logarithmic, from 1 to 100.
-  EXPECT_EQ(GetMenuCheck(&dlg, res::ID_GRAPH_LOG_X), static_cast<int>(MF_CHECKED));
+  EXPECT_TRUE(dlg.MenuItem(res::ID_GRAPH_LOG_X)->isChecked());
   EXPECT_EQ(Edit(res::IDC_XMIN)->text(), "1");
   EXPECT_NEAR(List().Row(0).xValue, 10.0, 1e-10);
   TypeAxis(res::IDC_XMAX, "1e4");
-  EXPECT_EQ(GetMenuCheck(&dlg, res::ID_GRAPH_LOG_X), static_cast<int>(MF_CHECKED));
+  EXPECT_TRUE(dlg.MenuItem(res::ID_GRAPH_LOG_X)->isChecked());
   // The row half way along the X axis: 100; the read-out of the current point likewise.
   EXPECT_NEAR(List().Row(0).xValue, 100.0, 1e-10);
   EXPECT_EQ(Table()->model()->index(0, 3).data().toString(), "100");

@@ -11,7 +11,6 @@
 #include <QTableView>
 #include <vector>
 
-#include "MenuBar.h"
 #include "PointsDlg.h"
 #include "ProjectFile.h"
 #include "UiFixture.h"
@@ -45,8 +44,8 @@ class ProjectTest : public UiTest {
     for (const std::string& p : Prompts()) out.push_back(p);
     for (int id : {res::IDC_XMIN, res::IDC_XMAX, res::IDC_YMIN, res::IDC_YMAX})
       out.push_back(Text(id));
-    out.push_back(std::to_string(GetMenuCheck(&dlg, res::ID_GRAPH_LOG_X)) +
-                  std::to_string(GetMenuCheck(&dlg, res::ID_GRAPH_LOG_Y)));
+    out.push_back(std::to_string(dlg.MenuItem(res::ID_GRAPH_LOG_X)->isChecked()) +
+                  std::to_string(dlg.MenuItem(res::ID_GRAPH_LOG_Y)->isChecked()));
     out.push_back("step " + std::to_string(dlg.m_nStep));
     if (QTableView* table = Table())
       for (int r = 0; r < table->model()->rowCount(); ++r)

@@ -8,7 +8,6 @@
 #include <functional>
 #include <vector>
 
-#include "MenuBar.h"
 #include "PointsDlg.h"
 #include "UiFixture.h"
 
@@ -28,8 +27,8 @@ class UndoTest : public UiTest {
     out.push_back("step " + std::to_string(dlg.m_nStep));
     for (int id : {res::IDC_XMIN, res::IDC_XMAX, res::IDC_YMIN, res::IDC_YMAX})
       out.push_back(Text(id));
-    out.push_back(std::to_string(GetMenuCheck(&dlg, res::ID_GRAPH_LOG_X)) +
-                  std::to_string(GetMenuCheck(&dlg, res::ID_GRAPH_LOG_Y)));
+    out.push_back(std::to_string(dlg.MenuItem(res::ID_GRAPH_LOG_X)->isChecked()) +
+                  std::to_string(dlg.MenuItem(res::ID_GRAPH_LOG_Y)->isChecked()));
     if (QTableView* table = Table())
       for (int r = 0; r < table->model()->rowCount(); ++r)
         for (int c = 0; c < table->model()->columnCount(); ++c)
