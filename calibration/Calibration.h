@@ -121,6 +121,11 @@ class CCalibration {
   // picture (as here) client pixels are measured as they are.
   virtual PictureFrame GetPictureFrame() const { return {}; }
 
+  // A measurement's exchange read axis values other than those the members held (a text typed
+  // into an axis edit and taken by a pointer move before the edit lost the focus): the main
+  // window tells its session. Nothing here.
+  virtual void OnAxesRead() {}
+
   // Measures client point (x, y) on the axis frame with the axis values read from the screen
   // (a refused text keeps its old value): m_ptCurrent (y reflected) and the Current read-outs
   // ("%d") and chart values ("%.2f"), then shown. Ignored while an exchange runs (a pointer

@@ -198,7 +198,6 @@ bool CDigitizerDlg::UpdateData(bool bSaveAndValidate) {
     m_points.Follow(GetAxisMapping());
   else
     m_points.Hold();
-  SyncSession();
   return done;
 }
 

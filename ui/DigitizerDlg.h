@@ -97,6 +97,8 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // the points list then follows the calibration as it stands (measured again when it changed);
   // in the others its rows keep their values.
   bool UpdateData(bool bSaveAndValidate) override;
+  // Axis values a measurement read: the session's axes follow them.
+  void OnAxesRead() override { m_session.SetAxes(AxesNow()); }
   void DoDataExchange(CDataExchange* pDX) override;
 
   // Shows the members, creates the graph window beside this one and shows it; returns true so
@@ -224,7 +226,10 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   CalibrationState CalibrationNow() const;
   AxesState AxesNow() const;
   // The session's calibration and axes made what the windows show (its observers told of what
-  // changed): after every exchange of the fields, edit, undo or redo, new picture and restart.
+  // changed), where they change: after an edit of the calibration or the axes
+  // (RecordCalibrationEdit), an undo or redo, a new picture, a resize of the graph window and a
+  // project opened; axis values a measurement reads come in through OnAxesRead. Not on the
+  // field exchange, which every pointer move runs.
   void SyncSession();
   // The session as the windows show it now, the picture's file with the fingerprint taken when
   // it was read (GetFileFingerprint); false with the reason when there is none and the file
@@ -255,7 +260,7 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   bool OnEditRedo();
   bool CanUndo() const { return m_history.CanUndo(); }
   bool CanRedo() const { return m_history.CanRedo(); }
-  // A new history; after a restarting resize the session follows the restart too.
+  // A new history.
   void ClearHistory();
 
   // The session: its picture as the document reports it (ReportTo), its calibration and axes

@@ -13,10 +13,7 @@ CalibrationEditState CDigitizerDlg::TakeSnapshot() const {
           AxesState{m_dXMin, m_dXMax, m_dYMin, m_dYMax, m_bLogX, m_bLogY}};
 }
 
-void CDigitizerDlg::ClearHistory() {
-  m_history.Clear();
-  SyncSession();
-}
+void CDigitizerDlg::ClearHistory() { m_history.Clear(); }
 
 void CDigitizerDlg::RecordCalibrationEdit(const CalibrationEditState& before) {
   m_history.RecordCalibration(before, TakeSnapshot());

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QStandardPaths>
 #include <QTableView>
+#include <functional>
 #include <vector>
 
 #include "MenuBar.h"
@@ -368,6 +369,51 @@ TEST_F(ProjectTest, TheSessionHoldsTheCalibrationAndAxesTheWindowsShow) {
   EXPECT_EQ(dlg.m_session.State().picture.path, dlg.GetFileName());
   EXPECT_GT(counter.told, told);
   dlg.m_session.RemoveObserver(counter);
+}
+
+// Each change of the calibration or the axes reaches the session where it is made, with no
+// exchange after it to catch up: each step of the table changes what the windows show, and the
+// session holds that at once.
+TEST_F(ProjectTest, EachChangeReachesTheSessionWhereItIsMade) {
+  Digitise();
+  ASSERT_EQ(SaveProject(ProjectPath()), std::vector<std::string>{});
+  auto same = [this] {
+    const SessionState& held = dlg.m_session.State();
+    return held.calibration == dlg.CalibrationNow() && held.axes == dlg.AxesNow();
+  };
+  ASSERT_TRUE(same());
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"an axis text read by a pointer move, its edit still focused",
+       [&] {
+         Activate(main);
+         Edit(res::IDC_XMAX)->setFocus();
+         Edit(res::IDC_XMAX)->setText(QStringLiteral("0.2"));
+         Move(250, 175);
+         EXPECT_EQ(Text(res::IDC_X_VALUE), "0.10");
+       }},
+      {"a right click", [&] { Click(200, 200, Qt::RightButton); }},
+      {"an undo", [&] { Choose(res::ID_EDIT_UNDO); }},
+      {"a redo", [&] { Choose(res::ID_EDIT_REDO); }},
+      {"a resize that restarts the calibration",
+       [&] {
+         ModalAnswerer answers;  // the resize notice, should a pointer move come meanwhile
+         ASSERT_TRUE(Resize(graph, graphSize + QSize(30, 20)));
+       }},
+      {"a project opened in a graph window of another size",
+       [&] { ASSERT_EQ(OpenProject(ProjectPath()), std::vector<std::string>{}); }},
+      {"a new picture", [&] { StartOver(); }},
+  };
+  for (const auto& c : changes) {
+    const CalibrationState calibration = dlg.CalibrationNow();
+    const AxesState axes = dlg.AxesNow();
+    c.change();
+    ASSERT_FALSE(calibration == dlg.CalibrationNow() && axes == dlg.AxesNow())
+        << c.what << " changed nothing";
+    EXPECT_TRUE(same()) << c.what;
+  }
 }
 
 TEST_F(ProjectTest, AProjectDroppedOntoEitherWindowOpensAfterTheDiscardQuestion) {
