@@ -111,6 +111,7 @@ CDigitizerDlg::CDigitizerDlg(CWnd* pParent, IPixelMemory& memory, IFileReadObser
       m_hIcon(res::MainIcon()) {
   ReportTo(m_session);
   m_dlgGraph.ShowPicture(*this);
+  m_dlgGraph.ShowPoints(m_session);
 }
 
 CDigitizerDlg::~CDigitizerDlg() = default;
@@ -195,9 +196,9 @@ void CDigitizerDlg::PlaceToolWindows(const CDialog* opening) {
 bool CDigitizerDlg::UpdateData(bool bSaveAndValidate) {
   const bool done = CDialog::UpdateData(bSaveAndValidate);
   if (m_nStep == 4)
-    m_points.Follow(GetAxisMapping());
+    m_session.FollowPoints(GetAxisMapping());
   else
-    m_points.Hold();
+    m_session.HoldPoints();
   return done;
 }
 
@@ -325,29 +326,28 @@ void CDigitizerDlg::OnSavePoints() {
 
 bool CDigitizerDlg::SavePointsFile(const std::string& path) {
   m_strPointsFile = path;
-  const std::string text =
-      PointsCsvText(ExportRows(m_points.List(), {}), ExportSetNames(m_points.List(), {}));
+  const CPointList& list = m_session.Points();
+  const std::string text = PointsCsvText(ExportRows(list, {}), ExportSetNames(list, {}));
   std::string reason;
   if (!SaveFileWhole(path, text, reason)) {
     MessageBox("Cannot save \"" + path + "\".\n" + reason, kCaptionSavePoints, MB_OK);
     return false;
   }
-  m_points.MarkExported({});
+  m_session.MarkExported({});
   return true;
 }
 
 void CDigitizerDlg::CopyPoints() {
   const std::vector<std::size_t> rows = m_dlgPoints.SelectedRows();
-  const std::string text =
-      PointsClipboardText(ExportRows(m_points.List(), rows), ExportSetNames(m_points.List(), rows));
+  const CPointList& list = m_session.Points();
+  const std::string text = PointsClipboardText(ExportRows(list, rows), ExportSetNames(list, rows));
   QApplication::clipboard()->setText(QString::fromStdString(text));
-  m_points.MarkExported(rows);
+  m_session.MarkExported(rows);
 }
 
 void CDigitizerDlg::RemovePoints(const std::vector<std::size_t>& rows) {
-  if (m_points.Remove(rows) == 0) return;
+  if (m_session.RemovePoints(rows) == 0) return;
   RecordPointsEdit();
-  m_dlgGraph.InvalidateGraph();
 }
 
 void CDigitizerDlg::UndoPoints() { OnEditUndo(); }
@@ -356,9 +356,8 @@ void CDigitizerDlg::RedoPoints() { OnEditRedo(); }
 
 bool CDigitizerDlg::AddPoint(int x, int y) {
   if (m_nStep != 4 || !ArePointsShown()) return false;
-  if (!m_points.Add(GetPictureFrame(), x, y, GetAxisMapping())) return false;
+  if (!m_session.AddPoint(GetPictureFrame(), x, y, GetAxisMapping())) return false;
   RecordPointsEdit();
-  m_dlgGraph.DrawPointMarker(x, y, false);
   if (QTableView* table = m_dlgPoints.Table()) table->scrollToBottom();
   return true;
 }
@@ -380,7 +379,7 @@ std::size_t CDigitizerDlg::AddExtractedPoints(const std::vector<PicturePosition>
     // clear of it.
     m_dlgExtract.PlaceBelowOwner();
   }
-  const std::size_t added = m_points.AddPositions(GetPictureFrame(), positions, GetAxisMapping());
+  const std::size_t added = m_session.AddPositions(GetPictureFrame(), positions, GetAxisMapping());
   if (added == 0) return 0;
   RecordPointsEdit();  // the whole extraction is one step of the session's history
   m_dlgGraph.InvalidateGraph();
@@ -401,9 +400,9 @@ std::uint64_t CDigitizerDlg::LargePictureBytes() const {
 }
 
 bool CDigitizerDlg::ConfirmDiscardPoints(CWnd* pOwner) {
-  if (m_points.List().UnexportedCount() == 0) return true;
+  if (m_session.Points().UnexportedCount() == 0) return true;
   CWnd* owner = pOwner ? pOwner : this;
-  return owner->MessageBox(DiscardPointsQuestion(m_points.List().Size()), AfxGetAppName(),
+  return owner->MessageBox(DiscardPointsQuestion(m_session.Points().Size()), AfxGetAppName(),
                            MB_YESNO) == IDYES;
 }
 

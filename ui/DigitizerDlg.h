@@ -169,14 +169,15 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // The table's Ctrl+Z and Ctrl+Shift+Z: the session's undo and redo (OnEditUndo, OnEditRedo).
   void UndoPoints();
   void RedoPoints();
-  // Adds client point (x, y) of the graph window, in the measuring step while the points window
-  // shows; the cross is drawn at once. Returns whether a row was added.
+  // Adds client point (x, y) of the graph window to the session's points, in the measuring step
+  // while the points window shows (the graph window, told by the session, draws its cross at
+  // once). Returns whether a row was added.
   bool AddPoint(int x, int y);
   // Command 32792 (Graph > Extract Points...): shows the extraction window (CExtractDlg).
   void OnGraphExtract();
-  // Appends rows at picture positions, in the measuring step, as one change of the list (one
-  // undo takes them all back); shows the points window first where it is hidden. Returns how
-  // many rows were added.
+  // Appends rows at picture positions to the session's points, in the measuring step, as one
+  // change of the list (one undo takes them all back); shows the points window first where it is
+  // hidden. Returns how many rows were added.
   std::size_t AddExtractedPoints(const std::vector<PicturePosition>& positions);
   bool ArePointsShown() const { return m_dlgPoints.IsWindowVisible(); }
 
@@ -264,7 +265,8 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   void ClearHistory();
 
   // The session: its picture as the document reports it (ReportTo), its calibration and axes
-  // as the windows show them (SyncSession), its points as last saved or opened as a project.
+  // as the windows show them (SyncSession), its points and data sets, which the commands of the
+  // points window and the graph window change, emptied with every new picture.
   CSession m_session;
   std::string m_strProjectFile;  // the last project saved or opened, for the dialogs
 
@@ -273,7 +275,7 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   CGraphDlg m_dlgGraph{nullptr, PixelMemory()};
   HICON m_hIcon;
   CMagnifierDlg m_dlgMagnifier{m_dlgGraph};  // created the first time it is shown
-  CPointsModel m_points;                     // the points list, emptied with every new picture
+  CPointsModel m_points{m_session};          // the session's points as a table
   CPointsDlg m_dlgPoints{*this, m_points};   // created the first time it is shown
   CExtractDlg m_dlgExtract{*this};           // created the first time it is shown
   std::string m_strPointsFile;               // the last points file saved, for the Save dialog
@@ -289,7 +291,7 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // --- CGraphDocument
   void InvalidateGraph() override { m_dlgGraph.InvalidateRect(nullptr, true); }
   void OnNewPicture() override {
-    m_points.Clear();
+    m_session.ClearPoints();
     ClearHistory();
   }
   void OnPictureTaken() override { SyncSession(); }

@@ -75,7 +75,7 @@ bool CDigitizerDlg::OnEditUndo() {
   const std::optional<EditStep> step = m_history.Undo(TakeSnapshot());
   if (!step) return false;
   if (step->bPoints)
-    m_points.Undo();
+    m_session.UndoPoints();
   else
     ShowSnapshot(step->before);
   m_history.Shown(TakeSnapshot());
@@ -89,7 +89,7 @@ bool CDigitizerDlg::OnEditRedo() {
   const std::optional<EditStep> step = m_history.Redo();
   if (!step) return false;
   if (step->bPoints)
-    m_points.Redo();
+    m_session.RedoPoints();
   else
     ShowSnapshot(step->after);
   m_history.Shown(TakeSnapshot());

@@ -20,6 +20,44 @@ CGraphDlg::CGraphDlg(CWnd* pParent, const IMemoryFigures& memory)
       "click steps back one point.");
 }
 
+CGraphDlg::~CGraphDlg() {
+  if (m_pSession) m_pSession->RemoveObserver(*this);
+}
+
+void CGraphDlg::ShowPoints(CSession& session) {
+  if (m_pSession) m_pSession->RemoveObserver(*this);
+  m_pSession = &session;
+  m_nRows = session.Points().Size();
+  session.AddObserver(*this);
+}
+
+void CGraphDlg::OnSessionChanged(SessionChange change) {
+  const std::size_t before = m_nRows;
+  m_nRows = m_pSession->Points().Size();
+  if (!IsWindow()) return;
+  switch (change) {
+    case SessionChange::PointsAdded:
+      if (m_nRows == before + 1) {
+        // A row taken by a click: its cross at once, beside the frozen point's red one.
+        CDigitizerDlg* owner = Owner();
+        const PictureFrame frame = owner ? owner->GetPictureFrame() : PictureFrame{};
+        if (!owner || !owner->ArePointsShown() || !frame.HasPicture()) return;
+        double x = 0, y = 0;
+        m_pSession->Points().Row(before).ClientPoint(frame, x, y);
+        DrawPointMarker(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), false);
+      } else {
+        InvalidateGraph();
+      }
+      return;
+    case SessionChange::Points:
+    case SessionChange::All:
+      InvalidateGraph();
+      return;
+    default:
+      return;
+  }
+}
+
 CDigitizerDlg* CGraphDlg::Owner() const { return dynamic_cast<CDigitizerDlg*>(GetParent()); }
 
 CCalibration* CGraphDlg::GetOwner() { return Owner(); }
@@ -99,8 +137,7 @@ void CGraphDlg::DrawMarker(int x, int y, int nStyle) {
 void CGraphDlg::DrawPointMarker(int x, int y, bool bSelected, const DataSet* set) {
   DataSet current;
   if (!set) {
-    CDigitizerDlg* owner = Owner();
-    if (owner) current = owner->m_points.List().Sets()[owner->m_points.List().CurrentSet()];
+    if (m_pSession) current = m_pSession->Points().Sets()[m_pSession->Points().CurrentSet()];
     set = &current;
   }
   const std::uint32_t rgb = set->colour;
@@ -152,11 +189,11 @@ void CGraphDlg::DrawPointMarker(int x, int y, bool bSelected, const DataSet* set
 
 void CGraphDlg::DrawPointMarkers() {
   CDigitizerDlg* owner = Owner();
-  if (!owner || !owner->ArePointsShown() || owner->m_points.List().IsEmpty()) return;
+  if (!owner || !m_pSession || !owner->ArePointsShown() || m_pSession->Points().IsEmpty()) return;
   const PictureFrame frame = owner->GetPictureFrame();
   if (!frame.HasPicture()) return;
   const std::vector<bool> selected = owner->m_dlgPoints.SelectionMask();
-  const CPointList& list = owner->m_points.List();
+  const CPointList& list = m_pSession->Points();
   const std::vector<PointRow>& rows = list.Rows();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     double x = 0, y = 0;

@@ -1,7 +1,8 @@
 // The points window: a tool window owned by the main window with the data sets above the table
 // of the points list (number, picture pixel x and y, X and Y values) and a Copy button. The sets'
 // bar: the current set (new rows go to it), Add and Delete, and the current set's name, colour
-// (a fixed palette) and marker. It is a view: the list and its commands are the main window's. With
+// (a fixed palette) and marker. It is a view: the list is the session's (through CPointsModel), its
+// commands go to the main window, which sends them on to the session. With
 // the table focused, Delete removes the selected rows, Ctrl+C copies them (all rows when none is
 // selected), Ctrl+Z undoes the last change of the list and Ctrl+Shift+Z redoes it. Closing it takes
 // the check mark off Graph > Points.

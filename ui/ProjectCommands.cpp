@@ -128,8 +128,8 @@ bool CDigitizerDlg::CaptureSession(SessionState& state, std::string& reason) con
 
   s.calibration = CalibrationNow();
   s.axes = AxesNow();
-  s.points = m_points.List().Rows();
-  s.sets = m_points.List().Sets();
+  s.points = m_session.Points().Rows();
+  s.sets = m_session.Points().Sets();
   state = std::move(s);
   return true;
 }
@@ -184,8 +184,6 @@ bool CDigitizerDlg::SaveProjectFile(const std::string& path) {
     return false;
   }
   m_strProjectFile = project;
-  m_points.MarkExported({});
-  m_session.Replace(std::move(state), project);
   m_session.MarkSaved(project);
   RememberProject(project, true);
   return true;
@@ -234,10 +232,11 @@ bool CDigitizerDlg::OpenProjectFile(const std::string& path) {
     state.picture.path = Absolute(dlg.GetPathName());
   }
   if (!LoadProjectPicture(state.picture, path)) return false;
-  ShowSession(state);
-  m_points.MarkExported({});  // the project holds them: ending the program loses none
-  m_strProjectFile = project;
+  // Its rows and data sets first, which the project holds (ending the program loses none), then
+  // its axes and calibration on the windows.
   m_session.Replace(std::move(state), project);
+  ShowSession(m_session.State());
+  m_strProjectFile = project;
   SyncSession();  // the points clicked as this graph window shows them
   RememberProject(project, false);
   return true;
@@ -288,7 +287,6 @@ void CDigitizerDlg::ShowSession(const SessionState& state) {
     PictureToClient(frame, p.position, x, y);
     return Point{Round(x), Round(y)};
   };
-  m_points.Restore(state.points, m_bLogX, m_bLogY, state.sets);
   const Point o = client(cal.origin), a = client(cal.xMax), b = client(cal.yMax);
   if (cal.step >= 2) SetOrigin(o.x, o.y);
   if (cal.step >= 3) SetXMaxPoint(a.x, a.y);

@@ -10,11 +10,13 @@
 #include <QMenuBar>
 #include <QTableView>
 #include <QWindow>
+#include <cmath>
 #include <sstream>
 #include <vector>
 
 #include "MenuBar.h"
 #include "PointsDlg.h"
+#include "PointsModel.h"
 #include "PointsText.h"
 #include "UiFixture.h"
 
@@ -200,6 +202,39 @@ TEST_F(PointsWindowTest, AWholeDigitisationThroughTheWindows) {
                   .contains(QStringLiteral("points 1.csv")));
   EXPECT_EQ(QDir(dir.filePath(QStringLiteral("Kurven über alles"))).entryList(QDir::Files).size(),
             1);  // no temporary left beside it
+}
+
+// The table and the graph window's markers show the session's points and follow its commands,
+// told by the session itself: a row appended keeps the table's selection and is marked at once,
+// the others repaint.
+TEST_F(PointsWindowTest, TheTableAndTheMarkersFollowTheSessionsCommands) {
+  StartMeasuring();
+  CSession& session = dlg.m_session;
+  const PictureFrame frame = dlg.GetPictureFrame();
+  ASSERT_TRUE(session.AddPoint(frame, 250, 175, dlg.GetAxisMapping()));
+  ASSERT_EQ(Table()->model()->rowCount(), 1);
+  EXPECT_EQ(Table()->model()->index(0, CPointsModel::kXValue).data().toString(), "50.00");
+  EXPECT_EQ(Pixel(250, 175), 0x0000A000u) << "its green cross";
+  Table()->selectRow(0);
+  ASSERT_EQ(session.AddPositions(frame, {{40.5, 60.5}, {200.5, 100.5}}, dlg.GetAxisMapping()), 2u);
+  ASSERT_EQ(Table()->model()->rowCount(), 3);
+  EXPECT_EQ(dlg.m_dlgPoints.SelectedRows(), std::vector<std::size_t>{0}) << "rows appended";
+  auto marked = [&](std::size_t i, COLORREF colour) {
+    double x = 0, y = 0;
+    List().Row(i).ClientPoint(frame, x, y);
+    return Pixel(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))) == colour;
+  };
+  EXPECT_TRUE(marked(1, 0x0000A000u) && marked(2, 0x0000A000u));
+  DataSet set = List().Sets()[0];
+  set.colour = kSetPalette[1];
+  ASSERT_TRUE(session.EditSet(0, set));
+  EXPECT_TRUE(marked(0, 0x000070E0u) && marked(2, 0x000070E0u)) << "drawn again in orange";
+  ASSERT_EQ(session.RemovePoints({0}), 1u);
+  EXPECT_EQ(Table()->model()->rowCount(), 2);
+  EXPECT_EQ(Pixel(250, 175), kPictureColour) << "its cross gone";
+  ASSERT_TRUE(session.UndoPoints());
+  EXPECT_EQ(Table()->model()->rowCount(), 3);
+  EXPECT_TRUE(marked(0, 0x000070E0u));
 }
 
 TEST_F(PointsWindowTest, ADoubleClickIsTwoClicksNeverThreeActions) {
