@@ -157,13 +157,27 @@ void CSession::Replace(SessionState state, std::string projectPath) {
   state.sets.clear();
   m_state = std::move(state);
   m_projectPath = std::move(projectPath);
-  Tell(Change::All);
+  TellList(Change::All);
 }
 
 void CSession::MarkSaved(std::string projectPath) {
   m_projectPath = std::move(projectPath);
   m_points.MarkExported({});
   Tell(Change::Saved);
+}
+
+void CSession::TellList(Change change) {
+  m_selection.clear();
+  Tell(change);
+}
+
+void CSession::Select(std::vector<std::size_t> rows) {
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  rows.erase(std::lower_bound(rows.begin(), rows.end(), m_points.Size()), rows.end());
+  if (rows == m_selection) return;
+  m_selection = std::move(rows);
+  Tell(Change::Selection);
 }
 
 void CSession::MeasuredOn(const AxisMapping& mapping) {
@@ -190,25 +204,25 @@ std::size_t CSession::AddPositions(const PictureFrame& frame,
 
 std::size_t CSession::RemovePoints(const std::vector<std::size_t>& indices) {
   const std::size_t removed = m_points.Remove(indices);
-  if (removed > 0) Tell(Change::Points);
+  if (removed > 0) TellList(Change::Points);
   return removed;
 }
 
 bool CSession::UndoPoints() {
   if (!m_points.Undo()) return false;
-  Tell(Change::Points);
+  TellList(Change::Points);
   return true;
 }
 
 bool CSession::RedoPoints() {
   if (!m_points.Redo()) return false;
-  Tell(Change::Points);
+  TellList(Change::Points);
   return true;
 }
 
 void CSession::ClearPoints() {
   m_points.Clear();
-  Tell(Change::Points);
+  TellList(Change::Points);
 }
 
 bool CSession::SelectSet(std::size_t i) {
@@ -220,19 +234,19 @@ bool CSession::SelectSet(std::size_t i) {
 
 std::size_t CSession::AddSet(DataSet set) {
   const std::size_t i = m_points.AddSet(std::move(set));
-  Tell(Change::SetAdded);
+  TellList(Change::SetAdded);
   return i;
 }
 
 bool CSession::EditSet(std::size_t i, DataSet set) {
   if (!m_points.EditSet(i, std::move(set))) return false;
-  Tell(Change::Points);
+  TellList(Change::Points);
   return true;
 }
 
 bool CSession::RemoveSet(std::size_t i) {
   if (!m_points.RemoveSet(i)) return false;
-  Tell(Change::Points);
+  TellList(Change::Points);
   return true;
 }
 

@@ -152,13 +152,20 @@ class CSession {
   void HoldPoints() { m_points.Hold(); }
   // Rows copied or saved (all when `indices` is empty).
   void MarkExported(const std::vector<std::size_t>& indices) { m_points.MarkExported(indices); }
+  // The rows selected in the points table, ascending, without repeats or rows past the end. Rows
+  // appended keep it; every other change of the list selects none.
+  const std::vector<std::size_t>& Selection() const { return m_selection; }
+  void Select(std::vector<std::size_t> rows);
 
  private:
   void Tell(Change change);
   void MeasuredOn(const AxisMapping& mapping);
+  // A change of the list as a whole: no row selected, then the observers told.
+  void TellList(Change change);
 
   SessionState m_state;
   CPointList m_points;
+  std::vector<std::size_t> m_selection;
   bool m_bPointsLogX = false, m_bPointsLogY = false;
   std::string m_projectPath;
   std::vector<ISessionObserver*> m_observers;

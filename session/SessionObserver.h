@@ -8,7 +8,8 @@ namespace plotmeter {
 // Points: the rows or the data sets changed as a whole (a removal, an undo or redo, a set edited
 // or removed, a new list); PointsAdded: rows appended at the end, the others as they were;
 // PointValues: every row measured again, where it lies unchanged; SetAdded: a data set appended
-// and made current, no row changed; CurrentSet: another set made current.
+// and made current, no row changed; CurrentSet: another set made current; Selection: other rows
+// selected (a change of the list as a whole selects none, and tells only that change).
 enum class SessionChange {
   Picture,
   Calibration,
@@ -18,6 +19,7 @@ enum class SessionChange {
   PointValues,
   SetAdded,
   CurrentSet,
+  Selection,
   Saved,
   All
 };

@@ -338,7 +338,7 @@ bool CDigitizerDlg::SavePointsFile(const std::string& path) {
 }
 
 void CDigitizerDlg::CopyPoints() {
-  const std::vector<std::size_t> rows = m_dlgPoints.SelectedRows();
+  const std::vector<std::size_t> rows = m_session.Selection();
   const CPointList& list = m_session.Points();
   const std::string text = PointsClipboardText(ExportRows(list, rows), ExportSetNames(list, rows));
   QApplication::clipboard()->setText(QString::fromStdString(text));

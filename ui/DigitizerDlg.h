@@ -163,7 +163,8 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // box captioned kCaptionSavePoints with the file and the reason, and the rows stay unsaved.
   // Returns whether the file was written.
   bool SavePointsFile(const std::string& path);
-  // The selected rows, or all when none is selected, on the clipboard as tab-separated text.
+  // The session's selected rows, or all when none is selected, on the clipboard as
+  // tab-separated text.
   void CopyPoints();
   void RemovePoints(const std::vector<std::size_t>& rows);
   // The table's Ctrl+Z and Ctrl+Shift+Z: the session's undo and redo (OnEditUndo, OnEditRedo).

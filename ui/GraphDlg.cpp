@@ -50,6 +50,7 @@ void CGraphDlg::OnSessionChanged(SessionChange change) {
       }
       return;
     case SessionChange::Points:
+    case SessionChange::Selection:
     case SessionChange::All:
       InvalidateGraph();
       return;
@@ -192,8 +193,9 @@ void CGraphDlg::DrawPointMarkers() {
   if (!owner || !m_pSession || !owner->ArePointsShown() || m_pSession->Points().IsEmpty()) return;
   const PictureFrame frame = owner->GetPictureFrame();
   if (!frame.HasPicture()) return;
-  const std::vector<bool> selected = owner->m_dlgPoints.SelectionMask();
   const CPointList& list = m_pSession->Points();
+  std::vector<bool> selected(list.Size(), false);
+  for (std::size_t i : m_pSession->Selection()) selected[i] = true;
   const std::vector<PointRow>& rows = list.Rows();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     double x = 0, y = 0;

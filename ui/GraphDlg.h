@@ -30,8 +30,9 @@ class CGraphDlg : public CDialog, public CGraphCore, private ISessionObserver {
 
   // The picture to draw from now on; it outlives the window. None until then.
   void ShowPicture(const IShownPicture& picture) { m_pPicture = &picture; }
-  // The points to mark from now on: those of `session`, which outlives the window. A row added
-  // alone is marked at once; other changes of the rows or sets repaint.
+  // The points to mark from now on: those of `session`, which outlives the window, its selected
+  // rows thicker. A row added alone is marked at once; other changes of the rows, the sets or
+  // the selection repaint.
   void ShowPoints(CSession& session);
   // Stretches `picture` over the client area less the margin, in black-on-white mode; draws
   // nothing when it holds no pixels or there is no room.

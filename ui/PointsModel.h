@@ -22,6 +22,7 @@ class CPointsModel : public QAbstractTableModel, private ISessionObserver {
   ~CPointsModel() override;
 
   const CPointList& List() const { return m_session.Points(); }
+  CSession& Session() const { return m_session; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;

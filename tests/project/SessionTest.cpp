@@ -30,6 +30,8 @@ const char* Name(SessionChange change) {
       return "set added";
     case SessionChange::CurrentSet:
       return "current set";
+    case SessionChange::Selection:
+      return "selection";
     case SessionChange::Saved:
       return "saved";
     case SessionChange::All:
@@ -66,10 +68,31 @@ TEST(SessionPoints, EachCommandTellsWhatItChangedAndNothingWhenItChangedNothing)
          session.AddPositions(frame, {{1, 2}, {3, 4}}, log);
        },
        {"added"}},
+      {"rows selected, out of order, repeated and past the end",
+       [&] {
+         session.Select({2, 0, 2, 9});
+       },
+       {"selection"}},
+      {"the same rows selected",
+       [&] {
+         session.Select({0, 2});
+       },
+       {}},
       {"the calibration followed", [&] { session.FollowPoints(mapping); }, {"values"}},
       {"followed again, unchanged", [&] { session.FollowPoints(mapping); }, {}},
       {"no row removed", [&] { session.RemovePoints({7}); }, {}},
-      {"a row removed", [&] { session.RemovePoints({0}); }, {"points"}},
+      {"a row added to the selected ones",
+       [&] {
+         session.AddPoint(frame, 70, 80, mapping);
+         EXPECT_EQ(session.Selection(), (std::vector<std::size_t>{0, 2}));
+       },
+       {"added"}},
+      {"a row removed, none selected",
+       [&] {
+         session.RemovePoints({0});
+         EXPECT_TRUE(session.Selection().empty());
+       },
+       {"points"}},
       {"undone", [&] { session.UndoPoints(); }, {"points"}},
       {"redone", [&] { session.RedoPoints(); }, {"points"}},
       {"a set added", [&] { session.AddSet(); }, {"set added"}},

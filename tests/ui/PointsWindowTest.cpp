@@ -216,9 +216,15 @@ TEST_F(PointsWindowTest, TheTableAndTheMarkersFollowTheSessionsCommands) {
   EXPECT_EQ(Table()->model()->index(0, CPointsModel::kXValue).data().toString(), "50.00");
   EXPECT_EQ(Pixel(250, 175), 0x0000A000u) << "its green cross";
   Table()->selectRow(0);
+  EXPECT_EQ(session.Selection(), std::vector<std::size_t>{0}) << "the table's selection";
+  EXPECT_EQ(Pixel(251, 175), 0x0000A000u) << "a selected row's cross is thick";
   ASSERT_EQ(session.AddPositions(frame, {{40.5, 60.5}, {200.5, 100.5}}, dlg.GetAxisMapping()), 2u);
   ASSERT_EQ(Table()->model()->rowCount(), 3);
   EXPECT_EQ(dlg.m_dlgPoints.SelectedRows(), std::vector<std::size_t>{0}) << "rows appended";
+  session.Select({1, 2});
+  EXPECT_EQ(dlg.m_dlgPoints.SelectedRows(), (std::vector<std::size_t>{1, 2})) << "the session's";
+  EXPECT_EQ(Pixel(251, 175), kPictureColour) << "a cross no longer selected is thin";
+  session.Select({0});
   auto marked = [&](std::size_t i, COLORREF colour) {
     double x = 0, y = 0;
     List().Row(i).ClientPoint(frame, x, y);
