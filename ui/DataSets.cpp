@@ -9,10 +9,7 @@ std::string DiscardSetQuestion(std::size_t count, const std::string& set) {
          "\"?";
 }
 
-void CDigitizerDlg::SelectDataSet(std::size_t i) {
-  m_session.SelectSet(i);
-  m_dlgExtract.ShowDataSet();
-}
+void CDigitizerDlg::SelectDataSet(std::size_t i) { m_session.SelectSet(i); }
 
 void CDigitizerDlg::AddDataSet() {
   m_session.AddSet();

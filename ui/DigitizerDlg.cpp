@@ -112,6 +112,7 @@ CDigitizerDlg::CDigitizerDlg(CWnd* pParent, IPixelMemory& memory, IFileReadObser
   ReportTo(m_session);
   m_dlgGraph.ShowPicture(*this);
   m_dlgGraph.ShowPoints(m_session);
+  m_dlgGraph.ShowCalibration(*this);
 }
 
 CDigitizerDlg::~CDigitizerDlg() = default;

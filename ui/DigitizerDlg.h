@@ -278,8 +278,9 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   CMagnifierDlg m_dlgMagnifier{m_dlgGraph};  // created the first time it is shown
   CPointsModel m_points{m_session};          // the session's points as a table
   CPointsDlg m_dlgPoints{*this, m_points};   // created the first time it is shown
-  CExtractDlg m_dlgExtract{*this};           // created the first time it is shown
-  std::string m_strPointsFile;               // the last points file saved, for the Save dialog
+  // Created the first time it is shown.
+  CExtractDlg m_dlgExtract{*this, m_session, *this, *this};
+  std::string m_strPointsFile;  // the last points file saved, for the Save dialog
   // The file the command line names, opened as a name confirmed in the Open dialog is
   // (OpenGraphFile, or OpenProjectFile for a project) once the window shows; empty: none.
   std::string m_strStartFile;

@@ -3,7 +3,8 @@
 // area, and turns clicks, pointer moves and resizes into the calibration's events. It keeps no
 // picture, calibration or points of its own: it draws the picture the document shows it
 // (ShowPicture) and the session's points (ShowPoints), which it follows as an observer, and
-// reaches the calibration through its owner, the main window.
+// drives the calibration it is given (ShowCalibration); its edits and commands go to its owner,
+// the main window.
 //
 // Coordinates are client pixels of this window, y downward, as the pointer events deliver them.
 #pragma once
@@ -34,6 +35,9 @@ class CGraphDlg : public CDialog, public CGraphCore, private ISessionObserver {
   // rows thicker. A row added alone is marked at once; other changes of the rows, the sets or
   // the selection repaint.
   void ShowPoints(CSession& session);
+  // The calibration its clicks, pointer moves and resizes drive, and whose markers it draws; it
+  // outlives the window. None until then.
+  void ShowCalibration(CCalibration& calibration) { m_pCalibration = &calibration; }
   // Stretches `picture` over the client area less the margin, in black-on-white mode; draws
   // nothing when it holds no pixels or there is no room.
   void DrawGraph(CDC* pDC, const IShownPicture& picture);
@@ -95,6 +99,7 @@ class CGraphDlg : public CDialog, public CGraphCore, private ISessionObserver {
 
   const IShownPicture* m_pPicture = nullptr;
   CSession* m_pSession = nullptr;
+  CCalibration* m_pCalibration = nullptr;
   std::size_t m_nRows = 0;     // the session's rows when it last told a change
   CPoint m_ptKeyPointer;       // the last pointer position this window received
   bool m_bKeyPointer = false;  // whether it has received one
