@@ -32,7 +32,7 @@ class PointsWindowTest : public UiTest {
   void StartMeasuring() {
     Open(picture);
     Calibrate();
-    ASSERT_EQ(dlg.m_nStep, 4);
+    ASSERT_EQ(dlg.m_calibration.m_nStep, 4);
     Choose(res::ID_GRAPH_POINTS);
     ASSERT_TRUE(
         QTest::qWaitForWindowExposed(dlg.m_dlgPoints.GetSafeHwnd(), test::kWindowSystemWait));
@@ -166,7 +166,7 @@ TEST_F(PointsWindowTest, AWholeDigitisationThroughTheWindows) {
 
   // The rows follow an axis edit.
   TypeAxis(res::IDC_XMAX, "10");
-  ASSERT_EQ(dlg.m_dXMax, 10.0);
+  ASSERT_EQ(dlg.m_calibration.m_dXMax, 10.0);
   EXPECT_NEAR(List().Row(3).xValue, ExpectedX(170) / 10.0, 1e-12);
 
   // Copy: nothing selected, so every row, with the header.
@@ -211,14 +211,16 @@ TEST_F(PointsWindowTest, TheTableAndTheMarkersFollowTheSessionsCommands) {
   StartMeasuring();
   CSession& session = dlg.m_session;
   const PictureFrame frame = dlg.GetPictureFrame();
-  ASSERT_TRUE(session.AddPoint(frame, 250, 175, dlg.GetAxisMapping()));
+  ASSERT_TRUE(session.AddPoint(frame, 250, 175, dlg.m_calibration.GetAxisMapping()));
   ASSERT_EQ(Table()->model()->rowCount(), 1);
   EXPECT_EQ(Table()->model()->index(0, CPointsModel::kXValue).data().toString(), "50.00");
   EXPECT_EQ(Pixel(250, 175), 0x0000A000u) << "its green cross";
   Table()->selectRow(0);
   EXPECT_EQ(session.Selection(), std::vector<std::size_t>{0}) << "the table's selection";
   EXPECT_EQ(Pixel(251, 175), 0x0000A000u) << "a selected row's cross is thick";
-  ASSERT_EQ(session.AddPositions(frame, {{40.5, 60.5}, {200.5, 100.5}}, dlg.GetAxisMapping()), 2u);
+  ASSERT_EQ(session.AddPositions(frame, {{40.5, 60.5}, {200.5, 100.5}},
+                                 dlg.m_calibration.GetAxisMapping()),
+            2u);
   ASSERT_EQ(Table()->model()->rowCount(), 3);
   EXPECT_EQ(dlg.m_dlgPoints.SelectedRows(), std::vector<std::size_t>{0}) << "rows appended";
   session.Select({1, 2});
@@ -262,7 +264,7 @@ TEST_F(PointsWindowTest, ADoubleClickIsTwoClicksNeverThreeActions) {
   // Calibrating: a double click sets two points, not three.
   Open(picture);
   doubleClick({100, 300}, {});
-  EXPECT_EQ(dlg.m_nStep, 3);
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 3);
 }
 
 TEST_F(PointsWindowTest, AFailedSaveNamesTheFileAndTheReasonAndLeavesNothing) {
@@ -318,7 +320,7 @@ TEST_F(PointsWindowTest, PointsNotCopiedOrSavedAreDroppedOnlyAfterAYes) {
   }
   EXPECT_TRUE(dlg.IsWindowVisible());
   EXPECT_EQ(List().Size(), 2u);
-  EXPECT_EQ(dlg.m_nStep, 4);
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 4);
   {
     ModalAnswerer answers({picture});
     QTest::mouseClick(Button(res::IDC_OPEN_GRAPH), Qt::LeftButton);
@@ -326,7 +328,7 @@ TEST_F(PointsWindowTest, PointsNotCopiedOrSavedAreDroppedOnlyAfterAYes) {
     EXPECT_EQ(answers.Seen()[1].kind, "file");
   }
   EXPECT_TRUE(List().IsEmpty());
-  EXPECT_EQ(dlg.m_nStep, 1);
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 1);
 }
 
 // Two data sets through the set bar: a set added, renamed and given a marker by keyboard, rows
@@ -459,7 +461,7 @@ TEST_F(PointsWindowTest, LogarithmicAxesFromTheMenu) {
     TypeAxis(res::IDC_XMIN, "-1");
     EXPECT_EQ(answers.Count(), 2u);  // refused, and again by the measurement
   }
-  EXPECT_EQ(dlg.m_dXMin, 1.0);
+  EXPECT_EQ(dlg.m_calibration.m_dXMin, 1.0);
 }
 
 }  // namespace
