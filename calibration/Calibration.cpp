@@ -1,7 +1,9 @@
 #include "Calibration.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "NumberText.h"
@@ -119,7 +121,11 @@ void CCalibration::MeasureCurrentPointAgain() {
 void CCalibration::Measure(std::optional<Point> client) {
   if (IsExchangeRunning()) return;
   const int stepBefore = m_nStep;
+  const std::array<double, 4> before = {m_dXMin, m_dXMax, m_dYMin, m_dYMax};
   UpdateData(true);
+  const std::array<double, 4> after = {m_dXMin, m_dXMax, m_dYMin, m_dYMax};
+  // Compared as bits: a NaN read again is no change.
+  if (std::memcmp(before.data(), after.data(), sizeof before) != 0) OnAxesRead();
   if (m_nStep != stepBefore) return;
 
   if (client) {

@@ -1,7 +1,8 @@
 // The calibration and measurement state of the main window and the step machine that leads the
-// user through it. CDigitizerDlg derives from CCalibration, so these are the main window's
-// members; the main window supplies the field exchange by implementing UpdateData over
-// ExchangeFields. Standard library only: everything here runs and is tested without a window.
+// user through it. The main window holds one (CMainCalibration), which supplies the field
+// exchange by implementing UpdateData over ExchangeFields on the main window's controls; the
+// graph window drives it. Standard library only: everything here runs and is tested without a
+// window.
 //
 // Units: the points are graph-window client pixels (x right, y down) as the mouse events deliver
 // them, and the read-outs show them so; m_ptXMax, m_ptYMax and m_ptCurrent hold y reflected about
@@ -120,6 +121,11 @@ class CCalibration {
   // How the picture lies in the graph window now; the main window implements it. Without a
   // picture (as here) client pixels are measured as they are.
   virtual PictureFrame GetPictureFrame() const { return {}; }
+
+  // A measurement's exchange read axis values other than those the members held (a text typed
+  // into an axis edit and taken by a pointer move before the edit lost the focus): the main
+  // window tells its session. Nothing here.
+  virtual void OnAxesRead() {}
 
   // Measures client point (x, y) on the axis frame with the axis values read from the screen
   // (a refused text keeps its old value): m_ptCurrent (y reflected) and the Current read-outs

@@ -70,7 +70,7 @@ class CGraphCore {
   int m_bCrossCursor = 0;  // the cross cursor is held (the cursor handler keeps it up)
 
   // --- What the graph window implements --------------------------------------------------
-  // The main window whose calibration this window drives; null when there is none.
+  // The calibration this window drives (the main window's); null when there is none.
   virtual CCalibration* GetOwner() = 0;
   // Whether a picture file has been chosen (the main window's file name is not empty), whether
   // or not it loaded.

@@ -1,8 +1,9 @@
 // The main window's document: the current picture, the path of its file, and the commands that
 // change the picture (open, paste, install, rotate, restore), each in the order of its steps,
 // which decides what changes, what stays on a failure and when the calibration restarts.
-// CDigitizerDlg derives from CGraphDocument as it derives from CCalibration. Pictures come from
-// files through an IPictureLoader, or from the clipboard already decoded. Standard library only.
+// The main window holds one (CMainDocument) beside its calibration; the graph window draws its
+// picture through IShownPicture. Pictures come from files through an IPictureLoader, or from the
+// clipboard already decoded. Standard library only.
 #pragma once
 
 #include <optional>

@@ -141,21 +141,119 @@ void CSession::SetAxes(const AxesState& axes) {
   Tell(Change::Axes);
 }
 
-void CSession::SetPoints(std::vector<PointRow> points) {
-  m_state.points = std::move(points);
-  Tell(Change::Points);
+SessionState CSession::Snapshot() const {
+  SessionState state = m_state;
+  state.points = m_points.Rows();
+  state.sets = m_points.Sets();
+  return state;
 }
 
 void CSession::Replace(SessionState state, std::string projectPath) {
+  m_points.Assign(std::move(state.points), std::move(state.sets));
+  m_points.MarkExported({});
+  m_bPointsLogX = state.axes.logX;
+  m_bPointsLogY = state.axes.logY;
+  state.points.clear();
+  state.sets.clear();
   m_state = std::move(state);
   m_projectPath = std::move(projectPath);
-  Tell(Change::All);
+  TellList(Change::All);
 }
 
 void CSession::MarkSaved(std::string projectPath) {
   m_projectPath = std::move(projectPath);
-  for (PointRow& row : m_state.points) row.bExported = true;
+  m_points.MarkExported({});
   Tell(Change::Saved);
+}
+
+void CSession::TellList(Change change) {
+  m_selection.clear();
+  Tell(change);
+}
+
+void CSession::Select(std::vector<std::size_t> rows) {
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  rows.erase(std::lower_bound(rows.begin(), rows.end(), m_points.Size()), rows.end());
+  if (rows == m_selection) return;
+  m_selection = std::move(rows);
+  Tell(Change::Selection);
+}
+
+void CSession::MeasuredOn(const AxisMapping& mapping) {
+  m_bPointsLogX = mapping.logX;
+  m_bPointsLogY = mapping.logY;
+}
+
+bool CSession::AddPoint(const PictureFrame& frame, int x, int y, const AxisMapping& mapping) {
+  if (!m_points.Add(frame, x, y, mapping)) return false;
+  MeasuredOn(mapping);
+  Tell(Change::PointsAdded);
+  return true;
+}
+
+std::size_t CSession::AddPositions(const PictureFrame& frame,
+                                   const std::vector<PicturePosition>& positions,
+                                   const AxisMapping& mapping) {
+  const std::size_t added = m_points.AddPositions(frame, positions, mapping);
+  if (added == 0) return 0;
+  MeasuredOn(mapping);
+  Tell(Change::PointsAdded);
+  return added;
+}
+
+std::size_t CSession::RemovePoints(const std::vector<std::size_t>& indices) {
+  const std::size_t removed = m_points.Remove(indices);
+  if (removed > 0) TellList(Change::Points);
+  return removed;
+}
+
+bool CSession::UndoPoints() {
+  if (!m_points.Undo()) return false;
+  TellList(Change::Points);
+  return true;
+}
+
+bool CSession::RedoPoints() {
+  if (!m_points.Redo()) return false;
+  TellList(Change::Points);
+  return true;
+}
+
+void CSession::ClearPoints() {
+  m_points.Clear();
+  TellList(Change::Points);
+}
+
+bool CSession::SelectSet(std::size_t i) {
+  const std::size_t before = m_points.CurrentSet();
+  if (!m_points.SelectSet(i)) return false;
+  if (m_points.CurrentSet() != before) Tell(Change::CurrentSet);
+  return true;
+}
+
+std::size_t CSession::AddSet(DataSet set) {
+  const std::size_t i = m_points.AddSet(std::move(set));
+  TellList(Change::SetAdded);
+  return i;
+}
+
+bool CSession::EditSet(std::size_t i, DataSet set) {
+  if (!m_points.EditSet(i, std::move(set))) return false;
+  TellList(Change::Points);
+  return true;
+}
+
+bool CSession::RemoveSet(std::size_t i) {
+  if (!m_points.RemoveSet(i)) return false;
+  TellList(Change::Points);
+  return true;
+}
+
+void CSession::FollowPoints(const AxisMapping& mapping) {
+  if (!m_points.Follow(mapping)) return;
+  MeasuredOn(mapping);
+  if (!m_points.IsEmpty()) Tell(Change::PointValues);
 }
 
 }  // namespace plotmeter

@@ -3,7 +3,7 @@
 // and resolution of a document; or the pixels of a pasted picture, as PNG), the calibration's
 // step and its three points, the axis values and kinds, the points taken, and where the session
 // was last saved as a project. Commands change it and tell its observers what changed; the
-// windows fill it from what they show and show what it holds. Standard library only.
+// windows show what it holds and send it their commands. Standard library only.
 //
 // Picture pixels: PictureFrame.h. Calibration points keep the client point they were clicked at
 // with the client area's size then, as the points list's rows do, so that a graph window of the
@@ -106,7 +106,10 @@ class CSession {
  public:
   using Change = SessionChange;
 
+  // The picture, the calibration and the axes; the points and their data sets are Points() (the
+  // state's own are empty), and Snapshot() has them all.
   const SessionState& State() const { return m_state; }
+  SessionState Snapshot() const;
   // Where the session was last saved or opened as a project; empty before.
   const std::string& ProjectPath() const { return m_projectPath; }
 
@@ -119,16 +122,51 @@ class CSession {
   // These two tell no one when nothing changes.
   void SetCalibration(const CalibrationState& calibration);
   void SetAxes(const AxesState& axes);
-  void SetPoints(std::vector<PointRow> points);
-  // The whole state at once, as a project opened brings it.
+  // The whole state at once, as a project opened brings it: its points count as saved, and their
+  // values as measured on its axes' kinds.
   void Replace(SessionState state, std::string projectPath);
   // The session was written to `projectPath`: every point counts as saved.
   void MarkSaved(std::string projectPath);
 
+  // --- The points (see CPointList): each command tells what it changed, and nothing when it
+  // changed nothing.
+  const CPointList& Points() const { return m_points; }
+  // The axis kinds the rows' values were last measured on, for their texts.
+  bool PointsLogX() const { return m_bPointsLogX; }
+  bool PointsLogY() const { return m_bPointsLogY; }
+  bool AddPoint(const PictureFrame& frame, int x, int y, const AxisMapping& mapping);
+  std::size_t AddPositions(const PictureFrame& frame, const std::vector<PicturePosition>& positions,
+                           const AxisMapping& mapping);
+  std::size_t RemovePoints(const std::vector<std::size_t>& indices);
+  bool UndoPoints();
+  bool RedoPoints();
+  // A new picture: no rows, the first set alone, no history of the list.
+  void ClearPoints();
+  bool SelectSet(std::size_t i);
+  std::size_t AddSet(DataSet set = {});
+  bool EditSet(std::size_t i, DataSet set);
+  bool RemoveSet(std::size_t i);
+  // In the measuring step the rows follow the calibration `mapping` (measured again when it
+  // changed); out of it they keep their values.
+  void FollowPoints(const AxisMapping& mapping);
+  void HoldPoints() { m_points.Hold(); }
+  // Rows copied or saved (all when `indices` is empty).
+  void MarkExported(const std::vector<std::size_t>& indices) { m_points.MarkExported(indices); }
+  // The rows selected in the points table, ascending, without repeats or rows past the end. Rows
+  // appended keep it; every other change of the list selects none.
+  const std::vector<std::size_t>& Selection() const { return m_selection; }
+  void Select(std::vector<std::size_t> rows);
+
  private:
   void Tell(Change change);
+  void MeasuredOn(const AxisMapping& mapping);
+  // A change of the list as a whole: no row selected, then the observers told.
+  void TellList(Change change);
 
   SessionState m_state;
+  CPointList m_points;
+  std::vector<std::size_t> m_selection;
+  bool m_bPointsLogX = false, m_bPointsLogY = false;
   std::string m_projectPath;
   std::vector<ISessionObserver*> m_observers;
 };

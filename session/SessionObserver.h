@@ -5,7 +5,24 @@
 
 namespace plotmeter {
 
-enum class SessionChange { Picture, Calibration, Axes, Points, Saved, All };
+// Points: the rows or the data sets changed as a whole (a removal, an undo or redo, a set edited
+// or removed, a new list); PointsAdded: rows appended at the end, the others as they were;
+// PointValues: every row measured again, where it lies unchanged; SetAdded: a data set appended
+// and made current, no row changed; CurrentSet: another set made current; Selection: other rows
+// selected (a change of the list as a whole selects none, and tells only that change).
+enum class SessionChange {
+  Picture,
+  Calibration,
+  Axes,
+  Points,
+  PointsAdded,
+  PointValues,
+  SetAdded,
+  CurrentSet,
+  Selection,
+  Saved,
+  All
+};
 
 class ISessionObserver {
  public:

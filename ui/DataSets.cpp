@@ -9,25 +9,21 @@ std::string DiscardSetQuestion(std::size_t count, const std::string& set) {
          "\"?";
 }
 
-void CDigitizerDlg::SelectDataSet(std::size_t i) {
-  m_points.SelectSet(i);
-  m_dlgExtract.ShowDataSet();
-}
+void CDigitizerDlg::SelectDataSet(std::size_t i) { m_session.SelectSet(i); }
 
 void CDigitizerDlg::AddDataSet() {
-  m_points.AddSet();
+  m_session.AddSet();
   RecordPointsEdit();
 }
 
 bool CDigitizerDlg::EditDataSet(std::size_t i, const DataSet& set) {
-  if (!m_points.EditSet(i, set)) return false;
+  if (!m_session.EditSet(i, set)) return false;
   RecordPointsEdit();
-  m_dlgGraph.InvalidateGraph();
   return true;
 }
 
 bool CDigitizerDlg::RemoveDataSet(std::size_t i) {
-  const CPointList& list = m_points.List();
+  const CPointList& list = m_session.Points();
   if (i >= list.SetCount() || list.SetCount() < 2) return false;
   if (list.UnexportedCount(i) > 0) {
     CWnd* owner = m_dlgPoints.IsWindow() ? static_cast<CWnd*>(&m_dlgPoints) : this;
@@ -35,9 +31,8 @@ bool CDigitizerDlg::RemoveDataSet(std::size_t i) {
                           MB_YESNO) != IDYES)
       return false;
   }
-  if (!m_points.RemoveSet(i)) return false;
+  if (!m_session.RemoveSet(i)) return false;
   RecordPointsEdit();
-  m_dlgGraph.InvalidateGraph();
   return true;
 }
 

@@ -87,9 +87,9 @@ CRect PlaceGraphWindow(const CRect& mainWindow, const CRect& workArea) {
   return CRect(mainWindow.right, mainWindow.top, workArea.right, mainWindow.top + workArea.bottom);
 }
 
-IPixelMemory& CLoadQuestionBoxes::Memory() const { return m_main.PixelMemory(); }
+IPixelMemory& CLoadQuestionBoxes::Memory() const { return m_main.m_document.PixelMemory(); }
 
-IFileReadObserver* CLoadQuestionBoxes::FileReads() const { return m_main.FileReads(); }
+IFileReadObserver* CLoadQuestionBoxes::FileReads() const { return m_main.m_document.FileReads(); }
 
 std::uint64_t CLoadQuestionBoxes::LargePictureBytes() const { return m_main.LargePictureBytes(); }
 
@@ -105,12 +105,35 @@ std::string DiscardPointsQuestion(std::size_t count) {
   return "Discard " + std::to_string(count) + (count == 1 ? " point?" : " points?");
 }
 
+bool CMainCalibration::UpdateData(bool bSaveAndValidate) {
+  return m_main.UpdateData(bSaveAndValidate);
+}
+
+PictureFrame CMainCalibration::GetPictureFrame() const { return m_main.GetPictureFrame(); }
+
+void CMainCalibration::OnAxesRead() { m_main.OnAxesRead(); }
+
+CMainDocument::CMainDocument(CDigitizerDlg& main, CCalibration& calibration, IPixelMemory& memory,
+                             IFileReadObserver* reads)
+    : CGraphDocument(calibration, ProgramPictureLoader(), memory, reads), m_main(main) {}
+
+void CMainDocument::InvalidateGraph() { m_main.m_dlgGraph.InvalidateRect(nullptr, true); }
+
+void CMainDocument::OnNewPicture() {
+  m_main.m_session.ClearPoints();
+  m_main.ClearHistory();
+}
+
+void CMainDocument::OnPictureTaken() { m_main.SyncSession(); }
+
 CDigitizerDlg::CDigitizerDlg(CWnd* pParent, IPixelMemory& memory, IFileReadObserver* reads)
     : CDialog(res::MainDialog(), pParent),
-      CGraphDocument(*this, ProgramPictureLoader(), memory, reads),
+      m_document(*this, m_calibration, memory, reads),
       m_hIcon(res::MainIcon()) {
-  ReportTo(m_session);
-  m_dlgGraph.ShowPicture(*this);
+  m_document.ReportTo(m_session);
+  m_dlgGraph.ShowPicture(m_document);
+  m_dlgGraph.ShowPoints(m_session);
+  m_dlgGraph.ShowCalibration(m_calibration);
 }
 
 CDigitizerDlg::~CDigitizerDlg() = default;
@@ -118,7 +141,7 @@ CDigitizerDlg::~CDigitizerDlg() = default;
 void CDigitizerDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
   DialogFieldExchange dx(pDX);
-  ExchangeFields(dx);
+  m_calibration.ExchangeFields(dx);
 }
 
 bool CDigitizerDlg::OnInitDialog() {
@@ -128,8 +151,8 @@ bool CDigitizerDlg::OnInitDialog() {
   SetIcon(m_hIcon, true);
   SetIcon(m_hIcon, false);
 
-  m_dAxisAngle = 0.0;
-  m_nStep = 0;
+  m_calibration.m_dAxisAngle = 0.0;
+  m_calibration.m_nStep = 0;
 
   AddRecentProjectsMenu();
   m_dlgGraph.Create(this);
@@ -194,11 +217,10 @@ void CDigitizerDlg::PlaceToolWindows(const CDialog* opening) {
 
 bool CDigitizerDlg::UpdateData(bool bSaveAndValidate) {
   const bool done = CDialog::UpdateData(bSaveAndValidate);
-  if (m_nStep == 4)
-    m_points.Follow(GetAxisMapping());
+  if (m_calibration.m_nStep == 4)
+    m_session.FollowPoints(m_calibration.GetAxisMapping());
   else
-    m_points.Hold();
-  SyncSession();
+    m_session.HoldPoints();
   return done;
 }
 
@@ -229,7 +251,7 @@ bool CDigitizerDlg::OnCommand(int nID, int nCode, bool bFromControl) {
     case res::IDC_YMIN: {
       if (nCode != EN_KILLFOCUS) return false;
       const CalibrationEditState before = TakeSnapshot();
-      OnKillFocusAxisValue();
+      m_calibration.OnKillFocusAxisValue();
       RecordCalibrationEdit(before);
       return true;
     }
@@ -310,9 +332,10 @@ void CDigitizerDlg::OnGraphPoints() {
 
 void CDigitizerDlg::OnGraphLogAxis(bool bXAxis) {
   const CalibrationEditState before = TakeSnapshot();
-  SetLogarithmicAxis(bXAxis, !(bXAxis ? m_bLogX : m_bLogY));
+  m_calibration.SetLogarithmicAxis(bXAxis,
+                                   !(bXAxis ? m_calibration.m_bLogX : m_calibration.m_bLogY));
   RecordCalibrationEdit(before);
-  const bool on = bXAxis ? m_bLogX : m_bLogY;
+  const bool on = bXAxis ? m_calibration.m_bLogX : m_calibration.m_bLogY;
   MenuItem(bXAxis ? res::ID_GRAPH_LOG_X : res::ID_GRAPH_LOG_Y)->setChecked(on);
 }
 
@@ -325,29 +348,28 @@ void CDigitizerDlg::OnSavePoints() {
 
 bool CDigitizerDlg::SavePointsFile(const std::string& path) {
   m_strPointsFile = path;
-  const std::string text =
-      PointsCsvText(ExportRows(m_points.List(), {}), ExportSetNames(m_points.List(), {}));
+  const CPointList& list = m_session.Points();
+  const std::string text = PointsCsvText(ExportRows(list, {}), ExportSetNames(list, {}));
   std::string reason;
   if (!SaveFileWhole(path, text, reason)) {
     MessageBox("Cannot save \"" + path + "\".\n" + reason, kCaptionSavePoints, MB_OK);
     return false;
   }
-  m_points.MarkExported({});
+  m_session.MarkExported({});
   return true;
 }
 
 void CDigitizerDlg::CopyPoints() {
-  const std::vector<std::size_t> rows = m_dlgPoints.SelectedRows();
-  const std::string text =
-      PointsClipboardText(ExportRows(m_points.List(), rows), ExportSetNames(m_points.List(), rows));
+  const std::vector<std::size_t> rows = m_session.Selection();
+  const CPointList& list = m_session.Points();
+  const std::string text = PointsClipboardText(ExportRows(list, rows), ExportSetNames(list, rows));
   QApplication::clipboard()->setText(QString::fromStdString(text));
-  m_points.MarkExported(rows);
+  m_session.MarkExported(rows);
 }
 
 void CDigitizerDlg::RemovePoints(const std::vector<std::size_t>& rows) {
-  if (m_points.Remove(rows) == 0) return;
+  if (m_session.RemovePoints(rows) == 0) return;
   RecordPointsEdit();
-  m_dlgGraph.InvalidateGraph();
 }
 
 void CDigitizerDlg::UndoPoints() { OnEditUndo(); }
@@ -355,10 +377,9 @@ void CDigitizerDlg::UndoPoints() { OnEditUndo(); }
 void CDigitizerDlg::RedoPoints() { OnEditRedo(); }
 
 bool CDigitizerDlg::AddPoint(int x, int y) {
-  if (m_nStep != 4 || !ArePointsShown()) return false;
-  if (!m_points.Add(GetPictureFrame(), x, y, GetAxisMapping())) return false;
+  if (m_calibration.m_nStep != 4 || !ArePointsShown()) return false;
+  if (!m_session.AddPoint(GetPictureFrame(), x, y, m_calibration.GetAxisMapping())) return false;
   RecordPointsEdit();
-  m_dlgGraph.DrawPointMarker(x, y, false);
   if (QTableView* table = m_dlgPoints.Table()) table->scrollToBottom();
   return true;
 }
@@ -373,14 +394,15 @@ void CDigitizerDlg::OnGraphExtract() {
 }
 
 std::size_t CDigitizerDlg::AddExtractedPoints(const std::vector<PicturePosition>& positions) {
-  if (m_nStep != 4 || positions.empty()) return 0;
+  if (m_calibration.m_nStep != 4 || positions.empty()) return 0;
   if (!ArePointsShown()) {
     OnGraphPoints();
     // The points window opens where it goes below this window: the extraction window moves
     // clear of it.
     m_dlgExtract.PlaceBelowOwner();
   }
-  const std::size_t added = m_points.AddPositions(GetPictureFrame(), positions, GetAxisMapping());
+  const std::size_t added =
+      m_session.AddPositions(GetPictureFrame(), positions, m_calibration.GetAxisMapping());
   if (added == 0) return 0;
   RecordPointsEdit();  // the whole extraction is one step of the session's history
   m_dlgGraph.InvalidateGraph();
@@ -392,24 +414,24 @@ PictureFrame CDigitizerDlg::GetPictureFrame() const {
   CRect rect;
   m_dlgGraph.GetClientRect(&rect);
   rect.NormalizeRect();
-  return {GetPicture().Width(), GetPicture().Height(), rect.Width(), rect.Height(),
-          m_dlgGraph.m_nMargin};
+  return {m_document.GetPicture().Width(), m_document.GetPicture().Height(), rect.Width(),
+          rect.Height(), m_dlgGraph.m_nMargin};
 }
 
 std::uint64_t CDigitizerDlg::LargePictureBytes() const {
-  return LargePictureBytesFor(PixelMemory().Read().physical);
+  return LargePictureBytesFor(m_document.PixelMemory().Read().physical);
 }
 
 bool CDigitizerDlg::ConfirmDiscardPoints(CWnd* pOwner) {
-  if (m_points.List().UnexportedCount() == 0) return true;
+  if (m_session.Points().UnexportedCount() == 0) return true;
   CWnd* owner = pOwner ? pOwner : this;
-  return owner->MessageBox(DiscardPointsQuestion(m_points.List().Size()), AfxGetAppName(),
+  return owner->MessageBox(DiscardPointsQuestion(m_session.Points().Size()), AfxGetAppName(),
                            MB_YESNO) == IDYES;
 }
 
 void CDigitizerDlg::OnOpenGraph() {
   if (!ConfirmDiscardPoints()) return;
-  CFileDialog dlg(true, ".bmp", GetFileName(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+  CFileDialog dlg(true, ".bmp", m_document.GetFileName(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                   "Bitmap Files (*.bmp)|*.bmp|"
                   "Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff *.webp *.heic *.heif "
                   "*.avif *.pdf)|"
@@ -423,14 +445,15 @@ void CDigitizerDlg::OnOpenGraph() {
 
 void CDigitizerDlg::OpenGraphFile(const std::string& path) {
   CLoadQuestionBoxes questions(*this, *this, path, kCaptionOpenGraph);
-  OpenGraph(path, questions);
+  m_document.OpenGraph(path, questions);
   // Told after the restart, so that the prompts behind the box already ask for the origin.
   TellLoadFailure(this, kCaptionOpenGraph);
 }
 
 void CDigitizerDlg::TellLoadFailure(CWnd* pOwner, const char* caption) {
-  if (IsLoadFailure(GetLastLoadError()))
-    pOwner->MessageBox(CannotOpenMessage(GetFileName(), GetLastLoadError()), caption, MB_OK);
+  if (IsLoadFailure(m_document.GetLastLoadError()))
+    pOwner->MessageBox(CannotOpenMessage(m_document.GetFileName(), m_document.GetLastLoadError()),
+                       caption, MB_OK);
 }
 
 void CDigitizerDlg::OnPasteGraph(CWnd* pOwner) {
@@ -440,11 +463,11 @@ void CDigitizerDlg::OnPasteGraph(CWnd* pOwner) {
     return;
   }
   if (!ConfirmDiscardPoints(&owner)) return;
-  CLoadQuestionBoxes questions(*this, owner, "", kCaptionPasteGraph, kPastedCopies);
+  CLoadQuestionBoxes questions(*this, owner, "", kCaptionPasteGraph, CGraphDocument::kPastedCopies);
   // Read again: the clipboard may have changed while the question was open.
-  PasteGraph(PictureFromMimeData(QApplication::clipboard()->mimeData(), questions));
-  if (IsLoadFailure(GetLastLoadError()))
-    owner.MessageBox(CannotPasteMessage(GetLastLoadError()), kCaptionPasteGraph, MB_OK);
+  m_document.PasteGraph(PictureFromMimeData(QApplication::clipboard()->mimeData(), questions));
+  if (IsLoadFailure(m_document.GetLastLoadError()))
+    owner.MessageBox(CannotPasteMessage(m_document.GetLastLoadError()), kCaptionPasteGraph, MB_OK);
 }
 
 void CDigitizerDlg::OnDropFiles(const std::vector<std::string>& paths) {
@@ -456,7 +479,7 @@ void CDigitizerDlg::OnDropFiles(const std::vector<std::string>& paths) {
 }
 
 void CDigitizerDlg::OnGraphRotate() {
-  if (HasGraph())
+  if (m_document.HasGraph())
     m_dlgRotate.DoModal();
   else
     MessageBox(kTextNoGraphLoaded, kCaptionNoGraphLoaded, MB_OK);

@@ -1,8 +1,9 @@
-// The main window: opens picture files, holds the axis values and every read-out and prompt of
-// the calibration, carries the menu bar, and owns the graph window and the current picture. The
-// calibration's members and operations are its own through CCalibration, the picture, its file
-// name and the commands that change it through CGraphDocument; values travel between the
-// members and the controls only through the field exchange.
+// The main window: opens picture files, shows the axis values and every read-out and prompt of
+// the calibration, carries the menu bar, and owns the graph window, the calibration
+// (m_calibration), the document with the current picture (m_document) and the session. The other
+// windows reach the calibration, the picture and the points through the interfaces they are
+// given, and send their commands here; values travel between the calibration's members and the
+// controls only through the field exchange.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +57,35 @@ std::string DiscardSetQuestion(std::size_t count, const std::string& set);
 
 class CDigitizerDlg;
 
+// The main window's calibration: its field exchange runs over the main window's controls, its
+// picture frame is the graph window's, and axis values a measurement reads reach the session.
+class CMainCalibration final : public CCalibration {
+ public:
+  explicit CMainCalibration(CDigitizerDlg& main) : m_main(main) {}
+  bool UpdateData(bool bSaveAndValidate) override;
+  PictureFrame GetPictureFrame() const override;
+  void OnAxesRead() override;
+
+ private:
+  CDigitizerDlg& m_main;
+};
+
+// The main window's document: a new picture repaints the graph window, empties the session's
+// points and starts a new history, and once taken brings the session up to date.
+class CMainDocument final : public CGraphDocument {
+ public:
+  CMainDocument(CDigitizerDlg& main, CCalibration& calibration, IPixelMemory& memory,
+                IFileReadObserver* reads);
+
+ protected:
+  void InvalidateGraph() override;
+  void OnNewPicture() override;
+  void OnPictureTaken() override;
+
+ private:
+  CDigitizerDlg& m_main;
+};
+
 // What a load the user asked for asks the user: a picture larger than the main window's
 // LargePictureBytes() is taken only after a Yes to LargePictureQuestion about `path` (empty: the
 // clipboard), in a box owned by `owner` and captioned with the command's name; the page of a
@@ -85,7 +115,7 @@ class CLoadQuestionBoxes final : public ILoadQuestions {
   int m_copies;
 };
 
-class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument {
+class CDigitizerDlg : public CDialog {
  public:
   // The pictures, and the graph window's screen surface, take their memory from `memory`;
   // `reads`, when given, is told of every read of a picture file. Both outlive the window.
@@ -96,7 +126,9 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // The exchange of the sixteen bound controls, in the calibration's order. In the measuring step
   // the points list then follows the calibration as it stands (measured again when it changed);
   // in the others its rows keep their values.
-  bool UpdateData(bool bSaveAndValidate) override;
+  bool UpdateData(bool bSaveAndValidate);
+  // Axis values a measurement read: the session's axes follow them.
+  void OnAxesRead() { m_session.SetAxes(AxesNow()); }
   void DoDataExchange(CDataExchange* pDX) override;
 
   // Shows the members, creates the graph window beside this one and shows it; returns true so
@@ -161,20 +193,22 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // box captioned kCaptionSavePoints with the file and the reason, and the rows stay unsaved.
   // Returns whether the file was written.
   bool SavePointsFile(const std::string& path);
-  // The selected rows, or all when none is selected, on the clipboard as tab-separated text.
+  // The session's selected rows, or all when none is selected, on the clipboard as
+  // tab-separated text.
   void CopyPoints();
   void RemovePoints(const std::vector<std::size_t>& rows);
   // The table's Ctrl+Z and Ctrl+Shift+Z: the session's undo and redo (OnEditUndo, OnEditRedo).
   void UndoPoints();
   void RedoPoints();
-  // Adds client point (x, y) of the graph window, in the measuring step while the points window
-  // shows; the cross is drawn at once. Returns whether a row was added.
+  // Adds client point (x, y) of the graph window to the session's points, in the measuring step
+  // while the points window shows (the graph window, told by the session, draws its cross at
+  // once). Returns whether a row was added.
   bool AddPoint(int x, int y);
   // Command 32792 (Graph > Extract Points...): shows the extraction window (CExtractDlg).
   void OnGraphExtract();
-  // Appends rows at picture positions, in the measuring step, as one change of the list (one
-  // undo takes them all back); shows the points window first where it is hidden. Returns how
-  // many rows were added.
+  // Appends rows at picture positions to the session's points, in the measuring step, as one
+  // change of the list (one undo takes them all back); shows the points window first where it is
+  // hidden. Returns how many rows were added.
   std::size_t AddExtractedPoints(const std::vector<PicturePosition>& positions);
   bool ArePointsShown() const { return m_dlgPoints.IsWindowVisible(); }
 
@@ -187,7 +221,7 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // window) when the set holds rows not copied or saved; the only set stays.
   bool RemoveDataSet(std::size_t i);
   // How the picture lies in the graph window now.
-  PictureFrame GetPictureFrame() const override;
+  PictureFrame GetPictureFrame() const;
   // Places the tool windows that show, and `opening` about to show, below this window clear of
   // it and of the graph window's client area: the magnifier first, then the points window clear
   // of the magnifier too (PlaceMagnifierWindow, PlacePointsWindow).
@@ -224,7 +258,10 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   CalibrationState CalibrationNow() const;
   AxesState AxesNow() const;
   // The session's calibration and axes made what the windows show (its observers told of what
-  // changed): after every exchange of the fields, edit, undo or redo, new picture and restart.
+  // changed), where they change: after an edit of the calibration or the axes
+  // (RecordCalibrationEdit), an undo or redo, a new picture, a resize of the graph window and a
+  // project opened; axis values a measurement reads come in through OnAxesRead. Not on the
+  // field exchange, which every pointer move runs.
   void SyncSession();
   // The session as the windows show it now, the picture's file with the fingerprint taken when
   // it was read (GetFileFingerprint); false with the reason when there is none and the file
@@ -235,7 +272,7 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // Turns the picture as RotateGraph does; the document keeps the turn in the picture's source.
   RotateStatus RotatePicture(double dRadians, RotateDirection direction,
                              IRotationProgress& progress) {
-    return RotateGraph(dRadians, direction, progress);
+    return m_document.RotateGraph(dRadians, direction, progress);
   }
 
   // --- Undo (EditHistory.cpp)
@@ -255,23 +292,29 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   bool OnEditRedo();
   bool CanUndo() const { return m_history.CanUndo(); }
   bool CanRedo() const { return m_history.CanRedo(); }
-  // A new history; after a restarting resize the session follows the restart too.
+  // A new history.
   void ClearHistory();
 
+  // The calibration and its step machine, over this window's controls.
+  CMainCalibration m_calibration{*this};
+  // The current picture, its file and the commands that change it.
+  CMainDocument m_document;
   // The session: its picture as the document reports it (ReportTo), its calibration and axes
-  // as the windows show them (SyncSession), its points as last saved or opened as a project.
+  // as the windows show them (SyncSession), its points and data sets, which the commands of the
+  // points window and the graph window change, emptied with every new picture.
   CSession m_session;
   std::string m_strProjectFile;  // the last project saved or opened, for the dialogs
 
   CRotateDlg m_dlgRotate;    // run by the Rotate command; keeps its angle and direction
   CPageDlg m_dlgPage{this};  // asked which page of a document to open; keeps its resolution
-  CGraphDlg m_dlgGraph{nullptr, PixelMemory()};
+  CGraphDlg m_dlgGraph{nullptr, m_document.PixelMemory()};
   HICON m_hIcon;
   CMagnifierDlg m_dlgMagnifier{m_dlgGraph};  // created the first time it is shown
-  CPointsModel m_points;                     // the points list, emptied with every new picture
+  CPointsModel m_points{m_session};          // the session's points as a table
   CPointsDlg m_dlgPoints{*this, m_points};   // created the first time it is shown
-  CExtractDlg m_dlgExtract{*this};           // created the first time it is shown
-  std::string m_strPointsFile;               // the last points file saved, for the Save dialog
+  // Created the first time it is shown.
+  CExtractDlg m_dlgExtract{*this, m_session, m_calibration, m_document};
+  std::string m_strPointsFile;  // the last points file saved, for the Save dialog
   // The file the command line names, opened as a name confirmed in the Open dialog is
   // (OpenGraphFile, or OpenProjectFile for a project) once the window shows; empty: none.
   std::string m_strStartFile;
@@ -280,14 +323,6 @@ class CDigitizerDlg : public CDialog, public CCalibration, public CGraphDocument
   // Puts the graph window beside this window (PlaceGraphWindow).
   void PlaceGraph();
   CRect m_rcGraphPlaced;  // where PlaceGraph last put the graph window's frame
-
-  // --- CGraphDocument
-  void InvalidateGraph() override { m_dlgGraph.InvalidateRect(nullptr, true); }
-  void OnNewPicture() override {
-    m_points.Clear();
-    ClearHistory();
-  }
-  void OnPictureTaken() override { SyncSession(); }
 
  private:
   // Adds the Recent Projects submenu to File, below Open Project.

@@ -11,14 +11,13 @@
 namespace plotmeter {
 
 CalibrationEditState CDigitizerDlg::TakeSnapshot() const {
-  return {m_nStep, m_ptOrigin, m_ptXMax, m_ptYMax,
-          AxesState{m_dXMin, m_dXMax, m_dYMin, m_dYMax, m_bLogX, m_bLogY}};
+  return {m_calibration.m_nStep, m_calibration.m_ptOrigin, m_calibration.m_ptXMax,
+          m_calibration.m_ptYMax,
+          AxesState{m_calibration.m_dXMin, m_calibration.m_dXMax, m_calibration.m_dYMin,
+                    m_calibration.m_dYMax, m_calibration.m_bLogX, m_calibration.m_bLogY}};
 }
 
-void CDigitizerDlg::ClearHistory() {
-  m_history.Clear();
-  SyncSession();
-}
+void CDigitizerDlg::ClearHistory() { m_history.Clear(); }
 
 void CDigitizerDlg::RecordCalibrationEdit(const CalibrationEditState& before) {
   m_history.RecordCalibration(before, TakeSnapshot());
@@ -28,59 +27,60 @@ void CDigitizerDlg::RecordCalibrationEdit(const CalibrationEditState& before) {
 void CDigitizerDlg::RecordPointsEdit() { m_history.RecordPoints(TakeSnapshot()); }
 
 void CDigitizerDlg::SetAxes(const AxesState& axes) {
-  m_dXMin = axes.xMin;
-  m_dXMax = axes.xMax;
-  m_dYMin = axes.yMin;
-  m_dYMax = axes.yMax;
-  m_bLogX = axes.logX;
-  m_bLogY = axes.logY;
-  if (QAction* item = MenuItem(res::ID_GRAPH_LOG_X)) item->setChecked(m_bLogX);
-  if (QAction* item = MenuItem(res::ID_GRAPH_LOG_Y)) item->setChecked(m_bLogY);
+  m_calibration.m_dXMin = axes.xMin;
+  m_calibration.m_dXMax = axes.xMax;
+  m_calibration.m_dYMin = axes.yMin;
+  m_calibration.m_dYMax = axes.yMax;
+  m_calibration.m_bLogX = axes.logX;
+  m_calibration.m_bLogY = axes.logY;
+  if (QAction* item = MenuItem(res::ID_GRAPH_LOG_X)) item->setChecked(m_calibration.m_bLogX);
+  if (QAction* item = MenuItem(res::ID_GRAPH_LOG_Y)) item->setChecked(m_calibration.m_bLogY);
 }
 
 void CDigitizerDlg::ShowCalibrationSteps() {
-  const int step = m_nStep;
-  m_nStep = 1;
-  m_measuring = Measuring::Off;
-  UpdatePrompts();
+  const int step = m_calibration.m_nStep;
+  m_calibration.m_nStep = 1;
+  m_calibration.m_measuring = Measuring::Off;
+  m_calibration.UpdatePrompts();
   if (step >= 2) {
-    m_nStep = 2;
-    UpdatePositionFields(true);
+    m_calibration.m_nStep = 2;
+    m_calibration.UpdatePositionFields(true);
   }
   if (step >= 3) {
-    m_nStep = 3;
-    UpdatePositionFields(true);
+    m_calibration.m_nStep = 3;
+    m_calibration.UpdatePositionFields(true);
   }
-  if (step >= 4) ComputeAxisFrame();
-  m_nStep = step;
-  UpdatePrompts();
+  if (step >= 4) m_calibration.ComputeAxisFrame();
+  m_calibration.m_nStep = step;
+  m_calibration.UpdatePrompts();
   m_dlgGraph.InvalidateGraph();
 }
 
 void CDigitizerDlg::ShowSnapshot(const CalibrationEditState& s) {
-  const bool sameCalibration =
-      s.step == m_nStep && s.origin == m_ptOrigin && s.xMax == m_ptXMax && s.yMax == m_ptYMax;
+  const bool sameCalibration = s.step == m_calibration.m_nStep &&
+                               s.origin == m_calibration.m_ptOrigin &&
+                               s.xMax == m_calibration.m_ptXMax && s.yMax == m_calibration.m_ptYMax;
   SetAxes(s.axes);
   if (sameCalibration) {
     // The axes alone: the read-outs keep their point and follow the values.
     UpdateData(false);
-    if (m_nStep == 4) MeasureCurrentPointAgain();
+    if (m_calibration.m_nStep == 4) m_calibration.MeasureCurrentPointAgain();
     m_dlgGraph.InvalidateGraph();
     return;
   }
-  m_ptOrigin = s.origin;
-  m_ptXMax = s.xMax;
-  m_ptYMax = s.yMax;
-  m_nStep = s.step;
+  m_calibration.m_ptOrigin = s.origin;
+  m_calibration.m_ptXMax = s.xMax;
+  m_calibration.m_ptYMax = s.yMax;
+  m_calibration.m_nStep = s.step;
   ShowCalibrationSteps();
 }
 
 bool CDigitizerDlg::OnEditUndo() {
-  if (CCalibration::IsExchangeRunning()) return false;
+  if (m_calibration.IsExchangeRunning()) return false;
   const std::optional<EditStep> step = m_history.Undo(TakeSnapshot());
   if (!step) return false;
   if (step->bPoints)
-    m_points.Undo();
+    m_session.UndoPoints();
   else
     ShowSnapshot(step->before);
   m_history.Shown(TakeSnapshot());
@@ -90,11 +90,11 @@ bool CDigitizerDlg::OnEditUndo() {
 }
 
 bool CDigitizerDlg::OnEditRedo() {
-  if (CCalibration::IsExchangeRunning()) return false;
+  if (m_calibration.IsExchangeRunning()) return false;
   const std::optional<EditStep> step = m_history.Redo();
   if (!step) return false;
   if (step->bPoints)
-    m_points.Redo();
+    m_session.RedoPoints();
   else
     ShowSnapshot(step->after);
   m_history.Shown(TakeSnapshot());

@@ -78,13 +78,30 @@ bool CExtractDlg::OverlayKey::operator==(const OverlayKey& o) const {
   return true;
 }
 
-CExtractDlg::CExtractDlg(CDigitizerDlg& owner) : CDialog(res::ExtractDialog()), m_owner(owner) {
+CExtractDlg::CExtractDlg(CDigitizerDlg& owner, CSession& session, const CCalibration& calibration,
+                         const IShownPicture& picture)
+    : CDialog(res::ExtractDialog()),
+      m_owner(owner),
+      m_session(session),
+      m_calibration(calibration),
+      m_picture(picture) {
   SetAccessibleDescription(
       "Takes points off the chart by the colour of a curve or of its markers, within the plot "
       "frame, a dragged rectangle or a drawn polygon, and appends them to the current data set.");
+  m_session.AddObserver(*this);
 }
 
-CExtractDlg::~CExtractDlg() { DestroyWindow(); }
+CExtractDlg::~CExtractDlg() {
+  m_session.RemoveObserver(*this);
+  DestroyWindow();
+}
+
+void CExtractDlg::OnSessionChanged(SessionChange change) {
+  // A set chosen, added, renamed or deleted, an undo, a new list: the set is named again.
+  if (change == SessionChange::CurrentSet || change == SessionChange::SetAdded ||
+      change == SessionChange::Points || change == SessionChange::All)
+    ShowDataSet();
+}
 
 bool CExtractDlg::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -236,7 +253,7 @@ bool CExtractDlg::OnInitDialog() {
     if (on && m_pRegion) m_pRegion->setChecked(false);
     if (on) {
       m_drawn.clear();
-      m_drawnPicture = m_owner.GetPictureHandle();
+      m_drawnPicture = m_picture.GetPictureHandle();
       if (m_pStatus)
         m_pStatus->setText(QStringLiteral("Click the polygon's corners in the graph window."));
     } else if (!m_drawn.empty()) {
@@ -253,10 +270,6 @@ bool CExtractDlg::OnInitDialog() {
     window->installEventFilter(events);
     m_pGraphEvents = events;
   }
-  // Every change of the points list (a set added, renamed, deleted, an undo) names the set again;
-  // a choice of the current set calls ShowDataSet itself.
-  QObject::connect(&m_owner.m_points, &QAbstractItemModel::modelReset, window,
-                   [this] { ShowDataSet(); });
   ShowDataSet();
   UpdateControls();
   content->adjustSize();
@@ -279,7 +292,7 @@ void CExtractDlg::SettingsChanged() { m_owner.m_dlgGraph.InvalidateGraph(); }
 
 void CExtractDlg::ShowDataSet() {
   if (!m_pSet) return;
-  const CPointList& list = m_owner.m_points.List();
+  const CPointList& list = m_session.Points();
   m_pSet->setText(QString::fromStdString(list.Sets()[list.CurrentSet()].name));
 }
 
@@ -327,11 +340,11 @@ void CExtractDlg::SetColour(COLORREF colour) {
 }
 
 std::vector<PicturePosition> CExtractDlg::RegionCorners() const {
-  if (!m_region.empty() && m_regionPicture == m_owner.GetPictureHandle()) return m_region;
-  if (m_owner.m_nStep != 4) return {};
-  const PicturePosition o = ClientToPicture(m_owner.m_frame, m_owner.GetOriginPoint());
-  const PicturePosition x = ClientToPicture(m_owner.m_frame, m_owner.GetXMaxPoint());
-  const PicturePosition y = ClientToPicture(m_owner.m_frame, m_owner.GetYMaxPoint());
+  if (!m_region.empty() && m_regionPicture == m_picture.GetPictureHandle()) return m_region;
+  if (m_calibration.m_nStep != 4) return {};
+  const PicturePosition o = ClientToPicture(m_calibration.m_frame, m_calibration.GetOriginPoint());
+  const PicturePosition x = ClientToPicture(m_calibration.m_frame, m_calibration.GetXMaxPoint());
+  const PicturePosition y = ClientToPicture(m_calibration.m_frame, m_calibration.GetYMaxPoint());
   return {o, x, {x.x + y.x - o.x, x.y + y.y - o.y}, y};
 }
 
@@ -341,11 +354,11 @@ void CExtractDlg::ResetRegion() {
 }
 
 bool CExtractDlg::OnGraphMouse(int type, int x, int y) {
-  const PictureFrame frame = m_owner.GetPictureFrame();
+  const PictureFrame frame = m_calibration.GetPictureFrame();
   const bool press = type == QEvent::MouseButtonPress, release = type == QEvent::MouseButtonRelease;
   if (m_pPick && m_pPick->isChecked()) {
     if (!press) return false;
-    const PixelSurface& picture = m_owner.GetPicture();
+    const PixelSurface& picture = m_picture.GetPicture();
     const PicturePosition p = ClientToPicture(frame, x, y);
     if (frame.HasPicture() && p.x >= 0 && p.y >= 0 && p.x < picture.Width() &&
         p.y < picture.Height()) {
@@ -369,7 +382,7 @@ bool CExtractDlg::OnGraphMouse(int type, int x, int y) {
       const PicturePosition a = ClientToPicture(frame, m_dragFrom.x, m_dragFrom.y);
       const PicturePosition b = ClientToPicture(frame, x, y);
       m_region = {a, {b.x, a.y}, b, {a.x, b.y}};
-      m_regionPicture = m_owner.GetPictureHandle();
+      m_regionPicture = m_picture.GetPictureHandle();
     }
     m_pRegion->setChecked(false);
   }
@@ -379,10 +392,10 @@ bool CExtractDlg::OnGraphMouse(int type, int x, int y) {
 
 bool CExtractDlg::OnPolygonMouse(int type, int button, int x, int y) {
   if (!m_pPolygon || !m_pPolygon->isChecked()) return false;
-  const PictureFrame frame = m_owner.GetPictureFrame();
-  if (m_drawnPicture != m_owner.GetPictureHandle()) {
+  const PictureFrame frame = m_calibration.GetPictureFrame();
+  if (m_drawnPicture != m_picture.GetPictureHandle()) {
     m_drawn.clear();
-    m_drawnPicture = m_owner.GetPictureHandle();
+    m_drawnPicture = m_picture.GetPictureHandle();
   }
   if (type == QEvent::MouseMove) {
     // The pointer still moves the graph window's own readouts.
@@ -457,7 +470,7 @@ void CExtractDlg::ClosePolygon() {
 
 void CExtractDlg::DrawOverlay(CDC& dc) {
   if (!IsWindow() || !IsWindowVisible()) return;
-  const PictureFrame frame = m_owner.GetPictureFrame();
+  const PictureFrame frame = m_calibration.GetPictureFrame();
   if (!frame.HasPicture()) return;
   const std::vector<PicturePosition> corners = RegionCorners();
   const std::optional<COLORREF> colour = Colour();
@@ -468,10 +481,10 @@ void CExtractDlg::DrawOverlay(CDC& dc) {
                   static_cast<int>(std::lround(std::clamp(y, -1e6, 1e6))));
   };
   if (m_pOverlay && m_pOverlay->isChecked() && colour && corners.size() >= 3) {
-    OverlayKey key{m_owner.GetPictureHandle(), frame,  *colour, m_pTolerance->value(),
-                   m_pSpace->currentIndex(),   corners};
+    OverlayKey key{m_picture.GetPictureHandle(), frame,  *colour, m_pTolerance->value(),
+                   m_pSpace->currentIndex(),     corners};
     if (!m_bOverlayValid || !(key == m_overlayKey)) {
-      const PixelSurface& picture = m_owner.GetPicture();
+      const PixelSurface& picture = m_picture.GetPicture();
       const ColorMatcher matcher(*colour, key.tolerance,
                                  key.space == 1 ? ColorSpace::Lab : ColorSpace::Rgb);
       m_overlay = MatchOverlay(picture, Region::Polygon(corners, picture.Width(), picture.Height()),
@@ -495,7 +508,7 @@ void CExtractDlg::DrawOverlay(CDC& dc) {
     dc.LineTo(m_dragTo.x, m_dragTo.y);
     dc.LineTo(m_dragFrom.x, m_dragTo.y);
     dc.LineTo(m_dragFrom.x, m_dragFrom.y);
-  } else if (!m_region.empty() && m_regionPicture == m_owner.GetPictureHandle()) {
+  } else if (!m_region.empty() && m_regionPicture == m_picture.GetPictureHandle()) {
     for (std::size_t i = 0; i <= corners.size(); ++i) {
       const CPoint c = Client(corners[i % corners.size()]);
       if (i == 0)
@@ -505,7 +518,7 @@ void CExtractDlg::DrawOverlay(CDC& dc) {
     }
   }
   // The polygon under way: its edges, a box on each corner, and an edge to the pointer.
-  if (!m_drawn.empty() && m_drawnPicture == m_owner.GetPictureHandle()) {
+  if (!m_drawn.empty() && m_drawnPicture == m_picture.GetPictureHandle()) {
     for (std::size_t i = 0; i < m_drawn.size(); ++i) {
       const CPoint c = Client(m_drawn[i]);
       dc.MoveTo(c.x - 2, c.y - 2);
@@ -533,7 +546,7 @@ std::size_t CExtractDlg::Extract() {
   const auto tell = [this](const std::string& text) {
     if (m_pStatus) m_pStatus->setText(QString::fromStdString(text));
   };
-  if (m_owner.m_nStep != 4 || !m_owner.HasGraph()) {
+  if (m_calibration.m_nStep != 4 || !m_picture.HasGraph()) {
     tell("Calibrate the axes first: points are extracted in the measuring step.");
     return 0;
   }
@@ -542,11 +555,11 @@ std::size_t CExtractDlg::Extract() {
     tell("Type the colour as #RRGGBB or as R, G, B.");
     return 0;
   }
-  const PixelSurface& picture = m_owner.GetPicture();
+  const PixelSurface& picture = m_picture.GetPicture();
   const Region region = Region::Polygon(RegionCorners(), picture.Width(), picture.Height());
   const ColorMatcher matcher(*colour, m_pTolerance->value(),
                              m_pSpace->currentIndex() == 1 ? ColorSpace::Lab : ColorSpace::Rgb);
-  const AxisMapping mapping = m_owner.GetAxisMapping();
+  const AxisMapping mapping = m_calibration.GetAxisMapping();
   const AxisStep step{m_pStep->value(), m_pStepUnit->currentIndex() == 1};
   ExtractResult result;
   switch (m_pAlgorithm->currentIndex()) {

@@ -21,19 +21,26 @@
 #include <optional>
 #include <vector>
 
+#include "Calibration.h"
 #include "Dc.h"
 #include "Dialog.h"
 #include "Extract.h"
+#include "GraphDocument.h"
+#include "Session.h"
 
 namespace plotmeter {
 
 class CDigitizerDlg;
 
-class CExtractDlg : public CDialog {
+class CExtractDlg : public CDialog, private ISessionObserver {
  public:
   enum Algorithm { kLine, kAveraging, kMarkers };
 
-  explicit CExtractDlg(CDigitizerDlg& owner);
+  // Searches the picture `picture` shows with `calibration`'s frame and mapping, names the
+  // current data set of `session`'s points (following its changes), and sends the points found
+  // to `owner`; all outlive the window.
+  CExtractDlg(CDigitizerDlg& owner, CSession& session, const CCalibration& calibration,
+              const IShownPicture& picture);
   ~CExtractDlg() override;
 
   bool OnInitDialog() override;
@@ -98,7 +105,12 @@ class CExtractDlg : public CDialog {
   void SettingsChanged();
   void UpdateControls();
 
+  void OnSessionChanged(SessionChange change) override;
+
   CDigitizerDlg& m_owner;
+  CSession& m_session;
+  const CCalibration& m_calibration;
+  const IShownPicture& m_picture;
   QPointer<QLineEdit> m_pColour;
   QPointer<QPushButton> m_pPick, m_pRegion, m_pPolygon, m_pFrame, m_pExtract;
   QPointer<QDoubleSpinBox> m_pTolerance, m_pStep, m_pWindow;

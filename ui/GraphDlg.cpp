@@ -20,9 +20,49 @@ CGraphDlg::CGraphDlg(CWnd* pParent, const IMemoryFigures& memory)
       "click steps back one point.");
 }
 
+CGraphDlg::~CGraphDlg() {
+  if (m_pSession) m_pSession->RemoveObserver(*this);
+}
+
+void CGraphDlg::ShowPoints(CSession& session) {
+  if (m_pSession) m_pSession->RemoveObserver(*this);
+  m_pSession = &session;
+  m_nRows = session.Points().Size();
+  session.AddObserver(*this);
+}
+
+void CGraphDlg::OnSessionChanged(SessionChange change) {
+  const std::size_t before = m_nRows;
+  m_nRows = m_pSession->Points().Size();
+  if (!IsWindow()) return;
+  switch (change) {
+    case SessionChange::PointsAdded:
+      if (m_nRows == before + 1) {
+        // A row taken by a click: its cross at once, beside the frozen point's red one.
+        CDigitizerDlg* owner = Owner();
+        const PictureFrame frame =
+            m_pCalibration ? m_pCalibration->GetPictureFrame() : PictureFrame{};
+        if (!owner || !owner->ArePointsShown() || !frame.HasPicture()) return;
+        double x = 0, y = 0;
+        m_pSession->Points().Row(before).ClientPoint(frame, x, y);
+        DrawPointMarker(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), false);
+      } else {
+        InvalidateGraph();
+      }
+      return;
+    case SessionChange::Points:
+    case SessionChange::Selection:
+    case SessionChange::All:
+      InvalidateGraph();
+      return;
+    default:
+      return;
+  }
+}
+
 CDigitizerDlg* CGraphDlg::Owner() const { return dynamic_cast<CDigitizerDlg*>(GetParent()); }
 
-CCalibration* CGraphDlg::GetOwner() { return Owner(); }
+CCalibration* CGraphDlg::GetOwner() { return m_pCalibration; }
 
 bool CGraphDlg::HasGraphFile() { return m_pPicture && m_pPicture->HasGraph(); }
 
@@ -99,8 +139,7 @@ void CGraphDlg::DrawMarker(int x, int y, int nStyle) {
 void CGraphDlg::DrawPointMarker(int x, int y, bool bSelected, const DataSet* set) {
   DataSet current;
   if (!set) {
-    CDigitizerDlg* owner = Owner();
-    if (owner) current = owner->m_points.List().Sets()[owner->m_points.List().CurrentSet()];
+    if (m_pSession) current = m_pSession->Points().Sets()[m_pSession->Points().CurrentSet()];
     set = &current;
   }
   const std::uint32_t rgb = set->colour;
@@ -152,11 +191,12 @@ void CGraphDlg::DrawPointMarker(int x, int y, bool bSelected, const DataSet* set
 
 void CGraphDlg::DrawPointMarkers() {
   CDigitizerDlg* owner = Owner();
-  if (!owner || !owner->ArePointsShown() || owner->m_points.List().IsEmpty()) return;
-  const PictureFrame frame = owner->GetPictureFrame();
+  if (!owner || !m_pSession || !owner->ArePointsShown() || m_pSession->Points().IsEmpty()) return;
+  const PictureFrame frame = m_pCalibration ? m_pCalibration->GetPictureFrame() : PictureFrame{};
   if (!frame.HasPicture()) return;
-  const std::vector<bool> selected = owner->m_dlgPoints.SelectionMask();
-  const CPointList& list = owner->m_points.List();
+  const CPointList& list = m_pSession->Points();
+  std::vector<bool> selected(list.Size(), false);
+  for (std::size_t i : m_pSession->Selection()) selected[i] = true;
   const std::vector<PointRow>& rows = list.Rows();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     double x = 0, y = 0;
@@ -195,15 +235,16 @@ void CGraphDlg::OnPaint() {
 
 void CGraphDlg::OnLButtonDown(UINT nFlags, CPoint point) {
   CDigitizerDlg* owner = Owner();
+  CCalibration* calibration = m_pCalibration;
   // A click of the calibration is an edit of the session's history.
-  if (owner && owner->m_nStep >= 1 && owner->m_nStep <= 3) {
+  if (owner && calibration && calibration->m_nStep >= 1 && calibration->m_nStep <= 3) {
     const CalibrationEditState before = owner->TakeSnapshot();
     CGraphCore::OnLButtonDown(point.x, point.y);
     owner->RecordCalibrationEdit(before);
     Default();
     return;
   }
-  if (owner && !owner->CCalibration::IsExchangeRunning() && owner->m_nStep == 4 &&
+  if (owner && calibration && !calibration->IsExchangeRunning() && calibration->m_nStep == 4 &&
       owner->ArePointsShown()) {
     // Ctrl adds the point and leaves the measuring as it was; a click that freezes a point adds
     // it too.
@@ -212,9 +253,9 @@ void CGraphDlg::OnLButtonDown(UINT nFlags, CPoint point) {
       Default();
       return;
     }
-    const bool freezes = owner->IsLive();
+    const bool freezes = calibration->IsLive();
     CGraphCore::OnLButtonDown(point.x, point.y);
-    if (freezes && owner->m_nStep == 4 && owner->m_measuring == Measuring::Frozen)
+    if (freezes && calibration->m_nStep == 4 && calibration->m_measuring == Measuring::Frozen)
       owner->AddPoint(point.x, point.y);
     Default();
     return;
@@ -250,10 +291,10 @@ void CGraphDlg::OnMouseMove(UINT, CPoint point) {
 void CGraphDlg::OnSize(UINT, int, int) {
   Default();
   CDigitizerDlg* owner = Owner();
-  const int step = owner ? owner->m_nStep : 0;
+  const int step = m_pCalibration ? m_pCalibration->m_nStep : 0;
   CGraphCore::OnSize();
   // The calibration restarted: its client pixels no longer stand where they stood.
-  if (owner && owner->m_nStep != step) owner->ClearHistory();
+  if (owner && m_pCalibration && m_pCalibration->m_nStep != step) owner->ClearHistory();
   if (owner) owner->SyncSession();  // the client area the calibration is clicked in
 }
 
@@ -282,7 +323,7 @@ void CGraphDlg::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
       return;
     case VK_INSERT: {
       CDigitizerDlg* owner = Owner();
-      if (repeat || !owner || owner->CCalibration::IsExchangeRunning() ||
+      if (repeat || !owner || (m_pCalibration && m_pCalibration->IsExchangeRunning()) ||
           !owner->AddPoint(m_ptKeyPointer.x, m_ptKeyPointer.y))
         return CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
       return;

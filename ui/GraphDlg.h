@@ -1,8 +1,10 @@
 // The graph window: a resizable window owned by the main window that shows the current picture
 // stretched inside a margin, draws the calibration markers, holds the cross cursor over the plot
 // area, and turns clicks, pointer moves and resizes into the calibration's events. It keeps no
-// picture or calibration of its own: it draws the picture the document shows it (ShowPicture),
-// and reaches the calibration through its owner, the main window.
+// picture, calibration or points of its own: it draws the picture the document shows it
+// (ShowPicture) and the session's points (ShowPoints), which it follows as an observer, and
+// drives the calibration it is given (ShowCalibration); its edits and commands go to its owner,
+// the main window.
 //
 // Coordinates are client pixels of this window, y downward, as the pointer events deliver them.
 #pragma once
@@ -21,13 +23,21 @@ namespace plotmeter {
 
 class CDigitizerDlg;
 
-class CGraphDlg : public CDialog, public CGraphCore {
+class CGraphDlg : public CDialog, public CGraphCore, private ISessionObserver {
  public:
   // `memory` has the figures that its screen surface is checked against; it outlives the window.
   explicit CGraphDlg(CWnd* pParent = nullptr, const IMemoryFigures& memory = SystemMemoryFigures());
+  ~CGraphDlg() override;
 
   // The picture to draw from now on; it outlives the window. None until then.
   void ShowPicture(const IShownPicture& picture) { m_pPicture = &picture; }
+  // The points to mark from now on: those of `session`, which outlives the window, its selected
+  // rows thicker. A row added alone is marked at once; other changes of the rows, the sets or
+  // the selection repaint.
+  void ShowPoints(CSession& session);
+  // The calibration its clicks, pointer moves and resizes drive, and whose markers it draws; it
+  // outlives the window. None until then.
+  void ShowCalibration(CCalibration& calibration) { m_pCalibration = &calibration; }
   // Stretches `picture` over the client area less the margin, in black-on-white mode; draws
   // nothing when it holds no pixels or there is no room.
   void DrawGraph(CDC* pDC, const IShownPicture& picture);
@@ -85,8 +95,12 @@ class CGraphDlg : public CDialog, public CGraphCore {
  private:
   CDigitizerDlg* Owner() const;
   void MoveKeyPointer(int dx, int dy);
+  void OnSessionChanged(SessionChange change) override;
 
   const IShownPicture* m_pPicture = nullptr;
+  CSession* m_pSession = nullptr;
+  CCalibration* m_pCalibration = nullptr;
+  std::size_t m_nRows = 0;     // the session's rows when it last told a change
   CPoint m_ptKeyPointer;       // the last pointer position this window received
   bool m_bKeyPointer = false;  // whether it has received one
 };

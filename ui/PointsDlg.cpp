@@ -92,9 +92,26 @@ CPointsDlg::CPointsDlg(CDigitizerDlg& owner, CPointsModel& model)
       "below the data sets (the set new points go to, its name, colour and marker). "
       "Delete removes the selected rows, Ctrl+C copies them, Ctrl+Z undoes the last change and "
       "Ctrl+Shift+Z redoes it.");
+  m_model.Session().AddObserver(*this);
 }
 
-CPointsDlg::~CPointsDlg() { DestroyWindow(); }
+CPointsDlg::~CPointsDlg() {
+  m_model.Session().RemoveObserver(*this);
+  DestroyWindow();
+}
+
+void CPointsDlg::OnSessionChanged(SessionChange change) {
+  if (change != SessionChange::Selection || !m_pTable) return;
+  const std::vector<std::size_t>& rows = m_model.Session().Selection();
+  if (SelectedRows() == rows) return;  // the table's own, told back
+  QItemSelection selection;
+  for (std::size_t r : rows) {
+    const QModelIndex i = m_model.index(static_cast<int>(r), 0);
+    selection.select(i, i);
+  }
+  m_pTable->selectionModel()->select(
+      selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
 
 bool CPointsDlg::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -125,9 +142,9 @@ bool CPointsDlg::OnInitDialog() {
   m_pTable->installEventFilter(keys);
   m_pSetName->installEventFilter(keys);
   window->installEventFilter(keys);
-  // A new selection draws the crosses again.
+  // The selection is the session's, whose observers draw the crosses again.
   QObject::connect(m_pTable->selectionModel(), &QItemSelectionModel::selectionChanged, window,
-                   [this] { m_owner.m_dlgGraph.InvalidateGraph(); });
+                   [this] { m_model.Session().Select(SelectedRows()); });
   // Every change of the list (an undo too) shows the sets again.
   QObject::connect(&m_model, &QAbstractItemModel::modelReset, window, [this] { ShowSets(); });
   ShowSets();
@@ -293,13 +310,6 @@ std::vector<std::size_t> CPointsDlg::SelectedRows() const {
     rows.push_back(static_cast<std::size_t>(i.row()));
   std::sort(rows.begin(), rows.end());
   return rows;
-}
-
-std::vector<bool> CPointsDlg::SelectionMask() const {
-  std::vector<bool> mask(m_model.List().Size(), false);
-  for (std::size_t i : SelectedRows())
-    if (i < mask.size()) mask[i] = true;
-  return mask;
 }
 
 }  // namespace plotmeter

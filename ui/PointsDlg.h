@@ -1,7 +1,8 @@
 // The points window: a tool window owned by the main window with the data sets above the table
 // of the points list (number, picture pixel x and y, X and Y values) and a Copy button. The sets'
 // bar: the current set (new rows go to it), Add and Delete, and the current set's name, colour
-// (a fixed palette) and marker. It is a view: the list and its commands are the main window's. With
+// (a fixed palette) and marker. It is a view: the list is the session's (through CPointsModel), its
+// commands go to the main window, which sends them on to the session. With
 // the table focused, Delete removes the selected rows, Ctrl+C copies them (all rows when none is
 // selected), Ctrl+Z undoes the last change of the list and Ctrl+Shift+Z redoes it. Closing it takes
 // the check mark off Graph > Points.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "Dialog.h"
+#include "SessionObserver.h"
 
 namespace plotmeter {
 
@@ -31,7 +33,7 @@ CRect PlacePointsWindow(const CRect& mainWindow, const CRect& graphClient, const
                         int minHeight, const CRect& workArea,
                         const std::vector<CRect>& others = {});
 
-class CPointsDlg : public CDialog {
+class CPointsDlg : public CDialog, private ISessionObserver {
  public:
   // Shows `model`, which must outlive this object; commands go to `owner`.
   CPointsDlg(CDigitizerDlg& owner, CPointsModel& model);
@@ -49,10 +51,9 @@ class CPointsDlg : public CDialog {
   int MinFrameHeight() const;
   void OnFrameChanged() override;
 
-  // The rows selected in the table, ascending; none while the window does not exist.
+  // The rows selected in the table, ascending; none while the window does not exist. The
+  // selection is the session's: the table tells it each new one, and shows each it is told of.
   std::vector<std::size_t> SelectedRows() const;
-  // Whether row `i` is selected (for its thicker cross).
-  std::vector<bool> SelectionMask() const;
   QTableView* Table() const { return m_pTable; }
   // The sets' bar: the set chooser, Add, Delete, the name, the colour and the marker.
   QComboBox* SetChooser() const { return m_pSets; }
@@ -64,6 +65,7 @@ class CPointsDlg : public CDialog {
 
  private:
   class Keys;
+  void OnSessionChanged(SessionChange change) override;
   void Layout();
   void CreateSetBar(QWidget* window);
   // The bar shows the list's sets and the current one's name, colour and marker.

@@ -114,7 +114,7 @@ bool CDigitizerDlg::CaptureSession(SessionState& state, std::string& reason) con
   src = m_session.State().picture;
   if (src.kind == PictureSource::Kind::File) {
     src.path = Absolute(src.path);
-    if (!GetFileFingerprint()) {
+    if (!m_document.GetFileFingerprint()) {
       PictureSource now;
       if (!FingerprintFile(src.path, now, reason)) return false;
       src.fileBytes = now.fileBytes;
@@ -122,13 +122,13 @@ bool CDigitizerDlg::CaptureSession(SessionState& state, std::string& reason) con
       src.hash = now.hash;
     }
   } else {
-    src.png = PngBytes(GetPastedPicture());
+    src.png = PngBytes(m_document.GetPastedPicture());
   }
 
   s.calibration = CalibrationNow();
   s.axes = AxesNow();
-  s.points = m_points.List().Rows();
-  s.sets = m_points.List().Sets();
+  s.points = m_session.Points().Rows();
+  s.sets = m_session.Points().Sets();
   state = std::move(s);
   return true;
 }
@@ -136,18 +136,19 @@ bool CDigitizerDlg::CaptureSession(SessionState& state, std::string& reason) con
 CalibrationState CDigitizerDlg::CalibrationNow() const {
   const PictureFrame frame = GetPictureFrame();
   CalibrationState cal;
-  cal.step = std::clamp(m_nStep, 1, 4);
+  cal.step = std::clamp(m_calibration.m_nStep, 1, 4);
   cal.clientWidth = frame.clientWidth;
   cal.clientHeight = frame.clientHeight;
   auto at = [&frame](Point p) { return CalibrationPointState{ClientToPicture(frame, p), p}; };
-  if (cal.step >= 2) cal.origin = at(GetOriginPoint());
-  if (cal.step >= 3) cal.xMax = at(GetXMaxPoint());
-  if (cal.step >= 4) cal.yMax = at(GetYMaxPoint());
+  if (cal.step >= 2) cal.origin = at(m_calibration.GetOriginPoint());
+  if (cal.step >= 3) cal.xMax = at(m_calibration.GetXMaxPoint());
+  if (cal.step >= 4) cal.yMax = at(m_calibration.GetYMaxPoint());
   return cal;
 }
 
 AxesState CDigitizerDlg::AxesNow() const {
-  return {m_dXMin, m_dXMax, m_dYMin, m_dYMax, m_bLogX, m_bLogY};
+  return {m_calibration.m_dXMin, m_calibration.m_dXMax, m_calibration.m_dYMin,
+          m_calibration.m_dYMax, m_calibration.m_bLogX, m_calibration.m_bLogY};
 }
 
 void CDigitizerDlg::SyncSession() {
@@ -157,7 +158,7 @@ void CDigitizerDlg::SyncSession() {
 
 void CDigitizerDlg::OnSaveProject(CWnd* pOwner) {
   CWnd* owner = pOwner ? pOwner : this;
-  if (!HasGraph() || GetGraphBitmap() == kNoPicture) {
+  if (!m_document.HasGraph() || m_document.GetGraphBitmap() == kNoPicture) {
     owner->MessageBox(kTextNoGraphLoaded, kCaptionNoGraphLoaded, MB_OK);
     return;
   }
@@ -173,7 +174,7 @@ bool CDigitizerDlg::SaveProjectFile(const std::string& path) {
   SessionState state;
   std::string reason;
   if (!CaptureSession(state, reason)) {
-    MessageBox("Cannot save \"" + path + "\".\nThe picture \"" + GetFileName() +
+    MessageBox("Cannot save \"" + path + "\".\nThe picture \"" + m_document.GetFileName() +
                    "\" cannot be read: " + reason + ".",
                kCaptionSaveProject, MB_OK);
     return false;
@@ -183,8 +184,6 @@ bool CDigitizerDlg::SaveProjectFile(const std::string& path) {
     return false;
   }
   m_strProjectFile = project;
-  m_points.MarkExported({});
-  m_session.Replace(std::move(state), project);
   m_session.MarkSaved(project);
   RememberProject(project, true);
   return true;
@@ -233,10 +232,11 @@ bool CDigitizerDlg::OpenProjectFile(const std::string& path) {
     state.picture.path = Absolute(dlg.GetPathName());
   }
   if (!LoadProjectPicture(state.picture, path)) return false;
-  ShowSession(state);
-  m_points.MarkExported({});  // the project holds them: ending the program loses none
-  m_strProjectFile = project;
+  // Its rows and data sets first, which the project holds (ending the program loses none), then
+  // its axes and calibration on the windows.
   m_session.Replace(std::move(state), project);
+  ShowSession(m_session.State());
+  m_strProjectFile = project;
   SyncSession();  // the points clicked as this graph window shows them
   RememberProject(project, false);
   return true;
@@ -248,21 +248,22 @@ bool CDigitizerDlg::LoadProjectPicture(const PictureSource& picture, const std::
   if (picture.kind == PictureSource::Kind::File) {
     // Taken only when it loads: a file that gives no picture, or a No to the large-picture
     // question, leaves the windows as they were.
-    if (!OpenGraphIfLoaded(picture.path, questions)) {
-      if (IsLoadFailure(GetLastLoadError()))
-        MessageBox(CannotOpenMessage(picture.path, GetLastLoadError()), kCaptionOpenProject, MB_OK);
+    if (!m_document.OpenGraphIfLoaded(picture.path, questions)) {
+      if (IsLoadFailure(m_document.GetLastLoadError()))
+        MessageBox(CannotOpenMessage(picture.path, m_document.GetLastLoadError()),
+                   kCaptionOpenProject, MB_OK);
       return false;
     }
   } else {
     const auto* data = reinterpret_cast<const std::uint8_t*>(picture.png.data());
     CLoadWait wait(QString::fromUtf8(kCaptionOpenProject), GetSafeHwnd());
-    PasteGraph(DecodeProgramPng(data, picture.png.size(), questions, wait));
-    if (IsLoadFailure(GetLastLoadError()))
+    m_document.PasteGraph(DecodeProgramPng(data, picture.png.size(), questions, wait));
+    if (IsLoadFailure(m_document.GetLastLoadError()))
       MessageBox(
           "Cannot open the project \"" + project + "\".\nThe picture it holds does not read.",
           kCaptionOpenProject, MB_OK);
   }
-  if (GetLastLoadError() != PictureError::None) return false;
+  if (m_document.GetLastLoadError() != PictureError::None) return false;
   CNoProgress progress;
   for (const PictureRotation& turn : picture.rotations)
     if (RotatePicture(turn.radians,
@@ -287,12 +288,11 @@ void CDigitizerDlg::ShowSession(const SessionState& state) {
     PictureToClient(frame, p.position, x, y);
     return Point{Round(x), Round(y)};
   };
-  m_points.Restore(state.points, m_bLogX, m_bLogY, state.sets);
   const Point o = client(cal.origin), a = client(cal.xMax), b = client(cal.yMax);
-  if (cal.step >= 2) SetOrigin(o.x, o.y);
-  if (cal.step >= 3) SetXMaxPoint(a.x, a.y);
-  if (cal.step >= 4) SetYMaxPoint(b.x, b.y);
-  m_nStep = cal.step;
+  if (cal.step >= 2) m_calibration.SetOrigin(o.x, o.y);
+  if (cal.step >= 3) m_calibration.SetXMaxPoint(a.x, a.y);
+  if (cal.step >= 4) m_calibration.SetYMaxPoint(b.x, b.y);
+  m_calibration.m_nStep = cal.step;
   ShowCalibrationSteps();
 }
 

@@ -86,8 +86,9 @@ void CRotateDlg::OnRotatePicture() {
 void CRotateDlg::OnRestoreGraph() {
   CDigitizerDlg* pMain = MainWindow();
   if (!pMain || !pMain->ConfirmDiscardPoints(this)) return;
-  CLoadQuestionBoxes questions(*pMain, *this, pMain->GetFileName(), kCaptionRestoreGraph);
-  pMain->RestoreGraph(questions);
+  CLoadQuestionBoxes questions(*pMain, *this, pMain->m_document.GetFileName(),
+                               kCaptionRestoreGraph);
+  pMain->m_document.RestoreGraph(questions);
   pMain->TellLoadFailure(this, kCaptionRestoreGraph);
 }
 

@@ -61,11 +61,11 @@ class FaultInjectionTest : public UiTest {
  protected:
   State Snapshot() {
     State s;
-    s.pixels = Checksum(dlg.GetPicture());
-    s.handle = dlg.GetPictureHandle();
-    s.graphBitmap = dlg.GetGraphBitmap();
-    s.fileName = dlg.GetFileName();
-    s.step = dlg.m_nStep;
+    s.pixels = Checksum(dlg.m_document.GetPicture());
+    s.handle = dlg.m_document.GetPictureHandle();
+    s.graphBitmap = dlg.m_document.GetGraphBitmap();
+    s.fileName = dlg.m_document.GetFileName();
+    s.step = dlg.m_calibration.m_nStep;
     s.readOuts = ReadOuts();
     s.prompts = Prompts();
     for (int id : {res::IDC_XMIN, res::IDC_XMAX, res::IDC_YMIN, res::IDC_YMAX})
@@ -258,7 +258,7 @@ TEST_F(FaultInjectionTest, AFileThatChangesWhileItLoadsIsRefused) {
   for (const auto& c : changes)
     for (const auto& make : files) {
       Open(picture);
-      const PictureHandle shown = dlg.GetPictureHandle();
+      const PictureHandle shown = dlg.m_document.GetPictureHandle();
       const QString file = make();
       SCOPED_TRACE(file.toStdString() + " " + c.name);
       // The first read tells the format, the second is the reader's own.
@@ -271,7 +271,7 @@ TEST_F(FaultInjectionTest, AFileThatChangesWhileItLoadsIsRefused) {
       EXPECT_GE(reads, 2);
       EXPECT_EQ(answers.Messages(),
                 std::vector<std::string>{CannotOpen(file, "Open Graph", "The file is cut short.")});
-      EXPECT_EQ(dlg.GetPictureHandle(), shown);
+      EXPECT_EQ(dlg.m_document.GetPictureHandle(), shown);
       EXPECT_EQ(Pixel(300, 225), kPictureColour);
       dlg.reads.Set(nullptr);
     }

@@ -40,9 +40,9 @@ TEST_F(WindowLimitsTest, TheSmallestWindowsShowAndTakeWhatTheirPlotAreaHolds) {
     const int p = std::min(10, c.side - 1);
     EXPECT_EQ(Pixel(p, p) == kPictureColour, c.plotPixel);
     Click(p, p);
-    EXPECT_EQ(dlg.m_nStep, 2);
+    EXPECT_EQ(dlg.m_calibration.m_nStep, 2);
     Click(p, p, Qt::RightButton);
-    EXPECT_EQ(dlg.m_nStep, 1);
+    EXPECT_EQ(dlg.m_calibration.m_nStep, 1);
   }
   ResizeGraph(600, 450);
   EXPECT_EQ(Pixel(300, 225), kPictureColour);
@@ -106,7 +106,7 @@ TEST_F(WindowLimitsTest, DegenerateCalibrationsAndInfiniteAxisValuesReadOutWellF
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     for (const QPoint& p : {c.origin, c.xMax, c.yMax}) Click(p.x(), p.y());
-    ASSERT_EQ(dlg.m_nStep, 4);
+    ASSERT_EQ(dlg.m_calibration.m_nStep, 4);
     Edit(res::IDC_XMAX)->setText(QString::fromLatin1(c.xMaxText));
     // A new position every time: the toolkit delivers no move to where the pointer already is.
     ++i;
@@ -114,7 +114,7 @@ TEST_F(WindowLimitsTest, DegenerateCalibrationsAndInfiniteAxisValuesReadOutWellF
     for (int id : {res::IDC_X_VALUE, res::IDC_Y_VALUE})
       EXPECT_TRUE(std::regex_match(Text(id), value)) << Text(id);
     for (int back = 0; back < 3; ++back) Click(50, 50, Qt::RightButton);
-    ASSERT_EQ(dlg.m_nStep, 1);
+    ASSERT_EQ(dlg.m_calibration.m_nStep, 1);
   }
 }
 
@@ -142,12 +142,12 @@ TEST_F(WindowLimitsTest, APictureJustLargerThanTheMemoryAvailableIsRefusedAndOne
   EXPECT_EQ(refused[1].text.toStdString(),
             "Cannot open \"" + QDir::toNativeSeparators(above).toStdString() +
                 "\".\nThe picture is too large for the memory available.");
-  EXPECT_EQ(dlg.GetPicture().Width(), 300) << "the current picture is kept";
+  EXPECT_EQ(dlg.m_document.GetPicture().Width(), 300) << "the current picture is kept";
   EXPECT_EQ(Pixel(300, 225), kPictureColour);
 
   Open(rleFile("below.bmp", 4096, 4096));
-  EXPECT_EQ(dlg.GetPicture().Width(), 4096);
-  EXPECT_EQ(dlg.GetPicture().Height(), 4096);
+  EXPECT_EQ(dlg.m_document.GetPicture().Width(), 4096);
+  EXPECT_EQ(dlg.m_document.GetPicture().Height(), 4096);
   EXPECT_EQ(Pixel(300, 225), kOtherColour);
 }
 

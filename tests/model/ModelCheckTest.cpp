@@ -287,7 +287,7 @@ class Session {
         if (e.kind == Kind::Rotate) {
           model->Rotate(e.text, e.b);
         } else {
-          const File* f = FileOf(dlg.GetFileName());
+          const File* f = FileOf(dlg.m_document.GetFileName());
           model->Restore(f ? f->w : 0, f ? f->h : 0, f ? f->failure : "");
         }
         break;
@@ -346,7 +346,7 @@ class Session {
         diff << "  " << what << ": windows " << real << ", model " << want << "\n";
     };
     const Model& m = *model;
-    check("step", dlg.m_nStep, m.step);
+    check("step", dlg.m_calibration.m_nStep, m.step);
     check("line 1", Text(res::IDC_MESSAGE1), m.line1);
     check("line 2", Text(res::IDC_MESSAGE2), m.line2);
     const int ids[10] = {res::IDC_ORIGIN_X,  res::IDC_ORIGIN_Y,  res::IDC_XMAX_X,
@@ -356,7 +356,8 @@ class Session {
     for (int i = 0; i < 10; ++i)
       check("read-out", Text(ids[i]) + " #" + std::to_string(i),
             m.readOuts[i] + " #" + std::to_string(i));
-    const double values[4] = {dlg.m_dXMin, dlg.m_dXMax, dlg.m_dYMin, dlg.m_dYMax};
+    const double values[4] = {dlg.m_calibration.m_dXMin, dlg.m_calibration.m_dXMax,
+                              dlg.m_calibration.m_dYMin, dlg.m_calibration.m_dYMax};
     for (int i = 0; i < 4; ++i) {
       check("edit", Latin(Edit(i)->text()) + " #" + std::to_string(i),
             m.edits[i] + " #" + std::to_string(i));
@@ -370,12 +371,12 @@ class Session {
       if (main->focusWidget() == Edit(i)) focus = i;
     check("focus", focus, m.focus);
     check("resize notice due", dlg.m_dlgGraph.m_bResized, m.resized);
-    check("file", dlg.GetFileName(), m.file);
-    check("handle", dlg.GetGraphBitmap() != kNoPicture, m.hasHandle);
-    check(
-        "picture",
-        std::to_string(dlg.GetPicture().Width()) + "x" + std::to_string(dlg.GetPicture().Height()),
-        std::to_string(m.picW) + "x" + std::to_string(m.picH));
+    check("file", dlg.m_document.GetFileName(), m.file);
+    check("handle", dlg.m_document.GetGraphBitmap() != kNoPicture, m.hasHandle);
+    check("picture",
+          std::to_string(dlg.m_document.GetPicture().Width()) + "x" +
+              std::to_string(dlg.m_document.GetPicture().Height()),
+          std::to_string(m.picW) + "x" + std::to_string(m.picH));
     check("windows visible", main->isVisible() && graph->isVisible(), true);
     const QWidget* active = QApplication::activeWindow();
     const std::string activeName = active == main    ? "main"

@@ -105,7 +105,7 @@ class RotateDialogTest : public ::testing::Test {
   void Open(const QString& file) {
     test::ModalAnswerer answers({file});
     main->OnOpenGraph();
-    ASSERT_EQ(answers.Count(), main->GetLastLoadError() == PictureError::None ? 1u : 2u);
+    ASSERT_EQ(answers.Count(), main->m_document.GetLastLoadError() == PictureError::None ? 1u : 2u);
   }
 
   // Runs Graph > Rotate; `body` acts on the open dialog, which is then cancelled if still open.
@@ -149,7 +149,8 @@ class RotateDialogTest : public ::testing::Test {
   }
   // The picture from the last load, rotation or restore, or null.
   const PixelSurface* Current() const {
-    return main->GetGraphBitmap() != kNoPicture ? &main->GetPicture() : nullptr;
+    return main->m_document.GetGraphBitmap() != kNoPicture ? &main->m_document.GetPicture()
+                                                           : nullptr;
   }
   PixelSurface FilePixels() const { return LoadPictureFile(path.toStdString()).pixels; }
   // Sets the origin with a click in the graph window: step 1 becomes 2.
@@ -174,8 +175,8 @@ TEST_F(RotateDialogTest, TheFirstOpeningShowsZeroClockwiseAndRotatesToAnExactCop
   Open(path);
   const PixelSurface file = FilePixels();
   ClickGraph();
-  ASSERT_EQ(main->m_nStep, 2);
-  PictureHandle before = main->GetGraphBitmap();
+  ASSERT_EQ(main->m_calibration.m_nStep, 2);
+  PictureHandle before = main->m_document.GetGraphBitmap();
   ASSERT_TRUE(RunDialog([&](CRotateDlg& dlg) {
     QWidget* w = dlg.GetSafeHwnd();
     EXPECT_EQ(w->windowTitle(), "Rotate Graph");
@@ -209,18 +210,18 @@ TEST_F(RotateDialogTest, TheFirstOpeningShowsZeroClockwiseAndRotatesToAnExactCop
     Click(res::IDC_ROTATE);
     EXPECT_TRUE(w->isVisible()) << "the dialog stays open";
   }));
-  EXPECT_NE(main->GetGraphBitmap(), before);
-  EXPECT_EQ(main->GetPictureHandle(), main->GetGraphBitmap());
+  EXPECT_NE(main->m_document.GetGraphBitmap(), before);
+  EXPECT_EQ(main->m_document.GetPictureHandle(), main->m_document.GetGraphBitmap());
   EXPECT_TRUE(SamePixels(Current(), file));
-  EXPECT_EQ(main->GetPictureBitsPerPixel(), 32) << "the display's format";
-  EXPECT_EQ(main->m_nStep, 1) << "the calibration restarts";
+  EXPECT_EQ(main->m_document.GetPictureBitsPerPixel(), 32) << "the display's format";
+  EXPECT_EQ(main->m_calibration.m_nStep, 1) << "the calibration restarts";
 }
 
 TEST_F(RotateDialogTest, AnAngleOutOfRangeIsRefusedAndResetToZero) {
   Open(path);
   for (const char* text : {"360.5", "-1", "1e999", "nan", "-inf"}) {
     SCOPED_TRACE(text);
-    PictureHandle before = main->GetGraphBitmap();
+    PictureHandle before = main->m_document.GetGraphBitmap();
     ClickGraph();
     test::ModalAnswerer answers;
     ASSERT_TRUE(RunDialog([&](CRotateDlg& dlg) {
@@ -233,9 +234,9 @@ TEST_F(RotateDialogTest, AnAngleOutOfRangeIsRefusedAndResetToZero) {
         QString::fromUtf8("Degrees out of range|Please enter an angle between 0") + QChar(0x00B0) +
         " and 360" + QChar(0x00B0);
     EXPECT_EQ(answers.Messages(), std::vector<std::string>{degrees.toStdString()});
-    EXPECT_EQ(main->GetGraphBitmap(), before);
-    EXPECT_EQ(main->m_nStep, 2) << "nothing was installed";
-    main->Restart();
+    EXPECT_EQ(main->m_document.GetGraphBitmap(), before);
+    EXPECT_EQ(main->m_calibration.m_nStep, 2) << "nothing was installed";
+    main->m_calibration.Restart();
   }
 }
 
@@ -243,7 +244,7 @@ TEST_F(RotateDialogTest, TextThatIsNotANumberIsRefusedBeforeTheDirectionIsRead) 
   Open(path);
   for (const char* text : {"", "abc", "-0", ".0", "12abc"}) {
     SCOPED_TRACE(text);
-    PictureHandle before = main->GetGraphBitmap();
+    PictureHandle before = main->m_document.GetGraphBitmap();
     test::ModalAnswerer answers;
     ASSERT_TRUE(RunDialog([&](CRotateDlg& dlg) {
       RotateBy(text, 1);
@@ -257,7 +258,7 @@ TEST_F(RotateDialogTest, TextThatIsNotANumberIsRefusedBeforeTheDirectionIsRead) 
     }));
     const std::string notice = test::ExecutableBaseName().toStdString() + "|Please enter a number.";
     EXPECT_EQ(answers.Messages(), (std::vector<std::string>{notice, notice}));
-    EXPECT_EQ(main->GetGraphBitmap(), before);
+    EXPECT_EQ(main->m_document.GetGraphBitmap(), before);
   }
 }
 
@@ -318,7 +319,7 @@ TEST_F(RotateDialogTest, RotationsCompoundAndRestoreGraphBringsBackTheFile) {
     EXPECT_EQ(dlg.m_dAngle, 30.0);
   }));
   EXPECT_TRUE(SamePixels(Current(), file));
-  EXPECT_EQ(main->m_nStep, 1);
+  EXPECT_EQ(main->m_calibration.m_nStep, 1);
 }
 
 TEST_F(RotateDialogTest, ARestoreOfALargePictureAsksFirstAndANoKeepsEverything) {
@@ -332,11 +333,11 @@ TEST_F(RotateDialogTest, ARestoreOfALargePictureAsksFirstAndANoKeepsEverything) 
     ClickGraph();
     Click(res::IDC_RESTORE_GRAPH);
     EXPECT_TRUE(SamePixels(Current(), turned)) << "No: the rotated picture stays";
-    EXPECT_EQ(main->m_nStep, 2) << "and so does the calibration";
+    EXPECT_EQ(main->m_calibration.m_nStep, 2) << "and so does the calibration";
     answers.answerNo = false;
     Click(res::IDC_RESTORE_GRAPH);
     EXPECT_TRUE(SamePixels(Current(), FilePixels())) << "Yes: the file's picture";
-    EXPECT_EQ(main->m_nStep, 1);
+    EXPECT_EQ(main->m_calibration.m_nStep, 1);
   }));
   const std::string question = "Restore Graph|\"" + path.toStdString() +
                                "\" holds a 9 x 6 picture, which takes 216 bytes of memory. "
@@ -352,7 +353,7 @@ TEST_F(RotateDialogTest, RestoreGraphBringsBackThePictureAsPasted) {
   QApplication::clipboard()->setImage(image);
   main->OnPasteGraph();
   QApplication::clipboard()->clear();  // the restore reads the kept pixels, not the clipboard
-  PixelSurface pasted = Copy(main->GetPicture());
+  PixelSurface pasted = Copy(main->m_document.GetPicture());
   ASSERT_EQ(pasted.GetPixel(2, 1), MakeColor(80, 90, 200));
   ASSERT_TRUE(RunDialog([&](CRotateDlg&) {
     RotateBy("30", 1);
@@ -360,13 +361,13 @@ TEST_F(RotateDialogTest, RestoreGraphBringsBackThePictureAsPasted) {
     Click(res::IDC_RESTORE_GRAPH);
   }));
   EXPECT_TRUE(SamePixels(Current(), pasted));
-  EXPECT_EQ(main->GetFileName(), "");
-  EXPECT_EQ(main->m_nStep, 1);
+  EXPECT_EQ(main->m_document.GetFileName(), "");
+  EXPECT_EQ(main->m_calibration.m_nStep, 1);
 }
 
 TEST_F(RotateDialogTest, EnterInTheAngleBoxPressesExitAndEscapeKeepsTheLastValues) {
   Open(path);
-  PictureHandle before = main->GetGraphBitmap();
+  PictureHandle before = main->m_document.GetGraphBitmap();
   ASSERT_TRUE(RunDialog([&](CRotateDlg&) {
     Angle()->setFocus();
     Angle()->setText("45");
@@ -377,7 +378,7 @@ TEST_F(RotateDialogTest, EnterInTheAngleBoxPressesExitAndEscapeKeepsTheLastValue
   }));
   EXPECT_EQ(main->m_dlgRotate.m_dAngle, 45.0);
   EXPECT_EQ(main->m_dlgRotate.m_nDirection, 1);
-  EXPECT_EQ(main->GetGraphBitmap(), before) << "Enter does not rotate";
+  EXPECT_EQ(main->m_document.GetGraphBitmap(), before) << "Enter does not rotate";
 
   ASSERT_TRUE(RunDialog([&](CRotateDlg&) {
     EXPECT_EQ(Angle()->text(), "45");
@@ -477,8 +478,8 @@ TEST_F(RotateDialogTest, TheProgressBarTakesEveryRowInOrderAndMovesOnScreen) {
   for (std::size_t i = 0; i < tall.PixelCount(); ++i)
     tall.Data()[i] = static_cast<COLORREF>(i * 2654435761u) & 0xFFFFFF;
   const PixelSurface expected = CoreRotation(tall, 10 * 0.017453292519943295);
-  main->OpenGraph(path.toStdString());
-  main->InstallGraphBitmap(Copy(tall), 32);
+  main->m_document.OpenGraph(path.toStdString());
+  main->m_document.InstallGraphBitmap(Copy(tall), 32);
   const int rows = expected.Height();
 
   ASSERT_TRUE(RunDialog([&](CRotateDlg& dlg) {
@@ -486,11 +487,11 @@ TEST_F(RotateDialogTest, TheProgressBarTakesEveryRowInOrderAndMovesOnScreen) {
     recorder.slow = true;
     auto* bar = qobject_cast<QProgressBar*>(dlg.m_ctlProgress.GetSafeHwnd());
     PaintWatch watch(bar);
-    EXPECT_EQ(
-        main->RotateGraph(10 * 0.017453292519943295, RotateDirection::Anticlockwise, recorder),
-        RotateStatus::Ok);
+    EXPECT_EQ(main->m_document.RotateGraph(10 * 0.017453292519943295,
+                                           RotateDirection::Anticlockwise, recorder),
+              RotateStatus::Ok);
     EXPECT_TRUE(SamePixels(Current(), expected));
-    main->InstallGraphBitmap(Copy(tall), 32);
+    main->m_document.InstallGraphBitmap(Copy(tall), 32);
     const std::vector<std::string> want = {"range 0 " + std::to_string(rows), "show",
                                            "positions " + std::to_string(rows), "hide"};
     EXPECT_EQ(recorder.calls, want);
@@ -528,9 +529,9 @@ TEST_F(RotateDialogTest, TheProgressBarTakesEveryRowInOrderAndMovesOnScreen) {
 TEST_F(RotateDialogTest, WithoutAPictureRotateSaysSoAndChangesNothing) {
   // A file that does not load leaves a file name and no picture.
   Open(dir.filePath("missing.bmp"));
-  ASSERT_EQ(main->GetGraphBitmap(), kNoPicture);
+  ASSERT_EQ(main->m_document.GetGraphBitmap(), kNoPicture);
   ClickGraph();
-  const int step = main->m_nStep;
+  const int step = main->m_calibration.m_nStep;
   {
     test::ModalAnswerer answers;
     ASSERT_TRUE(RunDialog([&](CRotateDlg& dlg) {
@@ -538,7 +539,7 @@ TEST_F(RotateDialogTest, WithoutAPictureRotateSaysSoAndChangesNothing) {
       EXPECT_FALSE(dlg.m_ctlProgress.IsWindowVisible());
     }));
     EXPECT_EQ(answers.Messages(), std::vector<std::string>{"No Graph|No Graph loaded!"});
-    EXPECT_EQ(main->m_nStep, step);
+    EXPECT_EQ(main->m_calibration.m_nStep, step);
   }
 }
 
@@ -550,12 +551,12 @@ TEST_F(RotateDialogTest, ARestoreWhoseFileHasGoneSaysSoAndKeepsThePictureAndTheC
   ASSERT_TRUE(RunDialog([&](CRotateDlg&) {
     RotateBy("90", 0);
     ClickGraph();
-    const PictureHandle rotated = main->GetGraphBitmap();
+    const PictureHandle rotated = main->m_document.GetGraphBitmap();
     Click(res::IDC_RESTORE_GRAPH);
-    EXPECT_EQ(main->GetGraphBitmap(), rotated);
+    EXPECT_EQ(main->m_document.GetGraphBitmap(), rotated);
     EXPECT_TRUE(SamePixels(Current(), turned)) << "the rotated picture stays";
-    EXPECT_EQ(main->m_nStep, 2) << "and so does the calibration";
-    EXPECT_EQ(main->m_strOriginX, "40");
+    EXPECT_EQ(main->m_calibration.m_nStep, 2) << "and so does the calibration";
+    EXPECT_EQ(main->m_calibration.m_strOriginX, "40");
     RotateBy("90", 1);
   }));
   EXPECT_EQ(answers.Messages(),
@@ -571,11 +572,11 @@ TEST_F(RotateDialogTest, ARotatedPictureTooLargeForMemoryKeepsThePictureAndTheCa
   PixelSurface line = PixelSurface::Allocate(PixelSurface::kMaxSide, 1);
   ASSERT_FALSE(line.IsNull());
   std::fill(line.Data(), line.Data() + line.PixelCount(), 0x123456);
-  main->OpenGraph(path.toStdString());
-  main->InstallGraphBitmap(std::move(line), 32);
-  PictureHandle before = main->GetGraphBitmap();
+  main->m_document.OpenGraph(path.toStdString());
+  main->m_document.InstallGraphBitmap(std::move(line), 32);
+  PictureHandle before = main->m_document.GetGraphBitmap();
   ClickGraph();
-  ASSERT_EQ(main->m_nStep, 2);
+  ASSERT_EQ(main->m_calibration.m_nStep, 2);
   test::ModalAnswerer answers;
   ASSERT_TRUE(RunDialog([&](CRotateDlg& dlg) {
     RotateBy("45", 0);
@@ -584,9 +585,9 @@ TEST_F(RotateDialogTest, ARotatedPictureTooLargeForMemoryKeepsThePictureAndTheCa
   EXPECT_EQ(answers.Messages(),
             std::vector<std::string>{
                 "Rotate Graph|The rotated picture is too large for the available memory."});
-  EXPECT_EQ(main->GetGraphBitmap(), before);
-  EXPECT_EQ(main->GetPictureHandle(), before);
-  EXPECT_EQ(main->m_nStep, 2);
+  EXPECT_EQ(main->m_document.GetGraphBitmap(), before);
+  EXPECT_EQ(main->m_document.GetPictureHandle(), before);
+  EXPECT_EQ(main->m_calibration.m_nStep, 2);
 }
 
 TEST_F(RotateDialogTest, TheMainWindowIsHeldBackWhileTheGraphWindowStaysUsable) {
@@ -597,7 +598,7 @@ TEST_F(RotateDialogTest, TheMainWindowIsHeldBackWhileTheGraphWindowStaysUsable) 
   ASSERT_TRUE(RunDialog([&](CRotateDlg& dlg) {
     for (CWnd* window : {static_cast<CWnd*>(main.get()), static_cast<CWnd*>(&main->m_dlgGraph)})
       EXPECT_FALSE(test::SendFileDrop(window->GetSafeHwnd(), {other})) << "drops open nothing";
-    EXPECT_EQ(main->GetFileName(), path.toStdString());
+    EXPECT_EQ(main->m_document.GetFileName(), path.toStdString());
     QWidget* open = main->GetDlgItem(res::IDC_OPEN_GRAPH)->GetSafeHwnd();
     QTest::mouseClick(open, Qt::LeftButton, {}, open->rect().center());
     QTest::keyClick(main->GetSafeHwnd(), Qt::Key_Return);
@@ -605,7 +606,7 @@ TEST_F(RotateDialogTest, TheMainWindowIsHeldBackWhileTheGraphWindowStaysUsable) 
     EXPECT_EQ(answers.Count(), 0u) << "the Open dialog did not open";
     EXPECT_TRUE(dlg.IsWindow());
     ClickGraph();
-    EXPECT_EQ(main->m_nStep, 2) << "the graph window took the click";
+    EXPECT_EQ(main->m_calibration.m_nStep, 2) << "the graph window took the click";
   }));
   // Released again afterwards.
   QWidget* exit = main->GetDlgItem(res::IDC_EXIT)->GetSafeHwnd();
@@ -686,19 +687,20 @@ TEST(RotateDialogInTheProgram, RotatesUnderTheModalMainWindow) {
   QTimer::singleShot(0, [&] {
     auto* main = dynamic_cast<CDigitizerDlg*>(AfxGetMainWnd());
     ASSERT_NE(main, nullptr);
-    main->OpenGraph(path.toStdString());
+    main->m_document.OpenGraph(path.toStdString());
     main->m_dlgRotate.m_dAngle = 90;
-    main->RestoreGraph();
-    const PixelSurface expected = CoreRotation(main->GetPicture(), -(90 * 0.017453292519943295));
+    main->m_document.RestoreGraph();
+    const PixelSurface expected =
+        CoreRotation(main->m_document.GetPicture(), -(90 * 0.017453292519943295));
     QTimer::singleShot(0, [&, main] {
       CRotateDlg& dlg = main->m_dlgRotate;
       ASSERT_TRUE(dlg.IsWindow());
       EXPECT_TRUE(QTest::qWaitForWindowExposed(dlg.GetSafeHwnd(), test::kWindowSystemWait));
       QWidget* rotate = dlg.GetDlgItem(res::IDC_ROTATE)->GetSafeHwnd();
       QTest::mouseClick(rotate, Qt::LeftButton, {}, rotate->rect().center());
-      rotated = SamePixels(&main->GetPicture(), expected);
+      rotated = SamePixels(&main->m_document.GetPicture(), expected);
       QTest::mouseClick(main->m_dlgGraph.GetSafeHwnd(), Qt::LeftButton, {}, QPoint(40, 40));
-      EXPECT_EQ(main->m_nStep, 2) << "the graph window took the click";
+      EXPECT_EQ(main->m_calibration.m_nStep, 2) << "the graph window took the click";
       QWidget* exit = dlg.GetDlgItem(IDOK)->GetSafeHwnd();
       QTest::mouseClick(exit, Qt::LeftButton, {}, exit->rect().center());
       EXPECT_FALSE(dlg.IsWindowVisible()) << "Exit ends the dialog";
@@ -728,7 +730,7 @@ TEST(RotateDialogInTheProgram, EveryNoticeReturnsToTheDialog) {
   QTimer::singleShot(0, [&] {
     auto* main = dynamic_cast<CDigitizerDlg*>(AfxGetMainWnd());
     ASSERT_NE(main, nullptr);
-    main->OpenGraph(path.toStdString());
+    main->m_document.OpenGraph(path.toStdString());
     QTimer::singleShot(0, [&, main] {
       CRotateDlg& dlg = main->m_dlgRotate;
       ASSERT_TRUE(dlg.IsWindow());
@@ -748,7 +750,7 @@ TEST(RotateDialogInTheProgram, EveryNoticeReturnsToTheDialog) {
       EXPECT_TRUE(test::WaitUntilActive(dlg.GetSafeHwnd()));
       angle->setText("90");
       click(res::IDC_ROTATE);
-      EXPECT_EQ(main->GetPicture().Width(), 6) << "the kept picture turns";
+      EXPECT_EQ(main->m_document.GetPicture().Width(), 6) << "the kept picture turns";
       click(IDOK);
       ran = !dlg.IsWindowVisible();
       main->EndDialog(IDOK);

@@ -61,7 +61,7 @@ TEST_F(AboutTest, FromTheHelpMenuAndTheSystemCommandChangingNothing) {
   ExpectAboutBox(main, [&] { about->trigger(); });
   for (UINT id = 0x0010; id <= 0x001F; ++id) ExpectAboutBox(main, [&] { dlg.OnSysCommand(id, 0); });
   EXPECT_EQ(ReadOuts(), before);
-  EXPECT_EQ(dlg.m_nStep, 4);
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 4);
   EXPECT_TRUE(main->isVisible());
   dlg.OnSysCommand(0x0020, 0);  // not the About item: the default course, which does nothing here
   EXPECT_TRUE(main->isVisible());
@@ -81,7 +81,7 @@ TEST(Startup, InitInstanceRunsTheMainWindowUntilItClosesEveryWay) {
       QWidget* w = dlg->GetSafeHwnd();
       ASSERT_NE(w, nullptr);
       sawWindows = w->isVisible() && dlg->m_dlgGraph.IsWindowVisible() &&
-                   dlg->GetFileName().empty() && QApplication::activeModalWidget() == w;
+                   dlg->m_document.GetFileName().empty() && QApplication::activeModalWidget() == w;
       if (way == 0)
         qobject_cast<QPushButton*>(dlg->GetDlgItem(res::IDC_EXIT)->GetSafeHwnd())->click();
       if (way == 1) QTest::keyClick(w, Qt::Key_Escape);
@@ -139,9 +139,9 @@ TEST(Startup, UnderTheModalMainWindowBothWindowsTakeDroppedFiles) {
     auto* dlg = dynamic_cast<CDigitizerDlg*>(AfxGetMainWnd());
     ASSERT_NE(dlg, nullptr);
     EXPECT_TRUE(SendFileDrop(dlg->GetSafeHwnd(), {a}));
-    opened.push_back(dlg->GetFileName());
+    opened.push_back(dlg->m_document.GetFileName());
     EXPECT_TRUE(SendFileDrop(dlg->m_dlgGraph.GetSafeHwnd(), {b}));
-    opened.push_back(dlg->GetFileName());
+    opened.push_back(dlg->m_document.GetFileName());
     dlg->EndDialog(IDOK);
   });
   EXPECT_FALSE(app.InitInstance());
@@ -162,16 +162,17 @@ TEST(Startup, TheStartFileOpensOnceTheWindowShowsAsOpenGraphOpensIt) {
     ModalAnswerer answers;
     bool shownFirst = false, loaded = false;
     QTimer::singleShot(0, [&] {
-      shownFirst = dlg.GetSafeHwnd()->isVisible() && dlg.GetFileName().empty();
-      loaded = QTest::qWaitFor([&] { return dlg.HasGraph() || !answers.Messages().empty(); },
-                               test::kWindowSystemWait);
+      shownFirst = dlg.GetSafeHwnd()->isVisible() && dlg.m_document.GetFileName().empty();
+      loaded =
+          QTest::qWaitFor([&] { return dlg.m_document.HasGraph() || !answers.Messages().empty(); },
+                          test::kWindowSystemWait);
       dlg.EndDialog(IDOK);
     });
     dlg.DoModal();
     app.m_pMainWnd = nullptr;
     EXPECT_TRUE(shownFirst) << "the window shows before the file opens";
     EXPECT_TRUE(loaded);
-    EXPECT_EQ(dlg.GetFileName(), path.toStdString());
+    EXPECT_EQ(dlg.m_document.GetFileName(), path.toStdString());
     if (path == chart) {
       EXPECT_TRUE(answers.Messages().empty());
     } else {

@@ -28,9 +28,9 @@ class ExtractWindowTest : public UiTest {
   // 100) and calibrates it by clicks on its corners.
   void OpenAndCalibrate() {
     Open(QStringLiteral(PLOTMETER_EXTRACTION_CHARTS "/line.png"));
-    ASSERT_EQ(dlg.GetPicture().Width(), 640);
+    ASSERT_EQ(dlg.m_document.GetPicture().Width(), 640);
     for (QPoint p : {Client(60, 440), Client(620, 440), Client(60, 20)}) Click(p.x(), p.y());
-    ASSERT_EQ(dlg.m_nStep, 4);
+    ASSERT_EQ(dlg.m_calibration.m_nStep, 4);
     TypeAxis(res::IDC_XMAX, "10");
   }
   void OpenExtract() {
@@ -52,7 +52,7 @@ TEST_F(ExtractWindowTest, ALineChartIntoThePointsListAndBackWithOneUndo) {
   EXPECT_TRUE(List().IsEmpty());
   EXPECT_TRUE(ex.StatusLabel()->text().startsWith(QStringLiteral("Calibrate")));
   for (QPoint p : {Client(60, 440), Client(620, 440), Client(60, 20)}) Click(p.x(), p.y());
-  ASSERT_EQ(dlg.m_nStep, 4);
+  ASSERT_EQ(dlg.m_calibration.m_nStep, 4);
   TypeAxis(res::IDC_XMAX, "10");
 
   // The colour picked off the curve where it crosses x = 3 (between two markers of the grid),
@@ -64,7 +64,7 @@ TEST_F(ExtractWindowTest, ALineChartIntoThePointsListAndBackWithOneUndo) {
   const QPoint onCurve = Client(px, py);
   Click(onCurve.x(), onCurve.y());
   EXPECT_FALSE(ex.PickButton()->isChecked());
-  EXPECT_EQ(dlg.m_measuring, Measuring::Live) << "the pick reached the calibration";
+  EXPECT_EQ(dlg.m_calibration.m_measuring, Measuring::Live) << "the pick reached the calibration";
   ASSERT_TRUE(ex.Colour());
   EXPECT_LT(ColorDistance(*ex.Colour(), MakeColor(0x1F, 0x77, 0xB4), ColorSpace::Rgb), 40)
       << ex.ColourEdit()->text().toStdString();
@@ -83,9 +83,10 @@ TEST_F(ExtractWindowTest, ALineChartIntoThePointsListAndBackWithOneUndo) {
   EXPECT_EQ(dlg.m_dlgPoints.Table()->model()->rowCount(), static_cast<int>(List().Size()));
   // The rows are the core's points for the same picture, frame and settings ...
   const Region frame = Region::Polygon(ex.RegionCorners(), 640, 480);
-  const ExtractResult expected = ExtractLine(
-      dlg.GetPicture(), frame, ColorMatcher(MakeColor(0x1F, 0x77, 0xB4), 110, ColorSpace::Rgb),
-      dlg.GetAxisMapping(), LineOptions{}, {}, ThreadPool::Shared());
+  const ExtractResult expected =
+      ExtractLine(dlg.m_document.GetPicture(), frame,
+                  ColorMatcher(MakeColor(0x1F, 0x77, 0xB4), 110, ColorSpace::Rgb),
+                  dlg.m_calibration.GetAxisMapping(), LineOptions{}, {}, ThreadPool::Shared());
   ASSERT_EQ(List().Size(), expected.points.size());
   std::vector<double> errors;
   for (std::size_t i = 0; i < List().Size(); ++i) {
@@ -120,8 +121,8 @@ TEST_F(ExtractWindowTest, ADraggedRegionLimitsTheSearch) {
   MovePointer(graph, (from + to) / 2);
   QTest::mouseRelease(graph, Qt::LeftButton, {}, to);
   EXPECT_FALSE(ex.RegionButton()->isChecked());
-  EXPECT_EQ(dlg.m_nStep, 4);
-  EXPECT_EQ(dlg.m_measuring, Measuring::Live) << "the drag reached the calibration";
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 4);
+  EXPECT_EQ(dlg.m_calibration.m_measuring, Measuring::Live) << "the drag reached the calibration";
   ASSERT_EQ(ex.RegionCorners().size(), 4u);
   EXPECT_LT(ex.RegionCorners()[2].x, 342);
   // Averaging windows of 10 pixels every 10.
@@ -166,8 +167,8 @@ TEST_F(ExtractWindowTest, APolygonDrawnByClicks) {
   Click(corners[3].x(), corners[3].y());
   Click(corners[0].x() + 2, corners[0].y() - 1);  // on the first corner: closed
   EXPECT_FALSE(ex.PolygonButton()->isChecked());
-  EXPECT_EQ(dlg.m_nStep, 4);
-  EXPECT_EQ(dlg.m_measuring, Measuring::Live) << "a click reached the calibration";
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 4);
+  EXPECT_EQ(dlg.m_calibration.m_measuring, Measuring::Live) << "a click reached the calibration";
   EXPECT_TRUE(List().IsEmpty()) << "a click reached the points";
   std::vector<PicturePosition> clicked;
   for (QPoint c : corners) clicked.push_back(ClientToPicture(dlg.GetPictureFrame(), c.x(), c.y()));
@@ -185,9 +186,10 @@ TEST_F(ExtractWindowTest, APolygonDrawnByClicks) {
 
   ASSERT_GT(ex.Extract(), 100u) << ex.StatusLabel()->text().toStdString();
   const Region polygon = Region::Polygon(clicked, 640, 480);
-  const ExtractResult expected = ExtractLine(
-      dlg.GetPicture(), polygon, ColorMatcher(MakeColor(0x1F, 0x77, 0xB4), 110, ColorSpace::Rgb),
-      dlg.GetAxisMapping(), LineOptions{}, {}, ThreadPool::Shared());
+  const ExtractResult expected =
+      ExtractLine(dlg.m_document.GetPicture(), polygon,
+                  ColorMatcher(MakeColor(0x1F, 0x77, 0xB4), 110, ColorSpace::Rgb),
+                  dlg.m_calibration.GetAxisMapping(), LineOptions{}, {}, ThreadPool::Shared());
   ASSERT_EQ(List().Size(), expected.points.size());
   double right = 0;
   for (std::size_t i = 0; i < List().Size(); ++i) {
@@ -233,7 +235,7 @@ TEST_F(ExtractWindowTest, APolygonClosedByDoubleClickOrEnterNeedsThreeCorners) {
     ASSERT_EQ(ex.RegionCorners().size(), 3u);
     EXPECT_NEAR(ex.RegionCorners()[2].y, 400, 1);
     EXPECT_TRUE(List().IsEmpty());
-    EXPECT_EQ(dlg.m_measuring, Measuring::Live);
+    EXPECT_EQ(dlg.m_calibration.m_measuring, Measuring::Live);
   }
   // Two corners: the region stays the triangle, and the window says why.
   QTest::mouseClick(ex.PolygonButton(), Qt::LeftButton);

@@ -22,7 +22,7 @@ TEST_F(GraphWindowTest, BeforeAnyPictureAClickIsRefusedAndNothingElseHappens) {
   EXPECT_EQ(graph->cursor().shape(), Qt::CrossCursor)
       << "the cross shows over the plot area all the same";
   EXPECT_EQ(answers.Count(), 1u);
-  EXPECT_EQ(dlg.m_nStep, 0);
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 0);
   EXPECT_EQ(Prompts(), std::vector<std::string>(2, ""));
   EXPECT_EQ(ReadOuts(), std::vector<std::string>(10, ""));
 }
@@ -109,7 +109,7 @@ TEST_F(GraphWindowTest, RightClicksStepBackOneStepEach) {
   EXPECT_EQ(ReadOuts(), kAllUnset);
   EXPECT_FALSE(CrossAt(100, 300, kBlue));
   Click(5, 5, Qt::RightButton);
-  EXPECT_EQ(dlg.m_nStep, 1) << "nothing before the origin";
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 1) << "nothing before the origin";
   Click(5, 5);  // in the margin: sets the origin there, its cross drawn outside the picture
   EXPECT_EQ(Text(res::IDC_ORIGIN_X), "5");
   EXPECT_EQ(Pixel(5, 5), kBlue);
@@ -119,7 +119,7 @@ TEST_F(GraphWindowTest, AResizeRestartsAtOnceAndItsNoticeComesOnceWithTheNextMov
   Open(picture);
   Click(100, 300);
   Click(400, 300);
-  ASSERT_EQ(dlg.m_nStep, 3);
+  ASSERT_EQ(dlg.m_calibration.m_nStep, 3);
   ModalAnswerer answers;
   for (int w = 610; w <= 640; w += 10) graph->resize(w, 460);  // dragging through several sizes
   EXPECT_EQ(answers.Count(), 0u) << "no notice during the resize";
@@ -172,13 +172,13 @@ TEST_F(GraphWindowTest, EnterAndEscapeLeaveTheGraphWindowAsItIs) {
     QTest::keyClick(graph, key);
     EXPECT_TRUE(graph->isVisible()) << key;
     EXPECT_EQ(QApplication::activeWindow(), graph) << "the focus stays in it";
-    EXPECT_EQ(dlg.m_nStep, 2) << "the calibration goes on";
+    EXPECT_EQ(dlg.m_calibration.m_nStep, 2) << "the calibration goes on";
   }
   // The keys of the graph window itself still work.
   Move(200, 200);
   QTest::keyClick(graph, Qt::Key_Right);
   QTest::keyClick(graph, Qt::Key_Space);
-  EXPECT_EQ(dlg.m_nStep, 3);
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 3);
 }
 
 // The main window's command keys, pressed in the graph window, run its commands as from there.
@@ -191,8 +191,8 @@ TEST_F(GraphWindowTest, CtrlOCtrlSAndCtrlQWorkHereAsInTheMainWindow) {
     ASSERT_EQ(answers.Count(), 1u);
     EXPECT_EQ(answers.Seen()[0].kind, "file");
   }
-  EXPECT_EQ(dlg.GetFileName(), QDir::toNativeSeparators(other).toStdString());
-  EXPECT_TRUE(dlg.HasGraph());
+  EXPECT_EQ(dlg.m_document.GetFileName(), QDir::toNativeSeparators(other).toStdString());
+  EXPECT_TRUE(dlg.m_document.HasGraph());
 
   Activate(graph);
   const QString csv = dir.filePath("points.csv");

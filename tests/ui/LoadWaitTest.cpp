@@ -25,7 +25,7 @@ QProgressDialog* ShownBox() {
 
 TEST_F(LoadWaitTest, InputDuringALoadDoesNotActAfterwardsAndEscCancelsIt) {
   ASSERT_EQ(Open(picture).size(), 1u);
-  ASSERT_EQ(dlg.m_nStep, 1);
+  ASSERT_EQ(dlg.m_calibration.m_nStep, 1);
   const std::vector<std::string> readOuts = ReadOuts();
 
   // A file that keeps the decoder busy for seconds, and no question about its size.
@@ -58,12 +58,12 @@ TEST_F(LoadWaitTest, InputDuringALoadDoesNotActAfterwardsAndEscCancelsIt) {
 
   EXPECT_TRUE(clickedBeforeBox);
   EXPECT_TRUE(clickedWithBox);
-  EXPECT_EQ(dlg.GetLastLoadError(), PictureError::Cancelled);
-  EXPECT_EQ(dlg.GetFileName(), picture.toStdString());
-  EXPECT_EQ(dlg.GetPicture().Width(), 300);
+  EXPECT_EQ(dlg.m_document.GetLastLoadError(), PictureError::Cancelled);
+  EXPECT_EQ(dlg.m_document.GetFileName(), picture.toStdString());
+  EXPECT_EQ(dlg.m_document.GetPicture().Width(), 300);
   // Whatever was queued has been handled by now.
   QCoreApplication::processEvents();
-  EXPECT_EQ(dlg.m_nStep, 1) << "a click given during the load set a point";
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 1) << "a click given during the load set a point";
   EXPECT_EQ(ReadOuts(), readOuts);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);

@@ -29,7 +29,7 @@ TEST_F(MainWindowTest, StartsEmptyWithTheGraphWindowBesideIt) {
   EXPECT_EQ(ReadOuts(), std::vector<std::string>(10, ""));
   EXPECT_EQ(Prompts(), std::vector<std::string>(2, ""));
   EXPECT_EQ(main->focusWidget(), Button(res::IDC_OPEN_GRAPH));
-  EXPECT_EQ(dlg.m_nStep, 0);
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 0);
   EXPECT_EQ(main->windowTitle(), "Plotmeter");
   EXPECT_FALSE(main->windowIcon().isNull());
   EXPECT_TRUE(graph->isVisible());
@@ -48,18 +48,18 @@ TEST_F(MainWindowTest, EnterOpensTheOpenDialogAndCancellingChangesNothing) {
     EXPECT_EQ(answers.Seen()[0].kind, "file");
     Activate(main);
   }
-  EXPECT_EQ(dlg.GetFileName(), "");
-  EXPECT_EQ(dlg.m_nStep, 0);
+  EXPECT_EQ(dlg.m_document.GetFileName(), "");
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 0);
 }
 
 TEST_F(MainWindowTest, OpeningAPictureShowsItAndRestartsTheCalibration) {
   const auto seen = Open(picture);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].kind, "file");
-  EXPECT_EQ(dlg.GetFileName(), QDir::toNativeSeparators(picture).toStdString());
-  ASSERT_NE(dlg.GetGraphBitmap(), kNoPicture);
-  EXPECT_EQ(dlg.GetPictureHandle(), dlg.GetGraphBitmap());
-  EXPECT_EQ(dlg.m_nStep, 1);
+  EXPECT_EQ(dlg.m_document.GetFileName(), QDir::toNativeSeparators(picture).toStdString());
+  ASSERT_NE(dlg.m_document.GetGraphBitmap(), kNoPicture);
+  EXPECT_EQ(dlg.m_document.GetPictureHandle(), dlg.m_document.GetGraphBitmap());
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 1);
   EXPECT_EQ(Prompts(), (std::vector<std::string>{"Click on origin.", ""}));
   EXPECT_EQ(ReadOuts(), kAllUnset);
   // Stretched into the client area less the 10-pixel margin.
@@ -72,12 +72,12 @@ TEST_F(MainWindowTest, OpeningAPictureShowsItAndRestartsTheCalibration) {
 
 TEST_F(MainWindowTest, ReopeningResetsTypedAxisValuesAndStartsAtTheLastPath) {
   Open(picture);
-  const PictureHandle first = dlg.GetGraphBitmap();
+  const PictureHandle first = dlg.m_document.GetGraphBitmap();
   Edit(res::IDC_XMAX)->setText("10");
   ASSERT_TRUE(dlg.UpdateData(true));
-  EXPECT_EQ(dlg.m_dXMax, 10.0);
+  EXPECT_EQ(dlg.m_calibration.m_dXMax, 10.0);
   Calibrate();
-  ASSERT_EQ(dlg.m_nStep, 4);
+  ASSERT_EQ(dlg.m_calibration.m_nStep, 4);
 
   QString initial;
   {
@@ -89,11 +89,11 @@ TEST_F(MainWindowTest, ReopeningResetsTypedAxisValuesAndStartsAtTheLastPath) {
     QTest::mouseClick(Button(res::IDC_OPEN_GRAPH), Qt::LeftButton);
   }
   EXPECT_EQ(initial, picture) << "the dialog starts at the last path chosen";
-  EXPECT_NE(dlg.GetGraphBitmap(), kNoPicture);
-  EXPECT_NE(dlg.GetPictureHandle(), first) << "the old picture was replaced";
+  EXPECT_NE(dlg.m_document.GetGraphBitmap(), kNoPicture);
+  EXPECT_NE(dlg.m_document.GetPictureHandle(), first) << "the old picture was replaced";
   EXPECT_EQ(Text(res::IDC_XMAX), "100");
-  EXPECT_EQ(dlg.m_dXMax, 100.0);
-  EXPECT_EQ(dlg.m_nStep, 1);
+  EXPECT_EQ(dlg.m_calibration.m_dXMax, 100.0);
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 1);
 }
 
 // Each Open dialog opens where the last file was, with its name selected; the name given
@@ -107,9 +107,9 @@ TEST_F(MainWindowTest, EachOpenTakesTheNameGivenWhateverTheLastOneWas) {
   for (const QString& path : {a, b, c}) {
     SCOPED_TRACE(path.toStdString());
     EXPECT_EQ(Open(path).size(), 1u);
-    EXPECT_EQ(dlg.GetFileName(), path.toStdString());
+    EXPECT_EQ(dlg.m_document.GetFileName(), path.toStdString());
   }
-  EXPECT_EQ(dlg.GetPicture().Width(), 6);
+  EXPECT_EQ(dlg.m_document.GetPicture().Width(), 6);
 }
 
 // `picture`'s bytes with `length` bytes at `offset` replaced by `bytes` (little-endian), or cut
@@ -127,7 +127,7 @@ QString Altered(const QString& picture, const QString& path, int offset, int len
 
 TEST_F(MainWindowTest, AFileThatDoesNotLoadIsReportedOnceTheCalibrationHasRestarted) {
   Open(picture);
-  const PictureHandle shown = dlg.GetPictureHandle();
+  const PictureHandle shown = dlg.m_document.GetPictureHandle();
   Calibrate();
   const QString notes = dir.filePath("notes.bmp");
   {
@@ -157,7 +157,7 @@ TEST_F(MainWindowTest, AFileThatDoesNotLoadIsReportedOnceTheCalibrationHasRestar
     int stepBehind = -1;
     answers.onMessage = [&] {
       promptsBehind = Prompts();
-      stepBehind = dlg.m_nStep;
+      stepBehind = dlg.m_calibration.m_nStep;
     };
     QTest::mouseClick(Button(res::IDC_OPEN_GRAPH), Qt::LeftButton);
     ASSERT_EQ(answers.Messages(),
@@ -167,23 +167,24 @@ TEST_F(MainWindowTest, AFileThatDoesNotLoadIsReportedOnceTheCalibrationHasRestar
     EXPECT_EQ(box.icon, QMessageBox::NoIcon);
     EXPECT_EQ(stepBehind, 1) << "the box comes after the restart";
     EXPECT_EQ(promptsBehind, (std::vector<std::string>{"Click on origin.", ""}));
-    EXPECT_EQ(dlg.GetFileName(), native);
-    EXPECT_EQ(dlg.GetGraphBitmap(), kNoPicture);
-    EXPECT_EQ(dlg.GetPictureHandle(), shown) << "the previous picture stays";
+    EXPECT_EQ(dlg.m_document.GetFileName(), native);
+    EXPECT_EQ(dlg.m_document.GetGraphBitmap(), kNoPicture);
+    EXPECT_EQ(dlg.m_document.GetPictureHandle(), shown) << "the previous picture stays";
     EXPECT_EQ(Pixel(300, 200), kPictureColour) << "and stays on show";
     EXPECT_EQ(Text(res::IDC_YMAX), "100");
-    EXPECT_EQ(dlg.m_nStep, 1);
+    EXPECT_EQ(dlg.m_calibration.m_nStep, 1);
   }
 }
 
 TEST_F(MainWindowTest, AFailedFirstLoadLeavesAnEmptyWindowThatStillCalibrates) {
   ASSERT_EQ(Open(dir.filePath("missing")).size(), 2u) << "the Open dialog and the message";
-  EXPECT_EQ(dlg.GetFileName(), QDir::toNativeSeparators(dir.filePath("missing.bmp")).toStdString());
-  EXPECT_TRUE(dlg.GetPicture().IsNull());
-  EXPECT_EQ(dlg.m_nStep, 1);
+  EXPECT_EQ(dlg.m_document.GetFileName(),
+            QDir::toNativeSeparators(dir.filePath("missing.bmp")).toStdString());
+  EXPECT_TRUE(dlg.m_document.GetPicture().IsNull());
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 1);
   const COLORREF background = Pixel(300, 200);
   Click(100, 300);
-  EXPECT_EQ(dlg.m_nStep, 2);
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 2);
   EXPECT_TRUE(CrossAt(100, 300, kBlue));
   dlg.m_dlgGraph.Invalidate();
   EXPECT_EQ(Pixel(300, 200), background);
@@ -198,21 +199,21 @@ TEST_F(MainWindowTest, InstallingAPictureKeepsTheAxisValuesAndTheFileName) {
   PixelSurface pixels = PixelSurface::Allocate(10, 10);
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 10; ++x) pixels.SetPixel(x, y, kOtherColour);
-  const PictureHandle old = dlg.GetPictureHandle();
-  dlg.InstallGraphBitmap(std::move(pixels), 24);
-  EXPECT_NE(dlg.GetGraphBitmap(), old) << "the previous picture was replaced";
-  EXPECT_EQ(dlg.GetPictureHandle(), dlg.GetGraphBitmap());
+  const PictureHandle old = dlg.m_document.GetPictureHandle();
+  dlg.m_document.InstallGraphBitmap(std::move(pixels), 24);
+  EXPECT_NE(dlg.m_document.GetGraphBitmap(), old) << "the previous picture was replaced";
+  EXPECT_EQ(dlg.m_document.GetPictureHandle(), dlg.m_document.GetGraphBitmap());
   EXPECT_EQ(Pixel(300, 200), kOtherColour);
   EXPECT_EQ(Text(res::IDC_XMIN), "5");
-  EXPECT_EQ(dlg.GetFileName(), QDir::toNativeSeparators(picture).toStdString());
-  EXPECT_EQ(dlg.m_nStep, 1);
+  EXPECT_EQ(dlg.m_document.GetFileName(), QDir::toNativeSeparators(picture).toStdString());
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 1);
 
-  dlg.InstallGraphBitmap(PixelSurface(), 24);
-  EXPECT_TRUE(dlg.GetPicture().IsNull());
-  EXPECT_EQ(dlg.GetGraphBitmap(), kNoPicture);
-  EXPECT_EQ(dlg.GetFileName(), QDir::toNativeSeparators(picture).toStdString());
+  dlg.m_document.InstallGraphBitmap(PixelSurface(), 24);
+  EXPECT_TRUE(dlg.m_document.GetPicture().IsNull());
+  EXPECT_EQ(dlg.m_document.GetGraphBitmap(), kNoPicture);
+  EXPECT_EQ(dlg.m_document.GetFileName(), QDir::toNativeSeparators(picture).toStdString());
   EXPECT_NE(Pixel(300, 200), kOtherColour) << "no picture left to show";
-  EXPECT_EQ(dlg.m_nStep, 1);
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 1);
 }
 
 TEST_F(MainWindowTest, ARefusedAxisTextIsNoticedOnceBeforeMeasuringAndStaysUntilTheNextWrite) {
@@ -229,7 +230,7 @@ TEST_F(MainWindowTest, ARefusedAxisTextIsNoticedOnceBeforeMeasuringAndStaysUntil
   EXPECT_EQ(main->focusWidget(), xmax) << "the focus is back in the refused edit";
   EXPECT_EQ(xmax->selectedText(), "12abc");
   EXPECT_EQ(xmax->text(), "12abc") << "the refused text stays";
-  EXPECT_EQ(dlg.m_dXMax, 100.0);
+  EXPECT_EQ(dlg.m_calibration.m_dXMax, 100.0);
   Click(100, 300);  // the next write of the fields puts the last good value back
   EXPECT_EQ(xmax->text(), "100");
   EXPECT_EQ(answers.Count(), 1u);
@@ -345,18 +346,18 @@ TEST_F(MainWindowTest, RotateWithoutAPictureSaysSo) {
 TEST_F(MainWindowTest, ADroppedFileOpensOnEitherWindowAsTheOpenDialogWouldOpenIt) {
   const QString other = WritePicture("other.bmp", 30, 20, kOtherColour);
   ASSERT_TRUE(SendFileDrop(main, {other, picture})) << "the first file of the drop opens";
-  EXPECT_EQ(dlg.GetFileName(), QDir::toNativeSeparators(other).toStdString());
+  EXPECT_EQ(dlg.m_document.GetFileName(), QDir::toNativeSeparators(other).toStdString());
   EXPECT_EQ(Pixel(300, 200), kOtherColour);
-  EXPECT_EQ(dlg.m_nStep, 1);
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 1);
 
   Click(100, 300);
   Edit(res::IDC_XMAX)->setText("7");
   dlg.UpdateData(true);
   ASSERT_TRUE(SendFileDrop(graph, {picture}));
-  EXPECT_EQ(dlg.GetFileName(), QDir::toNativeSeparators(picture).toStdString());
+  EXPECT_EQ(dlg.m_document.GetFileName(), QDir::toNativeSeparators(picture).toStdString());
   EXPECT_EQ(Pixel(300, 200), kPictureColour);
   EXPECT_EQ(Text(res::IDC_XMAX), "100");
-  EXPECT_EQ(dlg.m_nStep, 1);
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 1);
 
   // A file that does not load is reported as after the Open dialog.
   const QString missing = dir.filePath("missing.bmp");
@@ -390,7 +391,8 @@ TEST_F(MainWindowTest, DropsWithoutALocalFileAndDropsDuringAModalBoxAreRefused) 
   QCoreApplication::processEvents();
   ASSERT_EQ(answers.Messages().size(), 1u);
   EXPECT_FALSE(taken);
-  EXPECT_EQ(dlg.GetFileName(), QDir::toNativeSeparators(dir.filePath("missing.bmp")).toStdString());
+  EXPECT_EQ(dlg.m_document.GetFileName(),
+            QDir::toNativeSeparators(dir.filePath("missing.bmp")).toStdString());
   EXPECT_EQ(Pixel(300, 200), kPictureColour);
 }
 

@@ -39,7 +39,8 @@ class PasteGraphTest : public UiTest {
     }
   };
   State Now() const {
-    return {dlg.GetFileName(), dlg.GetPictureHandle(), dlg.m_nStep, Text(res::IDC_XMAX)};
+    return {dlg.m_document.GetFileName(), dlg.m_document.GetPictureHandle(),
+            dlg.m_calibration.m_nStep, Text(res::IDC_XMAX)};
   }
 
   // Opens the picture, sets the origin and types 7 as X maximum.
@@ -48,7 +49,7 @@ class PasteGraphTest : public UiTest {
     Click(100, 300);
     Edit(res::IDC_XMAX)->setText("7");
     dlg.UpdateData(true);
-    ASSERT_EQ(dlg.m_nStep, 2);
+    ASSERT_EQ(dlg.m_calibration.m_nStep, 2);
   }
 
   std::string Native(const QString& path) const {
@@ -103,9 +104,9 @@ TEST_F(PasteGraphTest, ALargePictureOpensOnlyAfterAYes) {
     QTest::mouseClick(Button(res::IDC_OPEN_GRAPH), Qt::LeftButton);
     EXPECT_EQ(answers.Messages(), std::vector<std::string>{question});
   }
-  EXPECT_EQ(dlg.GetFileName(), Native(large));
+  EXPECT_EQ(dlg.m_document.GetFileName(), Native(large));
   EXPECT_EQ(Pixel(300, 200), kOtherColour);
-  EXPECT_EQ(dlg.m_nStep, 1);
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 1);
   EXPECT_EQ(Text(res::IDC_XMAX), "100");
 
   dlg.largePictureBytes = 300 * 200 * 4;  // at the threshold: no question
@@ -123,10 +124,10 @@ TEST_F(PasteGraphTest, ThePastedPictureIsTheCurrentOneAsIfOpened) {
     ChoosePaste();
     EXPECT_EQ(answers.Count(), 0u);
   }
-  EXPECT_EQ(PixelsOf(dlg.GetPicture()), std::vector<COLORREF>(kTwoByTwo, kTwoByTwo + 4));
-  EXPECT_EQ(dlg.GetPictureBitsPerPixel(), 32);
-  EXPECT_EQ(dlg.GetFileName(), "") << "no file behind it";
-  EXPECT_EQ(dlg.m_nStep, 1);
+  EXPECT_EQ(PixelsOf(dlg.m_document.GetPicture()), std::vector<COLORREF>(kTwoByTwo, kTwoByTwo + 4));
+  EXPECT_EQ(dlg.m_document.GetPictureBitsPerPixel(), 32);
+  EXPECT_EQ(dlg.m_document.GetFileName(), "") << "no file behind it";
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 1);
   EXPECT_EQ(Text(res::IDC_XMAX), "100");
   EXPECT_EQ(Prompts()[0], "Click on origin.");
   // Stretched over the 580 x 430 plot area: a quadrant a pixel.
@@ -135,7 +136,7 @@ TEST_F(PasteGraphTest, ThePastedPictureIsTheCurrentOneAsIfOpened) {
   EXPECT_EQ(Pixel(100, 400), kTwoByTwo[2]);
   EXPECT_EQ(Pixel(500, 400), kTwoByTwo[3]);
   Calibrate();
-  EXPECT_EQ(dlg.m_nStep, 4) << "it calibrates as an opened picture does";
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 4) << "it calibrates as an opened picture does";
 }
 
 TEST_F(PasteGraphTest, PngDataIsReadAsAPngFileIs) {
@@ -147,9 +148,9 @@ TEST_F(PasteGraphTest, PngDataIsReadAsAPngFileIs) {
   mime->setData("image/png", png);
   QApplication::clipboard()->setMimeData(mime);
   ChoosePaste();
-  EXPECT_EQ(PixelsOf(dlg.GetPicture()), std::vector<COLORREF>(kTwoByTwo, kTwoByTwo + 4));
-  EXPECT_EQ(dlg.GetPictureBitsPerPixel(), 32) << "the PNG's own depth: RGBA 8";
-  EXPECT_EQ(dlg.m_nStep, 1);
+  EXPECT_EQ(PixelsOf(dlg.m_document.GetPicture()), std::vector<COLORREF>(kTwoByTwo, kTwoByTwo + 4));
+  EXPECT_EQ(dlg.m_document.GetPictureBitsPerPixel(), 32) << "the PNG's own depth: RGBA 8";
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 1);
 
   // Damaged PNG data is told, and changes nothing.
   const State before = Now();
@@ -187,14 +188,14 @@ TEST_F(PasteGraphTest, CtrlVPastesInEitherWindowAndPastesTextInAnAxisEdit) {
   QApplication::clipboard()->setImage(TwoByTwo());
   Button(res::IDC_EXIT)->setFocus();
   QTest::keyClick(Button(res::IDC_EXIT), Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(dlg.m_nStep, 1);
-  const PictureHandle first = dlg.GetPictureHandle();
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 1);
+  const PictureHandle first = dlg.m_document.GetPictureHandle();
   EXPECT_NE(first, kNoPicture);
 
   Activate(graph);
   QTest::keyClick(graph, Qt::Key_V, Qt::ControlModifier);
-  EXPECT_NE(dlg.GetPictureHandle(), first) << "pasted again from the graph window";
-  EXPECT_EQ(PixelsOf(dlg.GetPicture()), std::vector<COLORREF>(kTwoByTwo, kTwoByTwo + 4));
+  EXPECT_NE(dlg.m_document.GetPictureHandle(), first) << "pasted again from the graph window";
+  EXPECT_EQ(PixelsOf(dlg.m_document.GetPicture()), std::vector<COLORREF>(kTwoByTwo, kTwoByTwo + 4));
   QApplication::clipboard()->setText("12");
   {
     ModalAnswerer answers;
@@ -207,12 +208,12 @@ TEST_F(PasteGraphTest, CtrlVPastesInEitherWindowAndPastesTextInAnAxisEdit) {
   QLineEdit* xmax = Edit(res::IDC_XMAX);
   xmax->setFocus();
   xmax->selectAll();
-  const PictureHandle shown = dlg.GetPictureHandle();
+  const PictureHandle shown = dlg.m_document.GetPictureHandle();
   ModalAnswerer answers;
   QTest::keyClick(xmax, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(xmax->text(), "12") << "the edit's own paste";
   EXPECT_EQ(answers.Count(), 0u);
-  EXPECT_EQ(dlg.GetPictureHandle(), shown);
+  EXPECT_EQ(dlg.m_document.GetPictureHandle(), shown);
 }
 
 TEST_F(PasteGraphTest, APasteAsksAboutThePointsFirstThenAboutALargePicture) {
@@ -248,7 +249,7 @@ TEST_F(PasteGraphTest, APasteAsksAboutThePointsFirstThenAboutALargePicture) {
     ChoosePaste();
     EXPECT_EQ(answers.Messages(), (std::vector<std::string>{discard, large}));
   }
-  EXPECT_EQ(dlg.GetFileName(), "");
+  EXPECT_EQ(dlg.m_document.GetFileName(), "");
   EXPECT_TRUE(dlg.m_points.List().IsEmpty());
 }
 

@@ -83,7 +83,7 @@ TEST_F(PictureFormatsTest, OtherFormatsOpenShowCalibrateRotateAndRestore) {
     const PixelSurface expected = LoadPictureFile(file.toStdString()).pixels;
     ASSERT_FALSE(expected.IsNull());
     ASSERT_EQ(Open(file).size(), 1u) << "no message";
-    EXPECT_TRUE(SamePixels(dlg.GetPicture(), expected)) << "at the file's own size";
+    EXPECT_TRUE(SamePixels(dlg.m_document.GetPicture(), expected)) << "at the file's own size";
     // Shown stretched inside the 10-pixel margin: client (x, y) shows the source pixel
     // ((x - 10) * w / 580, (y - 10) * h / 430).
     for (const QPoint p : {QPoint(10, 10), QPoint(300, 200), QPoint(589, 439)})
@@ -102,15 +102,16 @@ TEST_F(PictureFormatsTest, OtherFormatsOpenShowCalibrateRotateAndRestore) {
       Press(rotate, res::IDC_CLOCKWISE);
       Press(rotate, res::IDC_ROTATE);
       QuietProgress quiet;
-      EXPECT_TRUE(
-          SamePixels(dlg.GetPicture(), RotateSurfaceChecked(expected, -(30 * kRadiansPerDegree),
-                                                            CGraphDocument::kRotateFill, quiet)
-                                           .surface));
-      EXPECT_EQ(dlg.m_nStep, 1);
+      EXPECT_TRUE(SamePixels(dlg.m_document.GetPicture(),
+                             RotateSurfaceChecked(expected, -(30 * kRadiansPerDegree),
+                                                  CGraphDocument::kRotateFill, quiet)
+                                 .surface));
+      EXPECT_EQ(dlg.m_calibration.m_nStep, 1);
       Click(100, 300);
       Press(rotate, res::IDC_RESTORE_GRAPH);
-      EXPECT_TRUE(SamePixels(dlg.GetPicture(), expected)) << "the file's picture is back";
-      EXPECT_EQ(dlg.m_nStep, 1);
+      EXPECT_TRUE(SamePixels(dlg.m_document.GetPicture(), expected))
+          << "the file's picture is back";
+      EXPECT_EQ(dlg.m_calibration.m_nStep, 1);
     });
   }
 }
@@ -139,9 +140,9 @@ TEST_F(PictureFormatsTest, APdfOpensAtTheChosenPageAndRestoresAtItWithoutAsking)
       shown.push_back(page.GetDlgItem(id)->GetWindowText());
     QTest::mouseClick(page.GetDlgItem(IDCANCEL)->GetSafeHwnd(), Qt::LeftButton);
   });
-  EXPECT_TRUE(SamePixels(dlg.GetPicture(), bitmap));
-  EXPECT_EQ(dlg.GetFileName(), picture.toStdString());
-  EXPECT_EQ(dlg.m_nStep, 2) << "the calibration goes on";
+  EXPECT_TRUE(SamePixels(dlg.m_document.GetPicture(), bitmap));
+  EXPECT_EQ(dlg.m_document.GetFileName(), picture.toStdString());
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 2) << "the calibration goes on";
 
   // Page 3 is refused with a notice and the dialog stays; then page 2 at 150 dots per inch.
   const std::vector<std::string> notices = OpenDocument(pdf, [&](CPageDlg& page) {
@@ -158,8 +159,8 @@ TEST_F(PictureFormatsTest, APdfOpensAtTheChosenPageAndRestoresAtItWithoutAsking)
   EXPECT_EQ(notices, std::vector<std::string>{ExecutableBaseName().toStdString() +
                                               "|Please enter a whole number from 1 to 2."});
   EXPECT_EQ(shown, (std::vector<std::string>{"1", "of 2", "300"}));
-  EXPECT_TRUE(SamePixels(dlg.GetPicture(), expected));
-  EXPECT_EQ(dlg.m_nStep, 1);
+  EXPECT_TRUE(SamePixels(dlg.m_document.GetPicture(), expected));
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 1);
   for (const QPoint p : {QPoint(10, 10), QPoint(300, 200), QPoint(589, 439)})
     EXPECT_EQ(Pixel(p.x(), p.y()), expected.GetPixel((p.x() - 10) * expected.Width() / 580,
                                                      (p.y() - 10) * expected.Height() / 430))
@@ -177,11 +178,11 @@ TEST_F(PictureFormatsTest, APdfOpensAtTheChosenPageAndRestoresAtItWithoutAsking)
   RunRotateDialog([&](CRotateDlg& rotate) {
     qobject_cast<QLineEdit*>(rotate.GetDlgItem(res::IDC_ANGLE)->GetSafeHwnd())->setText("30");
     Press(rotate, res::IDC_ROTATE);
-    EXPECT_FALSE(SamePixels(dlg.GetPicture(), expected));
+    EXPECT_FALSE(SamePixels(dlg.m_document.GetPicture(), expected));
     watch.start();
     Press(rotate, res::IDC_RESTORE_GRAPH);
     watch.stop();
-    EXPECT_TRUE(SamePixels(dlg.GetPicture(), expected)) << "page 2 at 150 dots per inch";
+    EXPECT_TRUE(SamePixels(dlg.m_document.GetPicture(), expected)) << "page 2 at 150 dots per inch";
   });
   EXPECT_FALSE(asked);
 }

@@ -36,7 +36,7 @@ TEST_F(PointerKeysTest, AWholeCalibrationAndMeasurementFromTheKeyboard) {
   ModalAnswerer answers;
   Move(100, 300);  // the one pointer position that the keys start from
   Key(Qt::Key_Space);
-  EXPECT_EQ(dlg.m_nStep, 2);
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 2);
   EXPECT_TRUE(CrossAt(100, 300, kBlue));
   Walk(300, 0);
   Key(Qt::Key_Space);
@@ -58,10 +58,10 @@ TEST_F(PointerKeysTest, AWholeCalibrationAndMeasurementFromTheKeyboard) {
   Walk(-1, 0);
   EXPECT_EQ(Current(), (std::vector<std::string>{"250", "425"}));
   Key(Qt::Key_Backspace);
-  EXPECT_EQ(dlg.m_nStep, 3);
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 3);
   EXPECT_FALSE(CrossAt(100, 50, kBlue));
   Key(Qt::Key_Backspace, 3);
-  EXPECT_EQ(dlg.m_nStep, 1) << "back to the origin, and no further";
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 1) << "back to the origin, and no further";
   EXPECT_EQ(answers.Count(), 0u);
 }
 
@@ -116,11 +116,11 @@ TEST_F(PointerKeysTest, KeysDoNothingBeforeThePointerIsKnownAndRepeatsDoNotClick
   Open(picture);
   Move(100, 300);
   Key(Qt::Key_Space);
-  ASSERT_EQ(dlg.m_nStep, 2);
+  ASSERT_EQ(dlg.m_calibration.m_nStep, 2);
   for (Qt::Key key : {Qt::Key_Space, Qt::Key_Backspace}) {
     QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
     QApplication::sendEvent(graph, &repeat);
-    EXPECT_EQ(dlg.m_nStep, 2) << "an auto-repeat clicks nothing";
+    EXPECT_EQ(dlg.m_calibration.m_nStep, 2) << "an auto-repeat clicks nothing";
   }
 }
 

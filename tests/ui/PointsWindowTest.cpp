@@ -10,10 +10,12 @@
 #include <QMenuBar>
 #include <QTableView>
 #include <QWindow>
+#include <cmath>
 #include <sstream>
 #include <vector>
 
 #include "PointsDlg.h"
+#include "PointsModel.h"
 #include "PointsText.h"
 #include "UiFixture.h"
 
@@ -29,7 +31,7 @@ class PointsWindowTest : public UiTest {
   void StartMeasuring() {
     Open(picture);
     Calibrate();
-    ASSERT_EQ(dlg.m_nStep, 4);
+    ASSERT_EQ(dlg.m_calibration.m_nStep, 4);
     Choose(res::ID_GRAPH_POINTS);
     ASSERT_TRUE(
         QTest::qWaitForWindowExposed(dlg.m_dlgPoints.GetSafeHwnd(), test::kWindowSystemWait));
@@ -163,7 +165,7 @@ TEST_F(PointsWindowTest, AWholeDigitisationThroughTheWindows) {
 
   // The rows follow an axis edit.
   TypeAxis(res::IDC_XMAX, "10");
-  ASSERT_EQ(dlg.m_dXMax, 10.0);
+  ASSERT_EQ(dlg.m_calibration.m_dXMax, 10.0);
   EXPECT_NEAR(List().Row(3).xValue, ExpectedX(170) / 10.0, 1e-12);
 
   // Copy: nothing selected, so every row, with the header.
@@ -201,6 +203,47 @@ TEST_F(PointsWindowTest, AWholeDigitisationThroughTheWindows) {
             1);  // no temporary left beside it
 }
 
+// The table and the graph window's markers show the session's points and follow its commands,
+// told by the session itself: a row appended keeps the table's selection and is marked at once,
+// the others repaint.
+TEST_F(PointsWindowTest, TheTableAndTheMarkersFollowTheSessionsCommands) {
+  StartMeasuring();
+  CSession& session = dlg.m_session;
+  const PictureFrame frame = dlg.GetPictureFrame();
+  ASSERT_TRUE(session.AddPoint(frame, 250, 175, dlg.m_calibration.GetAxisMapping()));
+  ASSERT_EQ(Table()->model()->rowCount(), 1);
+  EXPECT_EQ(Table()->model()->index(0, CPointsModel::kXValue).data().toString(), "50.00");
+  EXPECT_EQ(Pixel(250, 175), 0x0000A000u) << "its green cross";
+  Table()->selectRow(0);
+  EXPECT_EQ(session.Selection(), std::vector<std::size_t>{0}) << "the table's selection";
+  EXPECT_EQ(Pixel(251, 175), 0x0000A000u) << "a selected row's cross is thick";
+  ASSERT_EQ(session.AddPositions(frame, {{40.5, 60.5}, {200.5, 100.5}},
+                                 dlg.m_calibration.GetAxisMapping()),
+            2u);
+  ASSERT_EQ(Table()->model()->rowCount(), 3);
+  EXPECT_EQ(dlg.m_dlgPoints.SelectedRows(), std::vector<std::size_t>{0}) << "rows appended";
+  session.Select({1, 2});
+  EXPECT_EQ(dlg.m_dlgPoints.SelectedRows(), (std::vector<std::size_t>{1, 2})) << "the session's";
+  EXPECT_EQ(Pixel(251, 175), kPictureColour) << "a cross no longer selected is thin";
+  session.Select({0});
+  auto marked = [&](std::size_t i, COLORREF colour) {
+    double x = 0, y = 0;
+    List().Row(i).ClientPoint(frame, x, y);
+    return Pixel(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))) == colour;
+  };
+  EXPECT_TRUE(marked(1, 0x0000A000u) && marked(2, 0x0000A000u));
+  DataSet set = List().Sets()[0];
+  set.colour = kSetPalette[1];
+  ASSERT_TRUE(session.EditSet(0, set));
+  EXPECT_TRUE(marked(0, 0x000070E0u) && marked(2, 0x000070E0u)) << "drawn again in orange";
+  ASSERT_EQ(session.RemovePoints({0}), 1u);
+  EXPECT_EQ(Table()->model()->rowCount(), 2);
+  EXPECT_EQ(Pixel(250, 175), kPictureColour) << "its cross gone";
+  ASSERT_TRUE(session.UndoPoints());
+  EXPECT_EQ(Table()->model()->rowCount(), 3);
+  EXPECT_TRUE(marked(0, 0x000070E0u));
+}
+
 TEST_F(PointsWindowTest, ADoubleClickIsTwoClicksNeverThreeActions) {
   StartMeasuring();
   // Through the window system's own path, which makes a double click of two quick presses: the
@@ -220,7 +263,7 @@ TEST_F(PointsWindowTest, ADoubleClickIsTwoClicksNeverThreeActions) {
   // Calibrating: a double click sets two points, not three.
   Open(picture);
   doubleClick({100, 300}, {});
-  EXPECT_EQ(dlg.m_nStep, 3);
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 3);
 }
 
 TEST_F(PointsWindowTest, AFailedSaveNamesTheFileAndTheReasonAndLeavesNothing) {
@@ -276,7 +319,7 @@ TEST_F(PointsWindowTest, PointsNotCopiedOrSavedAreDroppedOnlyAfterAYes) {
   }
   EXPECT_TRUE(dlg.IsWindowVisible());
   EXPECT_EQ(List().Size(), 2u);
-  EXPECT_EQ(dlg.m_nStep, 4);
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 4);
   {
     ModalAnswerer answers({picture});
     QTest::mouseClick(Button(res::IDC_OPEN_GRAPH), Qt::LeftButton);
@@ -284,7 +327,7 @@ TEST_F(PointsWindowTest, PointsNotCopiedOrSavedAreDroppedOnlyAfterAYes) {
     EXPECT_EQ(answers.Seen()[1].kind, "file");
   }
   EXPECT_TRUE(List().IsEmpty());
-  EXPECT_EQ(dlg.m_nStep, 1);
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 1);
 }
 
 // Two data sets through the set bar: a set added, renamed and given a marker by keyboard, rows
@@ -417,7 +460,7 @@ TEST_F(PointsWindowTest, LogarithmicAxesFromTheMenu) {
     TypeAxis(res::IDC_XMIN, "-1");
     EXPECT_EQ(answers.Count(), 2u);  // refused, and again by the measurement
   }
-  EXPECT_EQ(dlg.m_dXMin, 1.0);
+  EXPECT_EQ(dlg.m_calibration.m_dXMin, 1.0);
 }
 
 }  // namespace

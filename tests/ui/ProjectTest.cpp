@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QStandardPaths>
 #include <QTableView>
+#include <functional>
 #include <vector>
 
 #include "PointsDlg.h"
@@ -46,7 +47,7 @@ class ProjectTest : public UiTest {
       out.push_back(Text(id));
     out.push_back(std::to_string(dlg.MenuItem(res::ID_GRAPH_LOG_X)->isChecked()) +
                   std::to_string(dlg.MenuItem(res::ID_GRAPH_LOG_Y)->isChecked()));
-    out.push_back("step " + std::to_string(dlg.m_nStep));
+    out.push_back("step " + std::to_string(dlg.m_calibration.m_nStep));
     if (QTableView* table = Table())
       for (int r = 0; r < table->model()->rowCount(); ++r)
         for (int c = 0; c < table->model()->columnCount(); ++c)
@@ -58,7 +59,7 @@ class ProjectTest : public UiTest {
   void Digitise() {
     Open(picture);
     Calibrate();
-    ASSERT_EQ(dlg.m_nStep, 4);
+    ASSERT_EQ(dlg.m_calibration.m_nStep, 4);
     Choose(res::ID_GRAPH_POINTS);
     ASSERT_TRUE(
         QTest::qWaitForWindowExposed(dlg.m_dlgPoints.GetSafeHwnd(), test::kWindowSystemWait));
@@ -106,7 +107,7 @@ class ProjectTest : public UiTest {
     ModalAnswerer answers({other});
     answers.answerNo = false;
     QTest::mouseClick(Button(res::IDC_OPEN_GRAPH), Qt::LeftButton);
-    ASSERT_EQ(dlg.m_nStep, 1);
+    ASSERT_EQ(dlg.m_calibration.m_nStep, 1);
     ASSERT_TRUE(List().IsEmpty());
   }
   QString SettingsFile() const {
@@ -128,7 +129,7 @@ TEST_F(ProjectTest, AWholeDigitisationComesBackAsItWasSaved) {
   ASSERT_NE(Shown(), shown);
   ASSERT_EQ(OpenProject(ProjectPath()), std::vector<std::string>{});
   EXPECT_EQ(Shown(), shown);
-  EXPECT_EQ(dlg.GetFileName(), picture.toStdString());
+  EXPECT_EQ(dlg.m_document.GetFileName(), picture.toStdString());
   ASSERT_EQ(List().Size(), rows.size());
   EXPECT_EQ(List().UnexportedCount(), 0u) << "opened, the rows are the project's";
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -182,7 +183,7 @@ TEST_F(ProjectTest, EveryStepOfTheCalibrationComesBack) {
     StartOver();
     ASSERT_EQ(OpenProject(path), std::vector<std::string>{});
     EXPECT_EQ(Shown(), shown) << clicks;
-    EXPECT_EQ(dlg.m_nStep, clicks + 1);
+    EXPECT_EQ(dlg.m_calibration.m_nStep, clicks + 1);
   }
 }
 
@@ -190,22 +191,24 @@ TEST_F(ProjectTest, APastedAndTurnedPictureIsKeptInTheProject) {
   PixelSurface pixels = PixelSurface::Allocate(40, 30);
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 40; ++x) pixels.Row(y)[x] = static_cast<COLORREF>(x * 6 + (y * 8 << 8));
-  dlg.PasteGraph(AcceptPicture(std::move(pixels), 24));
+  dlg.m_document.PasteGraph(AcceptPicture(std::move(pixels), 24));
   NoProgress progress;
   ASSERT_EQ(dlg.RotatePicture(0.3, RotateDirection::Anticlockwise, progress), RotateStatus::Ok);
   Calibrate();
   std::vector<COLORREF> before;
-  for (int i = 0; i < dlg.GetPicture().Width(); ++i) before.push_back(dlg.GetPicture().Row(9)[i]);
+  for (int i = 0; i < dlg.m_document.GetPicture().Width(); ++i)
+    before.push_back(dlg.m_document.GetPicture().Row(9)[i]);
   const std::vector<std::string> shown = Shown();
   ASSERT_EQ(SaveProject(ProjectPath()), std::vector<std::string>{});
   EXPECT_NE(ReadFile(ProjectPath()).find("\"kind\": \"pasted\""), std::string::npos);
 
   StartOver();
   ASSERT_EQ(OpenProject(ProjectPath()), std::vector<std::string>{});
-  EXPECT_TRUE(dlg.GetFileName().empty());
+  EXPECT_TRUE(dlg.m_document.GetFileName().empty());
   EXPECT_EQ(Shown(), shown);
   std::vector<COLORREF> after;
-  for (int i = 0; i < dlg.GetPicture().Width(); ++i) after.push_back(dlg.GetPicture().Row(9)[i]);
+  for (int i = 0; i < dlg.m_document.GetPicture().Width(); ++i)
+    after.push_back(dlg.m_document.GetPicture().Row(9)[i]);
   EXPECT_EQ(after, before);
 
   // Pixels that are no PNG: named.
@@ -270,7 +273,7 @@ TEST_F(ProjectTest, DamagedNewerAndPicturelessProjectsAreRefusedOrLocated) {
   EXPECT_EQ(Shown(), empty);
   EXPECT_EQ(OpenProject(ProjectPath(), {moved}), std::vector<std::string>{missing});
   EXPECT_EQ(Shown(), shown);
-  EXPECT_EQ(dlg.GetFileName(), moved.toStdString());
+  EXPECT_EQ(dlg.m_document.GetFileName(), moved.toStdString());
 
   // Changed since: named too.
   WritePicture("chart.bmp", 300, 200, kOtherColour);
@@ -291,7 +294,7 @@ TEST_F(ProjectTest, ThePictureIsKnownAsOpenedAndOneThatIsNotTakenChangesNothing)
   ASSERT_EQ(SaveProject(ProjectPath()), std::vector<std::string>{});
   StartOver();
   const std::vector<std::string> before = Shown();
-  const std::string other = dlg.GetFileName();
+  const std::string other = dlg.m_document.GetFileName();
   EXPECT_EQ(OpenProject(ProjectPath(), {}, true),
             std::vector<std::string>{"Open Project|The picture \"" + picture.toStdString() +
                                      "\" has changed since the project \"" +
@@ -306,7 +309,7 @@ TEST_F(ProjectTest, ThePictureIsKnownAsOpenedAndOneThatIsNotTakenChangesNothing)
       0u)
       << seen[0];
   EXPECT_EQ(Shown(), before);
-  EXPECT_EQ(dlg.GetFileName(), other);
+  EXPECT_EQ(dlg.m_document.GetFileName(), other);
   dlg.largePictureBytes.reset();
 
   // A file that passes but holds no picture: named, and nothing changes.
@@ -324,7 +327,7 @@ TEST_F(ProjectTest, ThePictureIsKnownAsOpenedAndOneThatIsNotTakenChangesNothing)
   EXPECT_EQ(seen[0].rfind("Open Project|Cannot open \"" + text.toStdString() + "\".\n", 0), 0u)
       << seen[0];
   EXPECT_EQ(Shown(), before);
-  EXPECT_EQ(dlg.GetFileName(), other);
+  EXPECT_EQ(dlg.m_document.GetFileName(), other);
 }
 
 // The session holds the calibration and the axes as the windows show them, after every edit,
@@ -364,9 +367,54 @@ TEST_F(ProjectTest, TheSessionHoldsTheCalibrationAndAxesTheWindowsShow) {
   held("an axis typed");
   StartOver();
   held("a new picture");
-  EXPECT_EQ(dlg.m_session.State().picture.path, dlg.GetFileName());
+  EXPECT_EQ(dlg.m_session.State().picture.path, dlg.m_document.GetFileName());
   EXPECT_GT(counter.told, told);
   dlg.m_session.RemoveObserver(counter);
+}
+
+// Each change of the calibration or the axes reaches the session where it is made, with no
+// exchange after it to catch up: each step of the table changes what the windows show, and the
+// session holds that at once.
+TEST_F(ProjectTest, EachChangeReachesTheSessionWhereItIsMade) {
+  Digitise();
+  ASSERT_EQ(SaveProject(ProjectPath()), std::vector<std::string>{});
+  auto same = [this] {
+    const SessionState& held = dlg.m_session.State();
+    return held.calibration == dlg.CalibrationNow() && held.axes == dlg.AxesNow();
+  };
+  ASSERT_TRUE(same());
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"an axis text read by a pointer move, its edit still focused",
+       [&] {
+         Activate(main);
+         Edit(res::IDC_XMAX)->setFocus();
+         Edit(res::IDC_XMAX)->setText(QStringLiteral("0.2"));
+         Move(250, 175);
+         EXPECT_EQ(Text(res::IDC_X_VALUE), "0.10");
+       }},
+      {"a right click", [&] { Click(200, 200, Qt::RightButton); }},
+      {"an undo", [&] { Choose(res::ID_EDIT_UNDO); }},
+      {"a redo", [&] { Choose(res::ID_EDIT_REDO); }},
+      {"a resize that restarts the calibration",
+       [&] {
+         ModalAnswerer answers;  // the resize notice, should a pointer move come meanwhile
+         ASSERT_TRUE(Resize(graph, graphSize + QSize(30, 20)));
+       }},
+      {"a project opened in a graph window of another size",
+       [&] { ASSERT_EQ(OpenProject(ProjectPath()), std::vector<std::string>{}); }},
+      {"a new picture", [&] { StartOver(); }},
+  };
+  for (const auto& c : changes) {
+    const CalibrationState calibration = dlg.CalibrationNow();
+    const AxesState axes = dlg.AxesNow();
+    c.change();
+    ASSERT_FALSE(calibration == dlg.CalibrationNow() && axes == dlg.AxesNow())
+        << c.what << " changed nothing";
+    EXPECT_TRUE(same()) << c.what;
+  }
 }
 
 TEST_F(ProjectTest, AProjectDroppedOntoEitherWindowOpensAfterTheDiscardQuestion) {
@@ -428,7 +476,7 @@ TEST_F(ProjectTest, RecentProjectsAreWrittenOnlyOnceAProjectIsSaved) {
     menu->actions()[3]->trigger();
     EXPECT_EQ(answers.Count(), 0u);
   }
-  EXPECT_EQ(dlg.m_nStep, 4);
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 4);
   EXPECT_EQ(List().Size(), 5u);
   EXPECT_EQ(dlg.RecentProjects().front(), ProjectPath("p6.plotmeter").toStdString());
 }

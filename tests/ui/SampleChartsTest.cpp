@@ -29,7 +29,7 @@ class SampleChartsTest : public UiTest {
   QPoint ClientPoint(PicturePoint p) const {
     CRect rect;
     dlg.m_dlgGraph.GetClientRect(&rect);
-    const int w = dlg.GetPicture().Width(), h = dlg.GetPicture().Height();
+    const int w = dlg.m_document.GetPicture().Width(), h = dlg.m_document.GetPicture().Height();
     return QPoint(static_cast<int>(std::lround((p.x + 0.5) * (rect.Width() - 20) / w + 9.5)),
                   static_cast<int>(std::lround((p.y + 0.5) * (rect.Height() - 20) / h + 9.5)));
   }
@@ -72,19 +72,19 @@ TEST_F(SampleChartsTest, EachSampleReadsItsMarkersWithinAPixelsWorth) {
   for (const Sample& s : samples) {
     SCOPED_TRACE(s.file);
     Open(QStringLiteral(PLOTMETER_SAMPLES_DIR "/") + s.file);
-    ASSERT_TRUE(dlg.HasGraph());
-    ASSERT_EQ(dlg.GetPicture().Width(), 800);
+    ASSERT_TRUE(dlg.m_document.HasGraph());
+    ASSERT_EQ(dlg.m_document.GetPicture().Width(), 800);
     ClickAt(s.origin);
     ClickAt(s.xMax);
     ClickAt(s.yMax);
-    ASSERT_EQ(dlg.m_nStep, 4);
+    ASSERT_EQ(dlg.m_calibration.m_nStep, 4);
     if (s.logY) {
       TypeAxis(res::IDC_YMIN, "1");
       dlg.OnGraphLogAxis(false);
     }
     TypeAxis(res::IDC_XMAX, std::to_string(static_cast<int>(s.xMaxValue)).c_str());
     TypeAxis(res::IDC_YMAX, std::to_string(static_cast<int>(s.yMaxValue)).c_str());
-    ASSERT_EQ(dlg.m_dYMin, s.yMinValue);
+    ASSERT_EQ(dlg.m_calibration.m_dYMin, s.yMinValue);
     // Two client pixels, each about 1.33 picture pixels, of each axis's span.
     const double xTolerance = 2 * 1.34 * s.xMaxValue / 680;
     const double yTolerance = 2 * 1.34 / 510;  // of the axis's span, or its decades

@@ -24,7 +24,7 @@ class UndoTest : public UiTest {
     std::vector<std::string> out = ReadOuts();
     out.resize(6);  // origin, X maximum, Y maximum
     out.push_back(Text(res::IDC_MESSAGE2));
-    out.push_back("step " + std::to_string(dlg.m_nStep));
+    out.push_back("step " + std::to_string(dlg.m_calibration.m_nStep));
     for (int id : {res::IDC_XMIN, res::IDC_XMAX, res::IDC_YMIN, res::IDC_YMAX})
       out.push_back(Text(id));
     out.push_back(std::to_string(dlg.MenuItem(res::ID_GRAPH_LOG_X)->isChecked()) +
@@ -86,7 +86,7 @@ TEST_F(UndoTest, UndoWalksBackEveryKindOfEditInOrderAndRedoWalksForward) {
     states.push_back(Edited());
     ASSERT_NE(states.back(), states[states.size() - 2]) << e.what << " changed nothing";
   }
-  ASSERT_EQ(dlg.m_nStep, 2);
+  ASSERT_EQ(dlg.m_calibration.m_nStep, 2);
   ASSERT_EQ(dlg.m_points.List().Size(), 2u);
 
   // Back, by turns from the menu, Ctrl+Z in the graph window and in the table.
@@ -107,7 +107,7 @@ TEST_F(UndoTest, UndoWalksBackEveryKindOfEditInOrderAndRedoWalksForward) {
     EXPECT_EQ(Edited(), states[i]) << "undo of " << edits[i].what;
   }
   EXPECT_FALSE(dlg.CanUndo());
-  EXPECT_EQ(dlg.m_nStep, 1);
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 1);
   // Forward again, to where the edits left it.
   for (std::size_t i = 0; i < std::size(edits); ++i) {
     if (i % 2 == 0) {
@@ -122,7 +122,7 @@ TEST_F(UndoTest, UndoWalksBackEveryKindOfEditInOrderAndRedoWalksForward) {
   // The calibration goes on from where the redo left it.
   Click(400, 300);
   Click(100, 50);
-  EXPECT_EQ(dlg.m_nStep, 4);
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 4);
   Move(250, 175);
   EXPECT_EQ(Text(res::IDC_X_VALUE), "1") << "half way along a logarithmic X axis of 0.1 to 10";
 }
@@ -148,7 +148,7 @@ TEST_F(UndoTest, AnEditAfterAnUndoDropsTheRedoAndANewPictureTheHistory) {
   ModalAnswerer answers;
   Choose(res::ID_EDIT_UNDO);  // nothing to undo: nothing happens, no box
   EXPECT_EQ(answers.Count(), 0u);
-  EXPECT_EQ(dlg.m_nStep, 1);
+  EXPECT_EQ(dlg.m_calibration.m_nStep, 1);
 }
 
 }  // namespace

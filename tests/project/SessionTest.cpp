@@ -1,0 +1,163 @@
+// The session's points: each command tells its observers what it changed (rows appended, rows
+// measured again, a set added or made current, the list as a whole) and tells no one when it
+// changed nothing; a project's points come in as saved and on its axes' kinds.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Session.h"
+
+namespace plotmeter {
+namespace {
+
+const char* Name(SessionChange change) {
+  switch (change) {
+    case SessionChange::Picture:
+      return "picture";
+    case SessionChange::Calibration:
+      return "calibration";
+    case SessionChange::Axes:
+      return "axes";
+    case SessionChange::Points:
+      return "points";
+    case SessionChange::PointsAdded:
+      return "added";
+    case SessionChange::PointValues:
+      return "values";
+    case SessionChange::SetAdded:
+      return "set added";
+    case SessionChange::CurrentSet:
+      return "current set";
+    case SessionChange::Selection:
+      return "selection";
+    case SessionChange::Saved:
+      return "saved";
+    case SessionChange::All:
+      return "all";
+  }
+  return "?";
+}
+
+struct Recorder final : ISessionObserver {
+  void OnSessionChanged(SessionChange change) override { told.push_back(Name(change)); }
+  std::vector<std::string> told;
+};
+
+TEST(SessionPoints, EachCommandTellsWhatItChangedAndNothingWhenItChangedNothing) {
+  CSession session;
+  Recorder recorder;
+  session.AddObserver(recorder);
+  const PictureFrame frame{300, 200, 320, 220, 10};
+  AxisMapping mapping;
+  mapping.xAxisLength = mapping.yAxisLength = 100.0;
+  AxisMapping log = mapping;
+  log.logY = true;
+  log.yMin = 1.0;
+  const struct {
+    const char* what;
+    std::function<void()> command;
+    std::vector<std::string> told;
+  } steps[] = {
+      {"a point without a picture", [&] { session.AddPoint({}, 5, 5, mapping); }, {}},
+      {"a point", [&] { session.AddPoint(frame, 50, 60, mapping); }, {"added"}},
+      {"no positions", [&] { session.AddPositions(frame, {}, mapping); }, {}},
+      {"two positions measured on a logarithmic Y axis",
+       [&] {
+         session.AddPositions(frame, {{1, 2}, {3, 4}}, log);
+       },
+       {"added"}},
+      {"rows selected, out of order, repeated and past the end",
+       [&] {
+         session.Select({2, 0, 2, 9});
+       },
+       {"selection"}},
+      {"the same rows selected",
+       [&] {
+         session.Select({0, 2});
+       },
+       {}},
+      {"the calibration followed", [&] { session.FollowPoints(mapping); }, {"values"}},
+      {"followed again, unchanged", [&] { session.FollowPoints(mapping); }, {}},
+      {"no row removed", [&] { session.RemovePoints({7}); }, {}},
+      {"a row added to the selected ones",
+       [&] {
+         session.AddPoint(frame, 70, 80, mapping);
+         EXPECT_EQ(session.Selection(), (std::vector<std::size_t>{0, 2}));
+       },
+       {"added"}},
+      {"a row removed, none selected",
+       [&] {
+         session.RemovePoints({0});
+         EXPECT_TRUE(session.Selection().empty());
+       },
+       {"points"}},
+      {"undone", [&] { session.UndoPoints(); }, {"points"}},
+      {"redone", [&] { session.RedoPoints(); }, {"points"}},
+      {"a set added", [&] { session.AddSet(); }, {"set added"}},
+      {"the current set chosen again", [&] { session.SelectSet(1); }, {}},
+      {"no such set", [&] { session.SelectSet(5); }, {}},
+      {"the first set chosen", [&] { session.SelectSet(0); }, {"current set"}},
+      {"a set edited as it is", [&] { session.EditSet(0, session.Points().Sets()[0]); }, {}},
+      {"a set renamed",
+       [&] {
+         DataSet set = session.Points().Sets()[1];
+         set.name = "Fit";
+         session.EditSet(1, set);
+       },
+       {"points"}},
+      {"a set removed", [&] { session.RemoveSet(1); }, {"points"}},
+      {"the only set kept", [&] { session.RemoveSet(0); }, {}},
+      {"saved", [&] { session.MarkSaved("/p.plotmeter"); }, {"saved"}},
+      {"a new picture's empty list", [&] { session.ClearPoints(); }, {"points"}},
+  };
+  for (const auto& s : steps) {
+    recorder.told.clear();
+    s.command();
+    EXPECT_EQ(recorder.told, s.told) << s.what;
+  }
+  EXPECT_TRUE(session.Points().IsEmpty());
+  EXPECT_FALSE(session.Points().CanUndo());
+  session.RemoveObserver(recorder);
+}
+
+TEST(SessionPoints, RowsAreTheSessionsAtEveryMomentAndAProjectBringsThemSaved) {
+  CSession session;
+  const PictureFrame frame{300, 200, 320, 220, 10};
+  AxisMapping mapping;
+  mapping.xAxisLength = mapping.yAxisLength = 100.0;
+  mapping.logX = true;
+  mapping.xMin = 1.0;
+  ASSERT_TRUE(session.AddPoint(frame, 50, 60, mapping));
+  EXPECT_TRUE(session.PointsLogX()) << "the values' texts follow the axes they were measured on";
+  EXPECT_EQ(session.Points().UnexportedCount(), 1u);
+  EXPECT_TRUE(session.State().points.empty()) << "the rows are Points(), not a copy";
+  SessionState snapshot = session.Snapshot();
+  ASSERT_EQ(snapshot.points.size(), 1u);
+  EXPECT_EQ(snapshot.points[0].clientX, 50);
+  ASSERT_EQ(snapshot.sets.size(), 1u);
+
+  // A project: its rows and sets, counted as saved, their values' axes the project's.
+  snapshot.points.push_back(snapshot.points[0]);
+  snapshot.points[1].set = 1;
+  snapshot.sets.push_back(DefaultDataSet(1));
+  snapshot.axes.logX = false;
+  snapshot.axes.logY = true;
+  Recorder recorder;
+  session.AddObserver(recorder);
+  session.Replace(snapshot, "/p.plotmeter");
+  EXPECT_EQ(recorder.told, std::vector<std::string>{"all"});
+  EXPECT_EQ(session.Points().Size(), 2u);
+  EXPECT_EQ(session.Points().SetSize(1), 1u);
+  EXPECT_EQ(session.Points().UnexportedCount(), 0u);
+  EXPECT_FALSE(session.Points().CanUndo()) << "a project starts the list's history";
+  EXPECT_FALSE(session.PointsLogX());
+  EXPECT_TRUE(session.PointsLogY());
+  EXPECT_TRUE(session.State().points.empty());
+  EXPECT_EQ(session.ProjectPath(), "/p.plotmeter");
+  session.RemoveObserver(recorder);
+}
+
+}  // namespace
+}  // namespace plotmeter
