@@ -1,6 +1,7 @@
 #include "PngReader.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,8 +12,11 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include "Adler32.h"
 #include "AlphaOnWhite.h"
 #include "FileBytes.h"
 #include "Orientation.h"
@@ -57,6 +61,136 @@ int PngOrientation(const std::uint8_t* data, std::size_t size) {
   }
   return 1;
 }
+
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// The zlib stream of a picture that is not interlaced, as the run of IDAT chunks holds it: the
+// spans of the chunks' data, and the most bytes its rows inflate to (a filter byte and the
+// row's bytes each). Empty where the chunks cannot be followed or the stream is not one that
+// the check below takes (a preset dictionary): libpng then checks its checksum itself.
+struct ImageData {
+  std::vector<std::pair<const std::uint8_t*, std::size_t>> spans;
+  std::uint64_t inflatedBytes = 0;
+  std::size_t end = 0;  // the offset in the file of the last chunk's end
+  bool Checkable() const { return !spans.empty(); }
+};
+
+ImageData FindImageData(const std::uint8_t* data, std::size_t size) {
+  ImageData found;
+  if (size < kHeaderEnd || data[8 + 8 + 12] != 0) return found;  // interlaced
+  const std::uint64_t width = U32BigEndian(data + 16), height = U32BigEndian(data + 20);
+  const int bitDepth = data[24], colorType = data[25];
+  const int channels = colorType == 0 || colorType == 3 ? 1
+                       : colorType == 2                 ? 3
+                       : colorType == 4                 ? 2
+                       : colorType == 6                 ? 4
+                                                        : 0;
+  if (channels == 0 || bitDepth < 1 || bitDepth > 16) return found;
+  found.inflatedBytes = height * (1 + (width * channels * bitDepth + 7) / 8);
+  std::size_t at = kHeaderEnd;
+  while (size - at >= 12) {
+    const std::size_t length = U32BigEndian(data + at);
+    if (length > size - at - 12) break;
+    const bool idat = std::memcmp(data + at + 4, "IDAT", 4) == 0;
+    if (!idat && !found.spans.empty()) break;
+    if (idat && length > 0) found.spans.emplace_back(data + at + 8, length);
+    at += 12 + length;
+    if (idat) found.end = at;
+  }
+  // The stream's header: deflate with at most a 32 KiB window, its check bits right, no preset
+  // dictionary.
+  std::uint8_t header[2];
+  std::size_t got = 0;
+  for (const auto& span : found.spans)
+    for (std::size_t i = 0; i < span.second && got < 2; ++i) header[got++] = span.first[i];
+  if (got < 2 || (header[0] & 0x0F) != 8 || (header[0] >> 4) > 7 ||
+      (header[0] * 256u + header[1]) % 31 != 0 || (header[1] & 0x20) != 0)
+    found.spans.clear();
+  return found;
+}
+
+// The checksum of the image data's zlib stream, taken on the pool while libpng decodes it
+// (told not to take it): libpng's zlib spends a quarter of the decoding on it, where the inflate
+// here and a checksum in vector instructions on another thread end before libpng does.
+class ImageDataCheck {
+ public:
+  // Where `pool` has a thread beside the decoding one and the rows are more than a task's
+  // handing over is worth; otherwise libpng checks.
+  static bool Worthwhile(const ImageData& stream, ThreadPool& pool) {
+    constexpr std::uint64_t kLeast = 64 * 1024;
+    return stream.Checkable() && stream.inflatedBytes >= kLeast && pool.Threads() > 1;
+  }
+  ImageDataCheck(const ImageData& stream, ThreadPool& pool) : m_group(pool) {
+    m_group.Run([this, &stream](int) { m_result = Check(stream); });
+  }
+  ~ImageDataCheck() {
+    m_stop = true;
+    m_group.Wait();
+  }
+  ImageDataCheck(const ImageDataCheck&) = delete;
+  ImageDataCheck& operator=(const ImageDataCheck&) = delete;
+
+  // Waits for the check: true when the whole stream came and its checksum is not its data's.
+  bool Mismatch() {
+    m_group.Wait();
+    return m_result == Result::Mismatch;
+  }
+
+ private:
+  enum class Result { Match, Mismatch, Unknown };
+
+  // Unknown for a stream that does not inflate, ends early, inflates to more than the rows or
+  // lacks its checksum: libpng refuses those itself.
+  Result Check(const ImageData& stream) {
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK) return Result::Unknown;
+    constexpr std::size_t kOut = 64 * 1024;
+    std::unique_ptr<std::uint8_t[]> out(new (std::nothrow) std::uint8_t[kOut]);
+    std::uint32_t adler = 1;
+    std::uint64_t inflated = 0;
+    int status = Z_OK;
+    std::size_t span = 0, skip = 2;  // past the stream's header
+    while (out && status == Z_OK && span < stream.spans.size() && !m_stop) {
+      const auto& [bytes, length] = stream.spans[span];
+      if (skip >= length) {
+        skip -= length;
+        ++span;
+        continue;
+      }
+      z.next_in = const_cast<Bytef*>(bytes + skip);
+      z.avail_in = static_cast<uInt>(length - skip);
+      skip = 0;
+      while (z.avail_in > 0 && status == Z_OK && !m_stop) {
+        z.next_out = out.get();
+        z.avail_out = kOut;
+        status = inflate(&z, Z_NO_FLUSH);
+        const std::size_t produced = kOut - z.avail_out;
+        inflated += produced;
+        adler = Adler32(adler, out.get(), produced);
+        if (inflated > stream.inflatedBytes || (status != Z_OK && status != Z_STREAM_END))
+          status = Z_DATA_ERROR;
+      }
+      if (status == Z_OK)
+        ++span;
+      else
+        skip = length - z.avail_in;  // where the checksum begins, in this span
+    }
+    inflateEnd(&z);
+    if (status != Z_STREAM_END || m_stop) return Result::Unknown;
+    // The four bytes after the deflate data, across chunks where they are split.
+    std::uint32_t expected = 0;
+    int got = 0;
+    for (; span < stream.spans.size() && got < 4; ++span, skip = 0)
+      for (std::size_t i = skip; i < stream.spans[span].second && got < 4; ++i, ++got)
+        expected = (expected << 8) | stream.spans[span].first[i];
+    if (got < 4) return Result::Unknown;
+    return expected == adler ? Result::Match : Result::Mismatch;
+  }
+
+  TaskGroup m_group;
+  std::atomic<bool> m_stop{false};
+  Result m_result = Result::Unknown;
+};
+#endif
 
 // What libpng reads from and reports to. Plain data only: libpng leaves its calls by longjmp on
 // an error, through every frame that touches this.
@@ -415,6 +549,10 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, ILoadQuesti
   // A critical chunk with a bad CRC refuses the file; an ancillary one is dropped, as libpng's
   // own tools drop it (a tRNS chunk with a bad CRC leaves the picture opaque).
   png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_WARN_DISCARD);
+  // The image data's checksum taken beside the decoding (ImageDataCheck), where it can be.
+  const ImageData stream = FindImageData(data, size);
+  const bool checkBeside = ImageDataCheck::Worthwhile(stream, ThreadPool::Shared());
+  if (checkBeside) png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
 #endif
   png_set_benign_errors(png, 0);
   // Only tRNS of the ancillary chunks changes what is shown; the others are skipped unread, so
@@ -432,6 +570,10 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, ILoadQuesti
     return std::move(*refused);
   PixelSurface pixels = questions.Memory().Allocate(header.width, header.height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(header.width, header.height);
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+  std::optional<ImageDataCheck> check;
+  if (checkBeside) check.emplace(stream, ThreadPool::Shared());
+#endif
   bool read;
   if (header.threeBytes || (header.indexed && header.passes == 1)) {
     RowsOnPool rows(pixels, ThreadPool::Shared(), header.indexed ? header.palette : nullptr,
@@ -448,6 +590,13 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, ILoadQuesti
                           ThreadPool::Shared());
     read = ReadPixels(png, header, pixels.Data(), &touch, questions);
   }
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+  // The checksum comes at the stream's end, before anything libpng reads after it; a fault
+  // libpng found before the end comes first (and the check is stopped).
+  if (check && (read || source.position >= stream.end) && check->Mismatch())
+    return RefusePicture(PictureError::Damaged,
+                         "damaged PNG: the image data's zlib checksum is wrong");
+#endif
   if (!read) return RefuseFrom(source);
   pixels = OrientPicture(std::move(pixels), PngOrientation(data, size), questions.Memory());
   if (pixels.IsNull()) return RefuseNoMemoryFor(header.width, header.height);

@@ -13,6 +13,7 @@
 //                                     into a fresh cairo picture (the limit of a PDF load), and
 //                                     the peers: pdftoppm writing the page as PPM, libvips'
 //                                     pdfload
+//   BM_DecoderPdfPage                 the program's load of the page, drawn in plotmeter-decoder
 //   BM_LoadPhotoPdfPage, ...          the same of a page holding a 4000 x 3000 JPEG photo
 // The PNG is 8-bit RGB at libpng's default compression (level 6), the palette PNGs (the chart of
 // chart.h at 8000 x 6000 and at a screen's 1920 x 1080) the same with 8-bit indices; the JPEGs
@@ -43,6 +44,9 @@
 #include "figures.h"
 #include "peers.h"
 #include "picture_files.h"
+#ifdef PLOTMETER_BENCH_DECODER
+#include "DecoderClient.h"
+#endif
 
 namespace plotmeter {
 namespace {
@@ -392,6 +396,23 @@ void LoadPdfPageEachIteration(benchmark::State& state, const std::string& path) 
   bench::LoadEachIteration<LoadPdfPage>(state, path, kPdfPixels);
 }
 
+#ifdef PLOTMETER_BENCH_DECODER
+// The program's load: the page drawn in plotmeter-decoder, its pixels mapped from the memfd.
+DecodedPicture LoadPdfPageInDecoder(const std::string& path, ILoadQuestions&) {
+  BenchPage page;
+  return LoadFileInDecoder(path, page, BlockingDecoderWait());
+}
+
+void LoadPdfPageInDecoderEachIteration(benchmark::State& state, const std::string& path) {
+  StartDecoderAhead();
+  bench::LoadEachIteration<LoadPdfPageInDecoder>(state, path, kPdfPixels);
+}
+#else
+void LoadPdfPageInDecoderEachIteration(benchmark::State& state, const std::string&) {
+  state.SkipWithError("no decoder process on this system");
+}
+#endif
+
 // poppler's own: the document opened from the file, the page drawn with cairo into a fresh
 // cairo picture of its size, nothing converted.
 void PopplerRenderPage(benchmark::State& state, const std::string& path) {
@@ -445,6 +466,10 @@ void VipsFreshPdfPage(benchmark::State& state, const std::string& path) {
 #define PLOTMETER_PDF(Kind, file)                                                                  \
   void BM_Load##Kind##Page(benchmark::State& state) { LoadPdfPageEachIteration(state, file()); }   \
   BENCHMARK(BM_Load##Kind##Page)->Apply([](auto* b) { bench::Repeated(b); });                      \
+  void BM_Decoder##Kind##Page(benchmark::State& state) {                                           \
+    LoadPdfPageInDecoderEachIteration(state, file());                                              \
+  }                                                                                                \
+  BENCHMARK(BM_Decoder##Kind##Page)->Apply([](auto* b) { bench::Repeated(b); });                   \
   void BM_Poppler##Kind##RenderPage(benchmark::State& state) { PopplerRenderPage(state, file()); } \
   BENCHMARK(BM_Poppler##Kind##RenderPage)->Apply([](auto* b) { bench::Repeated(b); });             \
   void BM_##Kind##toppm(benchmark::State& state) { Pdftoppm(state, file()); }                      \
@@ -460,7 +485,8 @@ void VipsFreshPdfPage(benchmark::State& state, const std::string& path) {
   PLOTMETER_RATIO_FASTEST("BM_Load" #Kind "Page/real_time", "ms", "BM_" #Kind "toppm/real_time",   \
                           "BM_Vips" #Kind "Page/real_time");                                       \
   PLOTMETER_RATIO_FASTEST("BM_Load" #Kind "Page/real_time", "ms", "BM_" #Kind "toppm/real_time",   \
-                          "BM_Vips" #Kind "PageFresh/real_time")
+                          "BM_Vips" #Kind "PageFresh/real_time");                                  \
+  PLOTMETER_RATIO("BM_Decoder" #Kind "Page/real_time", "BM_" #Kind "toppm/real_time", "ms")
 
 PLOTMETER_PDF(Pdf, PdfFile);
 PLOTMETER_PDF(PhotoPdf, PhotoPdfFile);

@@ -5,15 +5,20 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Adler32.h"
 #include "TestPicture.h"
 
 namespace plotmeter {
@@ -353,6 +358,53 @@ Bytes SoundPng() {
   return EncodePng(spec);
 }
 
+// A palette picture, not interlaced, of more rows than libpng writes in one IDAT chunk: its
+// zlib checksum is taken beside libpng's decoding.
+Bytes LargePalettePng() {
+  PngSpec spec;
+  spec.width = 320;
+  spec.height = 240;
+  spec.colorType = PNG_COLOR_TYPE_PALETTE;
+  for (int i = 0; i < 256; ++i)
+    spec.palette.push_back(
+        {static_cast<png_byte>(i), static_cast<png_byte>(255 - i), static_cast<png_byte>(i * 7)});
+  spec.samples = [](int x, int y, int) { return Scattered(x, y, 0, 8); };
+  return EncodePng(spec);
+}
+
+// The bytes of the image data's zlib stream, in all its IDAT chunks.
+std::size_t ImageDataLength(const Bytes& b) {
+  std::size_t length = 0;
+  for (std::size_t at = FindChunk(b, "IDAT");
+       std::string(b.begin() + at + 4, b.begin() + at + 8) == "IDAT"; at += 12 + Get32(b, at))
+    length += Get32(b, at);
+  return length;
+}
+
+// The bytes with their image data in new IDAT chunks of `first` bytes each, the last holding
+// the rest: chunk borders elsewhere than libpng's, inside the zlib checksum too.
+Bytes Rechunked(const Bytes& b, std::size_t first) {
+  std::size_t at = FindChunk(b, "IDAT");
+  Bytes out(b.begin(), b.begin() + at), stream;
+  while (std::string(b.begin() + at + 4, b.begin() + at + 8) == "IDAT") {
+    const std::uint32_t length = Get32(b, at);
+    stream.insert(stream.end(), b.begin() + at + 8, b.begin() + at + 8 + length);
+    at += 12 + length;
+  }
+  for (std::size_t done = 0; done < stream.size();) {
+    const std::size_t n = std::min(first, stream.size() - done);
+    const std::size_t chunk = out.size();
+    out.resize(chunk + 12 + n);
+    Put32(out, chunk, static_cast<std::uint32_t>(n));
+    std::memcpy(out.data() + chunk + 4, "IDAT", 4);
+    std::memcpy(out.data() + chunk + 8, stream.data() + done, n);
+    FixCrc(out, chunk);
+    done += n;
+  }
+  out.insert(out.end(), b.begin() + at, b.end());
+  return out;
+}
+
 TEST(PngReader, RefusesEveryCutShortFileAsTruncated) {
   const Bytes good = SoundPng();
   ASSERT_FALSE(Decode(good).IsNull());
@@ -397,8 +449,16 @@ TEST(PngReader, RefusesDamagedFilesWithTheirKind) {
          const std::size_t idat = FindChunk(b, "IDAT");
          const std::uint32_t length = Get32(b, idat);
          b.erase(b.begin() + idat + 8 + length / 2, b.begin() + idat + 8 + length);
-         Put32(b, idat, length - length / 2);
+         Put32(b, idat, length / 2);
          FixCrc(b, idat);
+       },
+       PictureError::Damaged},
+      {"the zlib checksum, split across image data chunks",
+       [](Bytes& b) {
+         b = Rechunked(b, ImageDataLength(b) - 2);  // its last 2 bytes in a chunk of their own
+         const std::size_t last = FindChunk(b, "IEND") - 14;
+         b[last + 9] ^= 0x01;
+         FixCrc(b, last);
        },
        PictureError::Damaged},
       {"the header's CRC", [](Bytes& b) { b[8 + 8 + 13] ^= 0x20; }, PictureError::Damaged},
@@ -430,13 +490,57 @@ TEST(PngReader, RefusesDamagedFilesWithTheirKind) {
        PictureError::TooLarge},
       {"another format's signature", [](Bytes& b) { b[1] = 'Q'; }, PictureError::NotAPicture},
   };
-  for (const Damage& d : damages) {
-    Bytes bytes = SoundPng();
-    d.apply(bytes);
-    const DecodedPicture picture = Decode(bytes);
-    EXPECT_TRUE(picture.IsNull()) << d.name;
-    EXPECT_EQ(picture.error, d.error) << d.name << ": " << picture.reason;
-    EXPECT_FALSE(picture.reason.empty()) << d.name;
+  // An interlaced picture, which libpng checks alone, and one whose checksum is taken beside.
+  for (const auto& [kind, sound] :
+       {std::pair{"interlaced", SoundPng()}, std::pair{"large palette", LargePalettePng()}}) {
+    ASSERT_FALSE(Decode(sound).IsNull()) << kind;
+    for (const Damage& d : damages) {
+      Bytes bytes = sound;
+      d.apply(bytes);
+      const DecodedPicture picture = Decode(bytes);
+      EXPECT_TRUE(picture.IsNull()) << kind << ", " << d.name;
+      EXPECT_EQ(picture.error, d.error) << kind << ", " << d.name << ": " << picture.reason;
+      EXPECT_FALSE(picture.reason.empty()) << kind << ", " << d.name;
+    }
+  }
+}
+
+// The checksum taken beside libpng's decoding follows the stream across any chunk borders, and
+// a cut inside the stream or its checksum stays a cut.
+TEST(PngReader, TakesTheChecksumAcrossChunkBordersAndTellsCutsFromDamage) {
+  const Bytes sound = LargePalettePng();
+  const DecodedPicture expected = Decode(sound);
+  ASSERT_FALSE(expected.IsNull()) << expected.reason;
+  const std::size_t stream = ImageDataLength(sound);
+  for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{5}, stream - 1,
+                                  stream - 2, stream - 3, stream - 4}) {
+    const DecodedPicture picture = Decode(Rechunked(sound, chunk));
+    ASSERT_FALSE(picture.IsNull()) << chunk << ": " << picture.reason;
+    EXPECT_EQ(testing::FirstDifference(testing::FromSurface(expected.pixels), picture.pixels), "")
+        << chunk;
+  }
+  const std::size_t iend = FindChunk(sound, "IEND");
+  // In the first chunk, in the checksum, before the last chunk's CRC, before IEND.
+  for (const std::size_t cut : {FindChunk(sound, "IDAT") + 8 + 1000, iend - 6, iend - 4, iend}) {
+    const DecodedPicture picture = Decode(Bytes(sound.begin(), sound.begin() + cut));
+    EXPECT_EQ(picture.error, PictureError::Truncated) << cut << ": " << picture.reason;
+  }
+}
+
+// The checksum in vector instructions against zlib's, at lengths around its block and its
+// reduction run, from any alignment.
+TEST(PngReader, TakesTheZlibChecksumAsZlibDoes) {
+  Bytes bytes(70000);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+  std::fill(bytes.begin() + 40000, bytes.end(), 0xFF);  // the largest sums
+  for (const std::size_t offset : {0, 1, 31}) {
+    for (const std::size_t n : {0, 1, 31, 32, 33, 5551, 5552, 5553, 5568, 11104, 40000, 69000}) {
+      const std::uint8_t* p = bytes.data() + offset;
+      EXPECT_EQ(Adler32(1, p, n), adler32(1, p, static_cast<uInt>(n))) << offset << " " << n;
+      EXPECT_EQ(Adler32(0x12345678, p, n), adler32(0x12345678, p, static_cast<uInt>(n)))
+          << offset << " " << n;
+    }
   }
 }
 
