@@ -135,34 +135,23 @@ void* MapMemoryFile(std::size_t bytes) {
   return m;
 }
 
-constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
+// Against writes from now on: the decoder's own mapping may stay. Sealing with F_SEAL_WRITE
+// would need it gone first, and unmapping a large picture (its page table entries torn down
+// under the address space's lock) took up to a tenth of the load.
+constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_FUTURE_WRITE | F_SEAL_SEAL;
 
-// Drops the page table entries of a shared mapping on the pool's threads (the pages stay in the
-// memory file), so that unmapping it is quick: unmapping is one thread's work under the address
-// space's lock, where tearing down a large picture's entries took a quarter of a JPEG's decode.
-void DropMappingInParallel(void* address, std::size_t bytes) {
-  constexpr std::size_t kChunk = std::size_t{4} << 20;
-  if (bytes < 2 * kChunk) return;
-  auto* base = static_cast<unsigned char*>(address);
-  const int chunks = static_cast<int>((bytes + kChunk - 1) / kChunk);
-  ForEachRange(ThreadPool::Shared(), chunks, 1, [&](int begin, int end, int) {
-    const std::size_t from = static_cast<std::size_t>(begin) * kChunk;
-    const std::size_t to = std::min(bytes, static_cast<std::size_t>(end) * kChunk);
-    madvise(base + from, to - from, MADV_DONTNEED);
-  });
-}
-
-// The memory file of the surface `picture` holds, sealed, with the surface given up (its
-// mapping must go before the file can be sealed against writes); -1 when it has none.
+// The memory file of the surface `picture` holds, sealed, with the surface kept mapped until
+// the process ends (the program kills it once it has the Result); -1 when it has none.
 int TakeMemoryFile(PixelSurface& picture) {
   const int count = std::min<int>(g_mappedCount.load(), static_cast<int>(std::size(g_mapped)));
   for (int i = 0; i < count; ++i) {
     const MappedFile& file = g_mapped[i];
     if (file.address != picture.Data() || file.bytes != picture.PixelCount() * sizeof(COLORREF))
       continue;
-    DropMappingInParallel(file.address, file.bytes);
-    picture = PixelSurface();
-    return fcntl(file.fd, F_ADD_SEALS, kSeals) == 0 ? file.fd : -1;
+    if (fcntl(file.fd, F_ADD_SEALS, kSeals) != 0) return -1;
+    // Never unmapped: the process's end tears the mapping down, after the program has it.
+    new PixelSurface(std::move(picture));
+    return file.fd;
   }
   return -1;
 }
@@ -183,7 +172,7 @@ int PixelsInMemfd(const PixelSurface& pixels) {
   }
   std::memcpy(m, pixels.Data(), bytes);
   munmap(m, bytes);
-  if (fcntl(fd, F_ADD_SEALS, kSeals) != 0) {
+  if (fcntl(fd, F_ADD_SEALS, kSeals | F_SEAL_WRITE) != 0) {
     close(fd);
     return -1;
   }

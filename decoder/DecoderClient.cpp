@@ -251,14 +251,19 @@ DecodedPicture Stopped(CDecoderProcess& process, const char* what) {
 }
 
 // The pixels of a Result from the memfd `fd`: sealed against change, exactly the picture's
-// size; the null surface otherwise.
+// size; the null surface otherwise. F_SEAL_FUTURE_WRITE, which leaves the decoder the writable
+// mapping it drew into, is enough: the decoder has been killed before this maps the file, and
+// until its threads have stopped it can at most change pixels the program has not written yet
+// (its copy is private), to values it could as well have sent; the size cannot change (no
+// SIGBUS), and the seal refuses any other write.
 PixelSurface MapPixels(int fd, const Result& result) {
   const int seals = fcntl(fd, F_GET_SEALS);
-  constexpr int kNeeded = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
+  constexpr int kSized = F_SEAL_SHRINK | F_SEAL_GROW;
   struct stat st {};
   const std::uint64_t bytes = static_cast<std::uint64_t>(result.width) *
                               static_cast<std::uint64_t>(result.height) * sizeof(COLORREF);
-  if (seals < 0 || (seals & kNeeded) != kNeeded || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+  if (seals < 0 || (seals & kSized) != kSized || !(seals & (F_SEAL_WRITE | F_SEAL_FUTURE_WRITE)) ||
+      fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
       static_cast<std::uint64_t>(st.st_size) != bytes ||
       bytes > std::numeric_limits<std::size_t>::max())
     return {};
