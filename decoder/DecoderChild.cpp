@@ -1,7 +1,9 @@
 #include "DecoderChild.h"
 
 #include <fcntl.h>
+#ifndef PLOTMETER_DECODER_BASIC
 #include <fontconfig/fontconfig.h>
+#endif
 #include <linux/landlock.h>
 #include <malloc.h>
 #include <png.h>
@@ -22,14 +24,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "AddressSanitizer.h"
 #include "DecoderProtocol.h"
 #include "FileBytes.h"
 #include "JpegReader.h"
-#include "PictureFile.h"
 #include "PngReader.h"
+#ifdef PLOTMETER_DECODER_BASIC
+#include "BmpReader.h"
+#include "GifReader.h"
+#include "TiffReader.h"
+#include "WebpReader.h"
+#else
+#include "PictureFile.h"
+#endif
 #include "ThreadPool.h"
 
 namespace plotmeter::decoder {
@@ -213,6 +223,7 @@ void InitialiseLibraries() {
 #endif
   SetSurfaceMapper(MapMemoryFile);
   g_meminfo = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+#ifndef PLOTMETER_DECODER_BASIC
   // Fontconfig reads its configuration and caches now; later a page's text opens font files.
   if (!FcInit()) return;
   FcStrList* folders = FcConfigGetFontDirs(nullptr);
@@ -221,6 +232,7 @@ void InitialiseLibraries() {
     if (fd >= 0) g_fontFolders.push_back(fd);
   }
   FcStrListDone(folders);
+#endif
 }
 
 // A rule's test of system call argument `index` (libseccomp's SCMP_A<n> macros are C compound
@@ -287,10 +299,10 @@ bool InstallFilter() {
     ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ALLOW, call, 1,
                                 Arg(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(kSocketFd), 0)) == 0;
   // Where Landlock leaves only the font folders to read, files open for reading (a PDF's text in
-  // fonts it does not embed); else no file opens. Other libraries that look for files of their
-  // own find none.
-  const bool fonts = LimitFilesToFonts();
-  if (fonts) {
+  // fonts it does not embed); else no file opens (nor in a decoder without the PDF reader, which
+  // knows no fonts). Other libraries that look for files of their own find none.
+  const bool fontFolders = !g_fontFolders.empty();
+  if (LimitFilesToFonts() && fontFolders) {
     // O_TMPFILE without its O_DIRECTORY, which reading a folder sets.
     constexpr scmp_datum_t kTmpFile = 020000000;
     constexpr scmp_datum_t kWriting = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND | kTmpFile;
@@ -360,6 +372,29 @@ void WarmUpWhileWaiting() {
   SetSurfaceMapper(MapMemoryFile);
 }
 
+#ifdef PLOTMETER_DECODER_BASIC
+// The picture in the file at `path` as LoadPictureFile reads it, where the file's first bytes
+// call for one of the readers of this decoder; none when they call for another (or none), which
+// LoadPictureFile tries only after these.
+std::optional<DecodedPicture> LoadBasicPictureFile(const char* path, ILoadQuestions& questions) {
+  std::uint8_t magic[64] = {};
+  std::size_t got = 0;
+  {
+    FileReader file(path, questions.FileReads());
+    got = std::min(file.size(), sizeof magic);
+    if (file.error() != PictureError::None || !file.ReadAt(0, magic, got))
+      return RefusePicture(file.error(), file.reason());
+  }
+  if (got >= 2 && magic[0] == 'B' && magic[1] == 'M') return LoadBmpFile(path, questions);
+  if (HasPngSignature(magic, got)) return LoadPngFile(path, questions);
+  if (HasJpegSignature(magic, got)) return LoadJpegFile(path, questions);
+  if (HasGifSignature(magic, got)) return LoadGifFile(path, questions);
+  if (HasTiffSignature(magic, got)) return LoadTiffFile(path, questions);
+  if (HasWebpSignature(magic, got)) return LoadWebpFile(path, questions);
+  return std::nullopt;
+}
+#endif
+
 int RunDecoder() {
   Packet packet;
   Start start;
@@ -373,7 +408,13 @@ int RunDecoder() {
     picture = bytes.data ? DecodePng(bytes.data.get(), bytes.size, questions)
                          : RefusePicture(bytes.error, bytes.reason);
   } else {
+#ifdef PLOTMETER_DECODER_BASIC
+    std::optional<DecodedPicture> basic = LoadBasicPictureFile(kFilePath, questions);
+    if (!basic) return Send(kSocketFd, Elsewhere{}) ? 0 : 3;
+    picture = std::move(*basic);
+#else
     picture = LoadPictureFile(kFilePath, questions);
+#endif
   }
   Result result;
   result.error = static_cast<std::int32_t>(picture.error);

@@ -198,29 +198,41 @@ class CDecoderProcess {
 };
 
 // Decoders started ahead of the next loads, which then find their libraries loaded and their
-// filter in place. Two, so that a load right after another finds one that has had the previous
-// load's time to start as well as its own (a decoder's start, some 15 ms of work, is longer than
-// a screen-sized picture's load); each replacement is started once a load has its answer, so
-// that its start does not take processor time from the load.
-constexpr std::size_t kSpares = 2;
+// filter in place. Two basic ones, so that a load right after another finds one that has had the
+// previous load's time to start as well as its own (a start, some 5 ms of work, and the warm-up
+// after it are longer than a screen-sized picture's load), and one full one for the kinds the
+// basic ones leave; each replacement is started once a load has its answer, so that its start
+// does not take processor time from the load.
+constexpr std::size_t kBasicSpares = 2;
+constexpr std::size_t kFullSpares = 1;
 std::deque<std::unique_ptr<CDecoderProcess>>& Spares() {
   static std::deque<std::unique_ptr<CDecoderProcess>> spares;
   return spares;
 }
 
-// Starts decoders of the program's until kSpares wait (those that ended are dropped).
+// Starts decoders of `executable` until `count` wait.
+void TopUpSpares(const std::string& executable, std::size_t count) {
+  std::deque<std::unique_ptr<CDecoderProcess>>& spares = Spares();
+  std::size_t waiting = static_cast<std::size_t>(std::count_if(
+      spares.begin(), spares.end(),
+      [&](const std::unique_ptr<CDecoderProcess>& p) { return p->Executable() == executable; }));
+  for (; waiting < count; ++waiting) {
+    auto process = std::make_unique<CDecoderProcess>();
+    if (!process->Start(executable)) return;
+    spares.push_back(std::move(process));
+  }
+}
+
+// Starts the program's decoders until as many of each kind wait as it keeps (those that ended
+// are dropped), the basic ones first.
 void TopUpSpares() {
   std::deque<std::unique_ptr<CDecoderProcess>>& spares = Spares();
   spares.erase(
       std::remove_if(spares.begin(), spares.end(),
                      [](const std::unique_ptr<CDecoderProcess>& p) { return !p->Running(); }),
       spares.end());
-  const std::string executable = DecoderExecutable();
-  while (spares.size() < kSpares) {
-    auto process = std::make_unique<CDecoderProcess>();
-    if (!process->Start(executable)) return;
-    spares.push_back(std::move(process));
-  }
+  TopUpSpares(BasicDecoderExecutable(), kBasicSpares);
+  TopUpSpares(DecoderExecutable(), kFullSpares);
 }
 
 // A decoder of `executable` waiting for its Start message: the oldest spare when it is one,
@@ -275,8 +287,10 @@ PixelSurface MapPixels(int fd, const Result& result) {
                                     result.width, result.height);
 }
 
+// The load of the file `fileFd` in a decoder of `executable`; `elsewhere` is set when that
+// decoder leaves the file to another (a refusal as NotAPicture then).
 DecodedPicture LoadIn(int fileFd, std::uint64_t fileBytes, bool pngOnly, ILoadQuestions& questions,
-                      IDecoderWait& wait, const std::string& executable) {
+                      IDecoderWait& wait, const std::string& executable, bool& elsewhere) {
   const std::unique_ptr<CDecoderProcess> started = TakeDecoder(executable);
   if (!started) return RefusePicture(PictureError::Damaged, "the reader could not be started");
   CDecoderProcess& process = *started;
@@ -298,6 +312,7 @@ DecodedPicture LoadIn(int fileFd, std::uint64_t fileBytes, bool pngOnly, ILoadQu
     AskAgree agree;
     AskPage page;
     Result result;
+    Elsewhere other;
     if (Parse(packet, agree)) {
       const PictureSize size = agree.Size();
       const bool yes = size.bytes <= large || questions.AgreeToLargePicture(size);
@@ -322,17 +337,29 @@ DecodedPicture LoadIn(int fileFd, std::uint64_t fileBytes, bool pngOnly, ILoadQu
       picture.page = result.page;
       picture.dotsPerInch = result.dotsPerInch;
       return picture;
+    } else if (Parse(packet, other)) {
+      process.Release();
+      elsewhere = true;
+      return RefusePicture(PictureError::NotAPicture, "not a picture format this reader reads");
     } else {
       return Stopped(process, "sent a malformed message");
     }
   }
 }
 
-// LoadIn, with the program's spares replaced once it has its answer.
+// LoadIn in `executable`; for the program's decoder, first in the basic one and then, for a
+// file that one leaves, in the full one, with the program's spares replaced once it has its
+// answer.
 DecodedPicture Load(int fileFd, std::uint64_t fileBytes, bool pngOnly, ILoadQuestions& questions,
                     IDecoderWait& wait, const std::string& executable) {
-  DecodedPicture picture = LoadIn(fileFd, fileBytes, pngOnly, questions, wait, executable);
-  if (executable == DecoderExecutable()) TopUpSpares();
+  bool elsewhere = false;
+  if (executable != DecoderExecutable())
+    return LoadIn(fileFd, fileBytes, pngOnly, questions, wait, executable, elsewhere);
+  DecodedPicture picture =
+      LoadIn(fileFd, fileBytes, pngOnly, questions, wait, BasicDecoderExecutable(), elsewhere);
+  if (elsewhere)
+    picture = LoadIn(fileFd, fileBytes, pngOnly, questions, wait, executable, elsewhere);
+  TopUpSpares();
   return picture;
 }
 
@@ -345,16 +372,31 @@ IDecoderWait& BlockingDecoderWait() {
 
 void StartDecoderAhead() { TopUpSpares(); }
 
-std::string DecoderExecutable() {
+namespace {
+
+// The decoder `name` beside the running program, or else the one this build made.
+std::string DecoderNamed(const char* name) {
   char self[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n > 0) {
     std::string beside(self, static_cast<std::size_t>(n));
     beside.erase(beside.find_last_of('/') + 1);
-    beside += "plotmeter-decoder";
+    beside += name;
     if (access(beside.c_str(), X_OK) == 0) return beside;
   }
-  return PLOTMETER_DECODER_BUILT;
+  return std::string(PLOTMETER_DECODERS_BUILT) + name;
+}
+
+}  // namespace
+
+std::string DecoderExecutable() {
+  static const std::string executable = DecoderNamed("plotmeter-decoder");
+  return executable;
+}
+
+std::string BasicDecoderExecutable() {
+  static const std::string executable = DecoderNamed("plotmeter-decoder-basic");
+  return executable;
 }
 
 DecoderLimits DecoderLimitsFor(std::uint64_t fileBytes, std::uint64_t pictureBytes) {

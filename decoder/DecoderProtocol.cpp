@@ -133,6 +133,8 @@ bool Send(int socket, const Result& m, int fd) {
   return w.SendTo(socket, fd);
 }
 
+bool Send(int socket, const Elsewhere&) { return Writer(MessageType::Elsewhere).SendTo(socket); }
+
 ReceiveStatus Receive(int socket, Packet& packet) {
   packet = Packet{};
   // One byte more than the longest packet, so that a longer one shows as truncated.
@@ -252,6 +254,10 @@ bool Parse(const Packet& packet, Result& m) {
            m.height >= 1 && m.height <= PixelSurface::kMaxSide && m.bitsPerPixel >= 1 &&
            m.bitsPerPixel <= 64;
   return packet.fd < 0 && m.width == 0 && m.height == 0 && m.bitsPerPixel == 0;
+}
+
+bool Parse(const Packet& packet, Elsewhere&) {
+  return Reader(packet, MessageType::Elsewhere).Done();
 }
 
 }  // namespace plotmeter::decoder

@@ -39,9 +39,10 @@ enum class MessageType : std::uint32_t {
   AgreeAnswer = 2,  // AgreeAnswer
   PageAnswer = 3,   // PageAnswer
   // decoder -> program
-  AskAgree = 11,  // AskAgree
-  AskPage = 12,   // AskPage
-  Result = 13,    // Result, with the pixels' memfd when it is a picture
+  AskAgree = 11,   // AskAgree
+  AskPage = 12,    // AskPage
+  Result = 13,     // Result, with the pixels' memfd when it is a picture
+  Elsewhere = 14,  // Elsewhere: the file is of no kind this decoder reads
 };
 
 struct Start {
@@ -79,6 +80,10 @@ struct Result {
   std::string reason;  // at most kMaxReason bytes
 };
 
+// From a decoder built with some of the readers (plotmeter-decoder-basic): the file's first
+// bytes match none of them, another decoder is to read it. No payload.
+struct Elsewhere {};
+
 // A packet as received: its type, payload and the descriptor that came with it (-1 if none;
 // the receiver owns it).
 struct Packet {
@@ -95,6 +100,7 @@ bool Send(int socket, const PageAnswer& m);
 bool Send(int socket, const AskAgree& m);
 bool Send(int socket, const AskPage& m);
 bool Send(int socket, const Result& m, int fd);
+bool Send(int socket, const Elsewhere& m);
 
 enum class ReceiveStatus { Ok, Closed, Malformed };
 // Receives one packet: Closed at the end of the stream or on an error of the socket, Malformed
@@ -111,5 +117,6 @@ bool Parse(const Packet& packet, PageAnswer& m);
 bool Parse(const Packet& packet, AskAgree& m);
 bool Parse(const Packet& packet, AskPage& m);
 bool Parse(const Packet& packet, Result& m);
+bool Parse(const Packet& packet, Elsewhere& m);
 
 }  // namespace plotmeter::decoder
