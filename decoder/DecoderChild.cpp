@@ -116,33 +116,64 @@ class CProxyQuestions final : public ILoadQuestions {
   int m_copies;
 };
 
-// The memory files behind the large surfaces (SetSurfaceMapper): the picture's own is handed
-// over as it is. A file stays open until the process ends, also once its surface is gone.
+// The memory files behind the large surfaces (SetSurfaceMapper): the picture's own are handed
+// over as they are. A surface's bytes lie in up to kMaxPixelFiles files, one part after another
+// (MAP_FIXED into one range), so that the threads that fill it take the lock of a file's page
+// cache in turns less often. A file stays open until the process ends, also once its surface is
+// gone; past kMaxOpenFiles, surfaces are anonymous memory (a picture there is then copied).
 struct MappedFile {
   void* address = nullptr;
   std::size_t bytes = 0;
-  int fd = -1;
+  int fds[kMaxPixelFiles] = {};
+  int count = 0;
 };
 MappedFile g_mapped[64];
 std::atomic<int> g_mappedCount{0};
+constexpr int kMaxOpenFiles = 512;
+std::atomic<int> g_openFiles{0};
+// The smallest part worth a file of its own.
+constexpr std::size_t kMinPartBytes = std::size_t{2} << 20;
+
+void* MapAnonymous(std::size_t bytes) {
+  void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return m == MAP_FAILED ? nullptr : m;
+}
 
 void* MapMemoryFile(std::size_t bytes) {
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const int parts = static_cast<int>(
+      std::clamp<std::size_t>(bytes / kMinPartBytes, 1, static_cast<std::size_t>(kMaxPixelFiles)));
+  const std::size_t part = (bytes / parts + page - 1) / page * page;
+  const int count = static_cast<int>((bytes + part - 1) / part);
   const int slot = g_mappedCount.fetch_add(1);
-  if (slot >= static_cast<int>(std::size(g_mapped))) {
-    void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return m == MAP_FAILED ? nullptr : m;
+  if (slot >= static_cast<int>(std::size(g_mapped)) ||
+      g_openFiles.fetch_add(count) + count > kMaxOpenFiles)
+    return MapAnonymous(bytes);
+  // The range, then each part's file over its share of it.
+  void* base = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (base == MAP_FAILED) return nullptr;
+  MappedFile file{base, bytes, {}, 0};
+  bool ok = true;
+  for (int i = 0; ok && i < count; ++i) {
+    const std::size_t offset = static_cast<std::size_t>(i) * part;
+    const std::size_t length = std::min(part, bytes - offset);
+    const int fd = memfd_create("plotmeter-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) {
+      ok = false;
+      break;
+    }
+    file.fds[file.count++] = fd;
+    ok = ftruncate(fd, static_cast<off_t>(length)) == 0 &&
+         mmap(static_cast<unsigned char*>(base) + offset, length, PROT_READ | PROT_WRITE,
+              MAP_SHARED | MAP_FIXED, fd, 0) != MAP_FAILED;
   }
-  const int fd = memfd_create("plotmeter-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (fd < 0) return nullptr;
-  void* m = MAP_FAILED;
-  if (ftruncate(fd, static_cast<off_t>(bytes)) == 0)
-    m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (m == MAP_FAILED) {
-    close(fd);
+  if (!ok) {
+    for (int i = 0; i < file.count; ++i) close(file.fds[i]);
+    munmap(base, bytes);
     return nullptr;
   }
-  g_mapped[slot] = {m, bytes, fd};
-  return m;
+  g_mapped[slot] = file;
+  return base;
 }
 
 // Against writes from now on: the decoder's own mapping may stay. Sealing with F_SEAL_WRITE
@@ -150,20 +181,22 @@ void* MapMemoryFile(std::size_t bytes) {
 // under the address space's lock) took up to a tenth of the load.
 constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_FUTURE_WRITE | F_SEAL_SEAL;
 
-// The memory file of the surface `picture` holds, sealed, with the surface kept mapped until
-// the process ends (the program kills it once it has the Result); -1 when it has none.
-int TakeMemoryFile(PixelSurface& picture) {
+// The memory files of the surface `picture` holds, sealed, with the surface kept mapped until
+// the process ends (the program kills it once it has the Result); null when it has none.
+const MappedFile* TakeMemoryFiles(PixelSurface& picture) {
   const int count = std::min<int>(g_mappedCount.load(), static_cast<int>(std::size(g_mapped)));
   for (int i = 0; i < count; ++i) {
     const MappedFile& file = g_mapped[i];
-    if (file.address != picture.Data() || file.bytes != picture.PixelCount() * sizeof(COLORREF))
+    if (file.count == 0 || file.address != picture.Data() ||
+        file.bytes != picture.PixelCount() * sizeof(COLORREF))
       continue;
-    if (fcntl(file.fd, F_ADD_SEALS, kSeals) != 0) return -1;
+    for (int f = 0; f < file.count; ++f)
+      if (fcntl(file.fds[f], F_ADD_SEALS, kSeals) != 0) return nullptr;
     // Never unmapped: the process's end tears the mapping down, after the program has it.
     new PixelSurface(std::move(picture));
-    return file.fd;
+    return &file;
   }
-  return -1;
+  return nullptr;
 }
 
 // The pixels in a memfd sealed against any change, or -1.
@@ -419,23 +452,28 @@ int RunDecoder() {
   Result result;
   result.error = static_cast<std::int32_t>(picture.error);
   result.reason = picture.reason;
-  int fd = -1;
+  const int* fds = nullptr;
+  int count = 0;
+  int copy = -1;
   if (!picture.IsNull()) {
     result.width = picture.pixels.Width();
     result.height = picture.pixels.Height();
-    fd = TakeMemoryFile(picture.pixels);
-    if (fd < 0) fd = PixelsInMemfd(picture.pixels);
-    if (fd < 0) {
-      result.width = result.height = 0;
+    result.bitsPerPixel = picture.bitsPerPixel;
+    result.page = picture.page;
+    result.dotsPerInch = picture.dotsPerInch;
+    if (const MappedFile* files = TakeMemoryFiles(picture.pixels)) {
+      fds = files->fds;
+      count = files->count;
+    } else if ((copy = PixelsInMemfd(picture.pixels)) >= 0) {
+      fds = &copy;
+      count = 1;
+    } else {
+      result = Result{};
       result.error = static_cast<std::int32_t>(PictureError::TooLarge);
       result.reason = "no memory to hand the picture over";
-    } else {
-      result.bitsPerPixel = picture.bitsPerPixel;
-      result.page = picture.page;
-      result.dotsPerInch = picture.dotsPerInch;
     }
   }
-  return Send(kSocketFd, result, fd) ? 0 : 3;
+  return Send(kSocketFd, result, fds, count) ? 0 : 3;
 }
 
 }  // namespace plotmeter::decoder

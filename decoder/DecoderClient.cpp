@@ -88,6 +88,20 @@ class Fd {
   int m_fd;
 };
 
+// The descriptors a packet brought, closed with their owner.
+class PacketFds {
+ public:
+  explicit PacketFds(const Packet& packet) : m_packet(packet) {}
+  ~PacketFds() {
+    for (int i = 0; i < m_packet.fdCount; ++i) close(m_packet.fds[i]);
+  }
+  PacketFds(const PacketFds&) = delete;
+  PacketFds& operator=(const PacketFds&) = delete;
+
+ private:
+  const Packet& m_packet;
+};
+
 // A descriptor numbered above the decoder's socket, so that placing it cannot overwrite another.
 int Above(int fd) {
   if (fd < 0 || fd > kSocketFd) return fd;
@@ -262,29 +276,50 @@ DecodedPicture Stopped(CDecoderProcess& process, const char* what) {
   return RefusePicture(PictureError::Damaged, std::string("the reader ") + what);
 }
 
-// The pixels of a Result from the memfd `fd`: sealed against change, exactly the picture's
-// size; the null surface otherwise. F_SEAL_FUTURE_WRITE, which leaves the decoder the writable
-// mapping it drew into, is enough: the decoder has been killed before this maps the file, and
-// until its threads have stopped it can at most change pixels the program has not written yet
-// (its copy is private), to values it could as well have sent; the size cannot change (no
-// SIGBUS), and the seal refuses any other write.
-PixelSurface MapPixels(int fd, const Result& result) {
-  const int seals = fcntl(fd, F_GET_SEALS);
-  constexpr int kSized = F_SEAL_SHRINK | F_SEAL_GROW;
-  struct stat st {};
+// The pixels of a Result from the `count` memfds at `fds`, the picture's bytes one part after
+// another: each sealed against change, every part but the last a whole number of pages and all
+// of one size, and together exactly the picture's size; the null surface otherwise.
+// F_SEAL_FUTURE_WRITE, which leaves the decoder the writable mapping it drew into, is enough: the
+// decoder has been killed before this maps the files, and until its threads have stopped it can
+// at most change pixels the program has not written yet (its copy is private), to values it
+// could as well have sent; the sizes cannot change (no SIGBUS), and the seals refuse any other
+// write.
+PixelSurface MapPixels(const int* fds, int count, const Result& result) {
   const std::uint64_t bytes = static_cast<std::uint64_t>(result.width) *
                               static_cast<std::uint64_t>(result.height) * sizeof(COLORREF);
-  if (seals < 0 || (seals & kSized) != kSized || !(seals & (F_SEAL_WRITE | F_SEAL_FUTURE_WRITE)) ||
-      fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      static_cast<std::uint64_t>(st.st_size) != bytes ||
-      bytes > std::numeric_limits<std::size_t>::max())
-    return {};
-  // Private: the program's changes to its picture stay its own.
-  void* m =
-      mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
-  if (m == MAP_FAILED) return {};
-  return PixelSurface::AdoptMapping(static_cast<COLORREF*>(m), static_cast<std::size_t>(bytes),
-                                    result.width, result.height);
+  if (count < 1 || bytes > std::numeric_limits<std::size_t>::max()) return {};
+  static const std::uint64_t page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+  constexpr int kSized = F_SEAL_SHRINK | F_SEAL_GROW;
+  std::uint64_t sizes[kMaxPixelFiles];
+  std::uint64_t total = 0;
+  for (int i = 0; i < count; ++i) {
+    const int seals = fcntl(fds[i], F_GET_SEALS);
+    struct stat st {};
+    if (seals < 0 || (seals & kSized) != kSized ||
+        !(seals & (F_SEAL_WRITE | F_SEAL_FUTURE_WRITE)) || fstat(fds[i], &st) != 0 ||
+        !S_ISREG(st.st_mode) || st.st_size <= 0)
+      return {};
+    sizes[i] = static_cast<std::uint64_t>(st.st_size);
+    if (i + 1 < count && (sizes[i] % page != 0 || sizes[i] != sizes[0])) return {};
+    if (sizes[i] > sizes[0] || sizes[i] > bytes - total) return {};
+    total += sizes[i];
+  }
+  if (total != bytes) return {};
+  // The range, then each part over its share of it. Private: the program's changes to its
+  // picture stay its own.
+  const std::size_t length = static_cast<std::size_t>(bytes);
+  void* base = mmap(nullptr, length, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (base == MAP_FAILED) return {};
+  for (int i = 0; i < count; ++i) {
+    void* at = static_cast<unsigned char*>(base) + static_cast<std::size_t>(sizes[0]) * i;
+    if (mmap(at, static_cast<std::size_t>(sizes[i]), PROT_READ | PROT_WRITE,
+             MAP_PRIVATE | MAP_FIXED, fds[i], 0) == MAP_FAILED) {
+      munmap(base, length);
+      return {};
+    }
+  }
+  return PixelSurface::AdoptMapping(static_cast<COLORREF*>(base), length, result.width,
+                                    result.height);
 }
 
 // The load of the file `fileFd` in a decoder of `executable`; `elsewhere` is set when that
@@ -307,7 +342,7 @@ DecodedPicture LoadIn(int fileFd, std::uint64_t fileBytes, bool pngOnly, ILoadQu
     Packet packet;
     const ReceiveStatus status = Receive(process.Socket(), packet);
     if (status == ReceiveStatus::Closed) return Stopped(process, "ended without an answer");
-    Fd fd(packet.fd);
+    const PacketFds fds(packet);
     if (status == ReceiveStatus::Malformed) return Stopped(process, "sent a malformed message");
     AskAgree agree;
     AskPage page;
@@ -330,7 +365,7 @@ DecodedPicture LoadIn(int fileFd, std::uint64_t fileBytes, bool pngOnly, ILoadQu
       process.Release();
       if (result.error != static_cast<std::int32_t>(PictureError::None))
         return RefusePicture(static_cast<PictureError>(result.error), result.reason);
-      PixelSurface pixels = MapPixels(fd.get(), result);
+      PixelSurface pixels = MapPixels(packet.fds, packet.fdCount, result);
       if (pixels.IsNull())
         return RefusePicture(PictureError::Damaged, "the reader handed over no usable pixels");
       DecodedPicture picture = AcceptPicture(std::move(pixels), result.bitsPerPixel);

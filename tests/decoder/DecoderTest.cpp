@@ -169,7 +169,7 @@ TEST(DecoderProcess, AsksTheProgramBeforeALargePictureAndCancelsOnNo) {
 
 TEST(DecoderProcess, AMisbehavingDecoderIsARefusal) {
   const std::string file = (kData / "png/im-interlaced.png").string();
-  for (const char* mode : {"abort", "garbage", "oversized", "unsealed", "short"}) {
+  for (const char* mode : {"abort", "garbage", "oversized", "unsealed", "short", "parts"}) {
     SCOPED_TRACE(mode);
     FakeQuestions questions;
     const DecodedPicture picture =
