@@ -14,10 +14,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "AddressSanitizer.h"
@@ -223,42 +226,104 @@ std::deque<std::unique_ptr<CDecoderProcess>>& Spares() {
   static std::deque<std::unique_ptr<CDecoderProcess>> spares;
   return spares;
 }
+// Guards Spares(), which the starter's thread fills.
+std::mutex& SparesMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
 
-// Starts decoders of `executable` until `count` wait.
+// Starts decoders of `executable` until `count` wait (those that ended are dropped). Each is
+// started without the lock held, so that a load that takes a spare meanwhile does not wait.
 void TopUpSpares(const std::string& executable, std::size_t count) {
   std::deque<std::unique_ptr<CDecoderProcess>>& spares = Spares();
-  std::size_t waiting = static_cast<std::size_t>(std::count_if(
-      spares.begin(), spares.end(),
-      [&](const std::unique_ptr<CDecoderProcess>& p) { return p->Executable() == executable; }));
-  for (; waiting < count; ++waiting) {
+  for (;;) {
+    {
+      const std::lock_guard<std::mutex> lock(SparesMutex());
+      spares.erase(
+          std::remove_if(spares.begin(), spares.end(),
+                         [](const std::unique_ptr<CDecoderProcess>& p) { return !p->Running(); }),
+          spares.end());
+      const auto waiting = std::count_if(
+          spares.begin(), spares.end(),
+          [&](const std::unique_ptr<CDecoderProcess>& p) { return p->Executable() == executable; });
+      if (static_cast<std::size_t>(waiting) >= count) return;
+    }
     auto process = std::make_unique<CDecoderProcess>();
     if (!process->Start(executable)) return;
+    const std::lock_guard<std::mutex> lock(SparesMutex());
     spares.push_back(std::move(process));
   }
 }
 
-// Starts the program's decoders until as many of each kind wait as it keeps (those that ended
-// are dropped), the basic ones first.
+// Tops up the program's spares, the basic ones first, on a thread of its own: posix_spawn's
+// caller waits until the new process has started its executable, which took a millisecond and
+// more of a screen-sized picture's load on a busy machine.
+class CSpareStarter {
+ public:
+  CSpareStarter() {
+    // Made first, so that they outlive the thread.
+    Spares();
+    SparesMutex();
+    m_thread = std::thread([this] { Run(); });
+  }
+  ~CSpareStarter() {
+    {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      m_stop = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+  }
+  CSpareStarter(const CSpareStarter&) = delete;
+  CSpareStarter& operator=(const CSpareStarter&) = delete;
+
+  void Request() {
+    {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      m_requested = true;
+    }
+    m_wake.notify_one();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+      m_wake.wait(lock, [this] { return m_requested || m_stop; });
+      if (m_stop) return;
+      m_requested = false;
+      lock.unlock();
+      TopUpSpares(BasicDecoderExecutable(), kBasicSpares);
+      TopUpSpares(DecoderExecutable(), kFullSpares);
+      lock.lock();
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  bool m_requested = false;
+  bool m_stop = false;
+  std::thread m_thread;
+};
+
 void TopUpSpares() {
-  std::deque<std::unique_ptr<CDecoderProcess>>& spares = Spares();
-  spares.erase(
-      std::remove_if(spares.begin(), spares.end(),
-                     [](const std::unique_ptr<CDecoderProcess>& p) { return !p->Running(); }),
-      spares.end());
-  TopUpSpares(BasicDecoderExecutable(), kBasicSpares);
-  TopUpSpares(DecoderExecutable(), kFullSpares);
+  static CSpareStarter starter;
+  starter.Request();
 }
 
 // A decoder of `executable` waiting for its Start message: the oldest spare when it is one,
 // else a new one; null when none starts.
 std::unique_ptr<CDecoderProcess> TakeDecoder(const std::string& executable) {
   CDecoderProcess::ReapReleased();
-  std::deque<std::unique_ptr<CDecoderProcess>>& spares = Spares();
-  for (auto it = spares.begin(); it != spares.end(); ++it) {
-    if ((*it)->Executable() != executable || !(*it)->Running()) continue;
-    std::unique_ptr<CDecoderProcess> process = std::move(*it);
-    spares.erase(it);
-    return process;
+  {
+    const std::lock_guard<std::mutex> lock(SparesMutex());
+    std::deque<std::unique_ptr<CDecoderProcess>>& spares = Spares();
+    for (auto it = spares.begin(); it != spares.end(); ++it) {
+      if ((*it)->Executable() != executable || !(*it)->Running()) continue;
+      std::unique_ptr<CDecoderProcess> process = std::move(*it);
+      spares.erase(it);
+      return process;
+    }
   }
   auto process = std::make_unique<CDecoderProcess>();
   if (!process->Start(executable)) process.reset();
