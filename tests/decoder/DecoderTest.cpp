@@ -23,6 +23,12 @@
 #include "PngReader.h"
 #include "TestPicture.h"
 
+#ifdef PLOTMETER_ADDRESS_SANITIZER
+// Run on its own as under ctest (tests/lsan.supp): fontconfig's one-time caches, made by the
+// in-process PDF reads here, are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+#endif
+
 namespace plotmeter {
 namespace {
 
