@@ -1,7 +1,9 @@
 #include "DecoderChild.h"
 
 #include <fcntl.h>
+#ifndef PLOTMETER_DECODER_BASIC
 #include <fontconfig/fontconfig.h>
+#endif
 #include <linux/landlock.h>
 #include <malloc.h>
 #include <png.h>
@@ -23,14 +25,22 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "AddressSanitizer.h"
 #include "DecoderProtocol.h"
 #include "FileBytes.h"
 #include "JpegReader.h"
-#include "PictureFile.h"
 #include "PngReader.h"
+#ifdef PLOTMETER_DECODER_BASIC
+#include "BmpReader.h"
+#include "GifReader.h"
+#include "TiffReader.h"
+#include "WebpReader.h"
+#else
+#include "PictureFile.h"
+#endif
 #include "ThreadPool.h"
 
 namespace plotmeter::decoder {
@@ -119,65 +129,87 @@ class CProxyQuestions final : public ILoadQuestions {
   Progress m_progress;  // the last one sent
 };
 
-// The memory files behind the large surfaces (SetSurfaceMapper): the picture's own is handed
-// over as it is. A file stays open until the process ends, also once its surface is gone.
+// The memory files behind the large surfaces (SetSurfaceMapper): the picture's own are handed
+// over as they are. A surface's bytes lie in up to kMaxPixelFiles files, one part after another
+// (MAP_FIXED into one range), so that the threads that fill it take the lock of a file's page
+// cache in turns less often. A file stays open until the process ends, also once its surface is
+// gone; past kMaxOpenFiles, surfaces are anonymous memory (a picture there is then copied).
 struct MappedFile {
   void* address = nullptr;
   std::size_t bytes = 0;
-  int fd = -1;
+  int fds[kMaxPixelFiles] = {};
+  int count = 0;
 };
 MappedFile g_mapped[64];
 std::atomic<int> g_mappedCount{0};
+constexpr int kMaxOpenFiles = 512;
+std::atomic<int> g_openFiles{0};
+// The smallest part worth a file of its own.
+constexpr std::size_t kMinPartBytes = std::size_t{2} << 20;
+
+void* MapAnonymous(std::size_t bytes) {
+  void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return m == MAP_FAILED ? nullptr : m;
+}
 
 void* MapMemoryFile(std::size_t bytes) {
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const int parts = static_cast<int>(
+      std::clamp<std::size_t>(bytes / kMinPartBytes, 1, static_cast<std::size_t>(kMaxPixelFiles)));
+  const std::size_t part = (bytes / parts + page - 1) / page * page;
+  const int count = static_cast<int>((bytes + part - 1) / part);
   const int slot = g_mappedCount.fetch_add(1);
-  if (slot >= static_cast<int>(std::size(g_mapped))) {
-    void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return m == MAP_FAILED ? nullptr : m;
+  if (slot >= static_cast<int>(std::size(g_mapped)) ||
+      g_openFiles.fetch_add(count) + count > kMaxOpenFiles)
+    return MapAnonymous(bytes);
+  // The range, then each part's file over its share of it.
+  void* base = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (base == MAP_FAILED) return nullptr;
+  MappedFile file{base, bytes, {}, 0};
+  bool ok = true;
+  for (int i = 0; ok && i < count; ++i) {
+    const std::size_t offset = static_cast<std::size_t>(i) * part;
+    const std::size_t length = std::min(part, bytes - offset);
+    const int fd = memfd_create("plotmeter-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) {
+      ok = false;
+      break;
+    }
+    file.fds[file.count++] = fd;
+    ok = ftruncate(fd, static_cast<off_t>(length)) == 0 &&
+         mmap(static_cast<unsigned char*>(base) + offset, length, PROT_READ | PROT_WRITE,
+              MAP_SHARED | MAP_FIXED, fd, 0) != MAP_FAILED;
   }
-  const int fd = memfd_create("plotmeter-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (fd < 0) return nullptr;
-  void* m = MAP_FAILED;
-  if (ftruncate(fd, static_cast<off_t>(bytes)) == 0)
-    m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (m == MAP_FAILED) {
-    close(fd);
+  if (!ok) {
+    for (int i = 0; i < file.count; ++i) close(file.fds[i]);
+    munmap(base, bytes);
     return nullptr;
   }
-  g_mapped[slot] = {m, bytes, fd};
-  return m;
+  g_mapped[slot] = file;
+  return base;
 }
 
-constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
+// Against writes from now on: the decoder's own mapping may stay. Sealing with F_SEAL_WRITE
+// would need it gone first, and unmapping a large picture (its page table entries torn down
+// under the address space's lock) took up to a tenth of the load.
+constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_FUTURE_WRITE | F_SEAL_SEAL;
 
-// Drops the page table entries of a shared mapping on the pool's threads (the pages stay in the
-// memory file), so that unmapping it is quick: unmapping is one thread's work under the address
-// space's lock, where tearing down a large picture's entries took a quarter of a JPEG's decode.
-void DropMappingInParallel(void* address, std::size_t bytes) {
-  constexpr std::size_t kChunk = std::size_t{4} << 20;
-  if (bytes < 2 * kChunk) return;
-  auto* base = static_cast<unsigned char*>(address);
-  const int chunks = static_cast<int>((bytes + kChunk - 1) / kChunk);
-  ForEachRange(ThreadPool::Shared(), chunks, 1, [&](int begin, int end, int) {
-    const std::size_t from = static_cast<std::size_t>(begin) * kChunk;
-    const std::size_t to = std::min(bytes, static_cast<std::size_t>(end) * kChunk);
-    madvise(base + from, to - from, MADV_DONTNEED);
-  });
-}
-
-// The memory file of the surface `picture` holds, sealed, with the surface given up (its
-// mapping must go before the file can be sealed against writes); -1 when it has none.
-int TakeMemoryFile(PixelSurface& picture) {
+// The memory files of the surface `picture` holds, sealed, with the surface kept mapped until
+// the process ends (the program kills it once it has the Result); null when it has none.
+const MappedFile* TakeMemoryFiles(PixelSurface& picture) {
   const int count = std::min<int>(g_mappedCount.load(), static_cast<int>(std::size(g_mapped)));
   for (int i = 0; i < count; ++i) {
     const MappedFile& file = g_mapped[i];
-    if (file.address != picture.Data() || file.bytes != picture.PixelCount() * sizeof(COLORREF))
+    if (file.count == 0 || file.address != picture.Data() ||
+        file.bytes != picture.PixelCount() * sizeof(COLORREF))
       continue;
-    DropMappingInParallel(file.address, file.bytes);
-    picture = PixelSurface();
-    return fcntl(file.fd, F_ADD_SEALS, kSeals) == 0 ? file.fd : -1;
+    for (int f = 0; f < file.count; ++f)
+      if (fcntl(file.fds[f], F_ADD_SEALS, kSeals) != 0) return nullptr;
+    // Never unmapped: the process's end tears the mapping down, after the program has it.
+    new PixelSurface(std::move(picture));
+    return &file;
   }
-  return -1;
+  return nullptr;
 }
 
 // The pixels in a memfd sealed against any change, or -1.
@@ -196,7 +228,7 @@ int PixelsInMemfd(const PixelSurface& pixels) {
   }
   std::memcpy(m, pixels.Data(), bytes);
   munmap(m, bytes);
-  if (fcntl(fd, F_ADD_SEALS, kSeals) != 0) {
+  if (fcntl(fd, F_ADD_SEALS, kSeals | F_SEAL_WRITE) != 0) {
     close(fd);
     return -1;
   }
@@ -237,6 +269,7 @@ void InitialiseLibraries() {
 #endif
   SetSurfaceMapper(MapMemoryFile);
   g_meminfo = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+#ifndef PLOTMETER_DECODER_BASIC
   // Fontconfig reads its configuration and caches now; later a page's text opens font files.
   if (!FcInit()) return;
   FcStrList* folders = FcConfigGetFontDirs(nullptr);
@@ -245,6 +278,7 @@ void InitialiseLibraries() {
     if (fd >= 0) g_fontFolders.push_back(fd);
   }
   FcStrListDone(folders);
+#endif
 }
 
 // A rule's test of system call argument `index` (libseccomp's SCMP_A<n> macros are C compound
@@ -311,10 +345,10 @@ bool InstallFilter() {
     ok = ok && seccomp_rule_add(ctx, SCMP_ACT_ALLOW, call, 1,
                                 Arg(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(kSocketFd), 0)) == 0;
   // Where Landlock leaves only the font folders to read, files open for reading (a PDF's text in
-  // fonts it does not embed); else no file opens. Other libraries that look for files of their
-  // own find none.
-  const bool fonts = LimitFilesToFonts();
-  if (fonts) {
+  // fonts it does not embed); else no file opens (nor in a decoder without the PDF reader, which
+  // knows no fonts). Other libraries that look for files of their own find none.
+  const bool fontFolders = !g_fontFolders.empty();
+  if (LimitFilesToFonts() && fontFolders) {
     // O_TMPFILE without its O_DIRECTORY, which reading a folder sets.
     constexpr scmp_datum_t kTmpFile = 020000000;
     constexpr scmp_datum_t kWriting = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND | kTmpFile;
@@ -384,6 +418,29 @@ void WarmUpWhileWaiting() {
   SetSurfaceMapper(MapMemoryFile);
 }
 
+#ifdef PLOTMETER_DECODER_BASIC
+// The picture in the file at `path` as LoadPictureFile reads it, where the file's first bytes
+// call for one of the readers of this decoder; none when they call for another (or none), which
+// LoadPictureFile tries only after these.
+std::optional<DecodedPicture> LoadBasicPictureFile(const char* path, ILoadQuestions& questions) {
+  std::uint8_t magic[64] = {};
+  std::size_t got = 0;
+  {
+    FileReader file(path, questions.FileReads());
+    got = std::min(file.size(), sizeof magic);
+    if (file.error() != PictureError::None || !file.ReadAt(0, magic, got))
+      return RefusePicture(file.error(), file.reason());
+  }
+  if (got >= 2 && magic[0] == 'B' && magic[1] == 'M') return LoadBmpFile(path, questions);
+  if (HasPngSignature(magic, got)) return LoadPngFile(path, questions);
+  if (HasJpegSignature(magic, got)) return LoadJpegFile(path, questions);
+  if (HasGifSignature(magic, got)) return LoadGifFile(path, questions);
+  if (HasTiffSignature(magic, got)) return LoadTiffFile(path, questions);
+  if (HasWebpSignature(magic, got)) return LoadWebpFile(path, questions);
+  return std::nullopt;
+}
+#endif
+
 int RunDecoder() {
   Packet packet;
   Start start;
@@ -397,28 +454,39 @@ int RunDecoder() {
     picture = bytes.data ? DecodePng(bytes.data.get(), bytes.size, questions)
                          : RefusePicture(bytes.error, bytes.reason);
   } else {
+#ifdef PLOTMETER_DECODER_BASIC
+    std::optional<DecodedPicture> basic = LoadBasicPictureFile(kFilePath, questions);
+    if (!basic) return Send(kSocketFd, Elsewhere{}) ? 0 : 3;
+    picture = std::move(*basic);
+#else
     picture = LoadPictureFile(kFilePath, questions);
+#endif
   }
   Result result;
   result.error = static_cast<std::int32_t>(picture.error);
   result.reason = picture.reason;
-  int fd = -1;
+  const int* fds = nullptr;
+  int count = 0;
+  int copy = -1;
   if (!picture.IsNull()) {
     result.width = picture.pixels.Width();
     result.height = picture.pixels.Height();
-    fd = TakeMemoryFile(picture.pixels);
-    if (fd < 0) fd = PixelsInMemfd(picture.pixels);
-    if (fd < 0) {
-      result.width = result.height = 0;
+    result.bitsPerPixel = picture.bitsPerPixel;
+    result.page = picture.page;
+    result.dotsPerInch = picture.dotsPerInch;
+    if (const MappedFile* files = TakeMemoryFiles(picture.pixels)) {
+      fds = files->fds;
+      count = files->count;
+    } else if ((copy = PixelsInMemfd(picture.pixels)) >= 0) {
+      fds = &copy;
+      count = 1;
+    } else {
+      result = Result{};
       result.error = static_cast<std::int32_t>(PictureError::TooLarge);
       result.reason = "no memory to hand the picture over";
-    } else {
-      result.bitsPerPixel = picture.bitsPerPixel;
-      result.page = picture.page;
-      result.dotsPerInch = picture.dotsPerInch;
     }
   }
-  return Send(kSocketFd, result, fd) ? 0 : 3;
+  return Send(kSocketFd, result, fds, count) ? 0 : 3;
 }
 
 }  // namespace plotmeter::decoder

@@ -18,8 +18,9 @@ void InitialiseLibraries();
 // threads, clocks, and the socket at kSocketFd; anything else (sockets, exec, other processes,
 // ptrace, ...) kills the process. Files: where the kernel has Landlock, the process can only
 // ever read files beneath the font folders InitialiseLibraries found, and openat for reading
-// is allowed (the rest fails with EACCES); without Landlock, open and openat always fail with
-// EACCES. True when it is installed.
+// is allowed (the rest fails with EACCES); without Landlock, or without font folders (as in
+// plotmeter-decoder-basic, which has no PDF reader), open and openat always fail with EACCES.
+// True when it is installed.
 bool InstallFilter();
 
 // Whether InstallFilter has run in this process: the decoder's open() then answers kFilePath

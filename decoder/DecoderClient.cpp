@@ -14,11 +14,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AddressSanitizer.h"
@@ -87,6 +90,20 @@ class Fd {
 
  private:
   int m_fd;
+};
+
+// The descriptors a packet brought, closed with their owner.
+class PacketFds {
+ public:
+  explicit PacketFds(const Packet& packet) : m_packet(packet) {}
+  ~PacketFds() {
+    for (int i = 0; i < m_packet.fdCount; ++i) close(m_packet.fds[i]);
+  }
+  PacketFds(const PacketFds&) = delete;
+  PacketFds& operator=(const PacketFds&) = delete;
+
+ private:
+  const Packet& m_packet;
 };
 
 // A descriptor numbered above the decoder's socket, so that placing it cannot overwrite another.
@@ -226,41 +243,115 @@ class CDecoderProcess {
 };
 
 // Decoders started ahead of the next loads, which then find their libraries loaded and their
-// filter in place. Two, so that a load right after another finds one that has had the previous
-// load's time to start as well as its own (a decoder's start, some 15 ms of work, is longer than
-// a screen-sized picture's load); each replacement is started once a load has its answer, so
-// that its start does not take processor time from the load.
-constexpr std::size_t kSpares = 2;
+// filter in place. Two basic ones, so that a load right after another finds one that has had the
+// previous load's time to start as well as its own (a start, some 5 ms of work, and the warm-up
+// after it are longer than a screen-sized picture's load), and one full one for the kinds the
+// basic ones leave; each replacement is started once a load has its answer, so that its start
+// does not take processor time from the load.
+constexpr std::size_t kBasicSpares = 2;
+constexpr std::size_t kFullSpares = 1;
 std::deque<std::unique_ptr<CDecoderProcess>>& Spares() {
   static std::deque<std::unique_ptr<CDecoderProcess>> spares;
   return spares;
 }
+// Guards Spares(), which the starter's thread fills.
+std::mutex& SparesMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
 
-// Starts decoders of the program's until kSpares wait (those that ended are dropped).
-void TopUpSpares() {
+// Starts decoders of `executable` until `count` wait (those that ended are dropped). Each is
+// started without the lock held, so that a load that takes a spare meanwhile does not wait.
+void TopUpSpares(const std::string& executable, std::size_t count) {
   std::deque<std::unique_ptr<CDecoderProcess>>& spares = Spares();
-  spares.erase(
-      std::remove_if(spares.begin(), spares.end(),
-                     [](const std::unique_ptr<CDecoderProcess>& p) { return !p->Running(); }),
-      spares.end());
-  const std::string executable = DecoderExecutable();
-  while (spares.size() < kSpares) {
+  for (;;) {
+    {
+      const std::lock_guard<std::mutex> lock(SparesMutex());
+      spares.erase(
+          std::remove_if(spares.begin(), spares.end(),
+                         [](const std::unique_ptr<CDecoderProcess>& p) { return !p->Running(); }),
+          spares.end());
+      const auto waiting = std::count_if(
+          spares.begin(), spares.end(),
+          [&](const std::unique_ptr<CDecoderProcess>& p) { return p->Executable() == executable; });
+      if (static_cast<std::size_t>(waiting) >= count) return;
+    }
     auto process = std::make_unique<CDecoderProcess>();
     if (!process->Start(executable)) return;
+    const std::lock_guard<std::mutex> lock(SparesMutex());
     spares.push_back(std::move(process));
   }
+}
+
+// Tops up the program's spares, the basic ones first, on a thread of its own: posix_spawn's
+// caller waits until the new process has started its executable, which took a millisecond and
+// more of a screen-sized picture's load on a busy machine.
+class CSpareStarter {
+ public:
+  CSpareStarter() {
+    // Made first, so that they outlive the thread.
+    Spares();
+    SparesMutex();
+    m_thread = std::thread([this] { Run(); });
+  }
+  ~CSpareStarter() {
+    {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      m_stop = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+  }
+  CSpareStarter(const CSpareStarter&) = delete;
+  CSpareStarter& operator=(const CSpareStarter&) = delete;
+
+  void Request() {
+    {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      m_requested = true;
+    }
+    m_wake.notify_one();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+      m_wake.wait(lock, [this] { return m_requested || m_stop; });
+      if (m_stop) return;
+      m_requested = false;
+      lock.unlock();
+      TopUpSpares(BasicDecoderExecutable(), kBasicSpares);
+      TopUpSpares(DecoderExecutable(), kFullSpares);
+      lock.lock();
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  bool m_requested = false;
+  bool m_stop = false;
+  std::thread m_thread;
+};
+
+void TopUpSpares() {
+  static CSpareStarter starter;
+  starter.Request();
 }
 
 // A decoder of `executable` waiting for its Start message: the oldest spare when it is one,
 // else a new one; null when none starts.
 std::unique_ptr<CDecoderProcess> TakeDecoder(const std::string& executable) {
   CDecoderProcess::ReapReleased();
-  std::deque<std::unique_ptr<CDecoderProcess>>& spares = Spares();
-  for (auto it = spares.begin(); it != spares.end(); ++it) {
-    if ((*it)->Executable() != executable || !(*it)->Running()) continue;
-    std::unique_ptr<CDecoderProcess> process = std::move(*it);
-    spares.erase(it);
-    return process;
+  {
+    const std::lock_guard<std::mutex> lock(SparesMutex());
+    std::deque<std::unique_ptr<CDecoderProcess>>& spares = Spares();
+    for (auto it = spares.begin(); it != spares.end(); ++it) {
+      if ((*it)->Executable() != executable || !(*it)->Running()) continue;
+      std::unique_ptr<CDecoderProcess> process = std::move(*it);
+      spares.erase(it);
+      return process;
+    }
   }
   auto process = std::make_unique<CDecoderProcess>();
   if (!process->Start(executable)) process.reset();
@@ -278,28 +369,56 @@ DecodedPicture Stopped(CDecoderProcess& process, const char* what) {
   return RefusePicture(PictureError::Damaged, std::string("the reader ") + what);
 }
 
-// The pixels of a Result from the memfd `fd`: sealed against change, exactly the picture's
-// size; the null surface otherwise.
-PixelSurface MapPixels(int fd, const Result& result) {
-  const int seals = fcntl(fd, F_GET_SEALS);
-  constexpr int kNeeded = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
-  struct stat st {};
+// The pixels of a Result from the `count` memfds at `fds`, the picture's bytes one part after
+// another: each sealed against change, every part but the last a whole number of pages and all
+// of one size, and together exactly the picture's size; the null surface otherwise.
+// F_SEAL_FUTURE_WRITE, which leaves the decoder the writable mapping it drew into, is enough: the
+// decoder has been killed before this maps the files, and until its threads have stopped it can
+// at most change pixels the program has not written yet (its copy is private), to values it
+// could as well have sent; the sizes cannot change (no SIGBUS), and the seals refuse any other
+// write.
+PixelSurface MapPixels(const int* fds, int count, const Result& result) {
   const std::uint64_t bytes = static_cast<std::uint64_t>(result.width) *
                               static_cast<std::uint64_t>(result.height) * sizeof(COLORREF);
-  if (seals < 0 || (seals & kNeeded) != kNeeded || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      static_cast<std::uint64_t>(st.st_size) != bytes ||
-      bytes > std::numeric_limits<std::size_t>::max())
-    return {};
-  // Private: the program's changes to its picture stay its own.
-  void* m =
-      mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
-  if (m == MAP_FAILED) return {};
-  return PixelSurface::AdoptMapping(static_cast<COLORREF*>(m), static_cast<std::size_t>(bytes),
-                                    result.width, result.height);
+  if (count < 1 || bytes > std::numeric_limits<std::size_t>::max()) return {};
+  static const std::uint64_t page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+  constexpr int kSized = F_SEAL_SHRINK | F_SEAL_GROW;
+  std::uint64_t sizes[kMaxPixelFiles];
+  std::uint64_t total = 0;
+  for (int i = 0; i < count; ++i) {
+    const int seals = fcntl(fds[i], F_GET_SEALS);
+    struct stat st {};
+    if (seals < 0 || (seals & kSized) != kSized ||
+        !(seals & (F_SEAL_WRITE | F_SEAL_FUTURE_WRITE)) || fstat(fds[i], &st) != 0 ||
+        !S_ISREG(st.st_mode) || st.st_size <= 0)
+      return {};
+    sizes[i] = static_cast<std::uint64_t>(st.st_size);
+    if (i + 1 < count && (sizes[i] % page != 0 || sizes[i] != sizes[0])) return {};
+    if (sizes[i] > sizes[0] || sizes[i] > bytes - total) return {};
+    total += sizes[i];
+  }
+  if (total != bytes) return {};
+  // The range, then each part over its share of it. Private: the program's changes to its
+  // picture stay its own.
+  const std::size_t length = static_cast<std::size_t>(bytes);
+  void* base = mmap(nullptr, length, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (base == MAP_FAILED) return {};
+  for (int i = 0; i < count; ++i) {
+    void* at = static_cast<unsigned char*>(base) + static_cast<std::size_t>(sizes[0]) * i;
+    if (mmap(at, static_cast<std::size_t>(sizes[i]), PROT_READ | PROT_WRITE,
+             MAP_PRIVATE | MAP_FIXED, fds[i], 0) == MAP_FAILED) {
+      munmap(base, length);
+      return {};
+    }
+  }
+  return PixelSurface::AdoptMapping(static_cast<COLORREF*>(base), length, result.width,
+                                    result.height);
 }
 
+// The load of the file `fileFd` in a decoder of `executable`; `elsewhere` is set when that
+// decoder leaves the file to another (a refusal as NotAPicture then).
 DecodedPicture LoadIn(int fileFd, std::uint64_t fileBytes, bool pngOnly, ILoadQuestions& questions,
-                      IDecoderWait& wait, const std::string& executable) {
+                      IDecoderWait& wait, const std::string& executable, bool& elsewhere) {
   const std::unique_ptr<CDecoderProcess> started = TakeDecoder(executable);
   if (!started) return RefusePicture(PictureError::Damaged, "the reader could not be started");
   CDecoderProcess& process = *started;
@@ -317,11 +436,12 @@ DecodedPicture LoadIn(int fileFd, std::uint64_t fileBytes, bool pngOnly, ILoadQu
     Packet packet;
     const ReceiveStatus status = Receive(process.Socket(), packet);
     if (status == ReceiveStatus::Closed) return Stopped(process, "ended without an answer");
-    Fd fd(packet.fd);
+    const PacketFds fds(packet);
     if (status == ReceiveStatus::Malformed) return Stopped(process, "sent a malformed message");
     AskAgree agree;
     AskPage page;
     Result result;
+    Elsewhere other;
     Progress next;
     if (Parse(packet, next)) {
       // At most one a step: a decoder that floods or goes back is refused.
@@ -345,24 +465,36 @@ DecodedPicture LoadIn(int fileFd, std::uint64_t fileBytes, bool pngOnly, ILoadQu
       process.Release();
       if (result.error != static_cast<std::int32_t>(PictureError::None))
         return RefusePicture(static_cast<PictureError>(result.error), result.reason);
-      PixelSurface pixels = MapPixels(fd.get(), result);
+      PixelSurface pixels = MapPixels(packet.fds, packet.fdCount, result);
       if (pixels.IsNull())
         return RefusePicture(PictureError::Damaged, "the reader handed over no usable pixels");
       DecodedPicture picture = AcceptPicture(std::move(pixels), result.bitsPerPixel);
       picture.page = result.page;
       picture.dotsPerInch = result.dotsPerInch;
       return picture;
+    } else if (Parse(packet, other)) {
+      process.Release();
+      elsewhere = true;
+      return RefusePicture(PictureError::NotAPicture, "not a picture format this reader reads");
     } else {
       return Stopped(process, "sent a malformed message");
     }
   }
 }
 
-// LoadIn, with the program's spares replaced once it has its answer.
+// LoadIn in `executable`; for the program's decoder, first in the basic one and then, for a
+// file that one leaves, in the full one, with the program's spares replaced once it has its
+// answer.
 DecodedPicture Load(int fileFd, std::uint64_t fileBytes, bool pngOnly, ILoadQuestions& questions,
                     IDecoderWait& wait, const std::string& executable) {
-  DecodedPicture picture = LoadIn(fileFd, fileBytes, pngOnly, questions, wait, executable);
-  if (executable == DecoderExecutable()) TopUpSpares();
+  bool elsewhere = false;
+  if (executable != DecoderExecutable())
+    return LoadIn(fileFd, fileBytes, pngOnly, questions, wait, executable, elsewhere);
+  DecodedPicture picture =
+      LoadIn(fileFd, fileBytes, pngOnly, questions, wait, BasicDecoderExecutable(), elsewhere);
+  if (elsewhere)
+    picture = LoadIn(fileFd, fileBytes, pngOnly, questions, wait, executable, elsewhere);
+  TopUpSpares();
   return picture;
 }
 
@@ -375,16 +507,31 @@ IDecoderWait& BlockingDecoderWait() {
 
 void StartDecoderAhead() { TopUpSpares(); }
 
-std::string DecoderExecutable() {
+namespace {
+
+// The decoder `name` beside the running program, or else the one this build made.
+std::string DecoderNamed(const char* name) {
   char self[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n > 0) {
     std::string beside(self, static_cast<std::size_t>(n));
     beside.erase(beside.find_last_of('/') + 1);
-    beside += "plotmeter-decoder";
+    beside += name;
     if (access(beside.c_str(), X_OK) == 0) return beside;
   }
-  return PLOTMETER_DECODER_BUILT;
+  return std::string(PLOTMETER_DECODERS_BUILT) + name;
+}
+
+}  // namespace
+
+std::string DecoderExecutable() {
+  static const std::string executable = DecoderNamed("plotmeter-decoder");
+  return executable;
+}
+
+std::string BasicDecoderExecutable() {
+  static const std::string executable = DecoderNamed("plotmeter-decoder-basic");
+  return executable;
 }
 
 DecoderLimits DecoderLimitsFor(std::uint64_t fileBytes, std::uint64_t pictureBytes) {

@@ -22,15 +22,20 @@ IDecoderWait& BlockingDecoderWait();
 // The decoder executable: plotmeter-decoder beside the running program, or else the one this
 // build made.
 std::string DecoderExecutable();
+// plotmeter-decoder-basic, found as plotmeter-decoder is: the readers of bitmaps, PNG, JPEG,
+// GIF, TIFF and WebP only, without the libraries of the others, so that it starts sooner. A
+// file of another kind it leaves to plotmeter-decoder (and refuses as NotAPicture when it is
+// the executable a load is given).
+std::string BasicDecoderExecutable();
 
 // Starts the program's decoders ahead of the first loads (each load replaces the one it took
 // once it has its answer), so that a load does not wait for one to start.
 void StartDecoderAhead();
 
-// The picture in the file at path, read by `executable` (a decoder speaking DecoderProtocol.h),
-// or a refusal: Missing when the file cannot be opened or is no regular file, Cancelled when
-// `wait` or a question cancels, otherwise what the decoder's reader decided or why the decoder
-// gave no answer.
+// The picture in the file at path, read by `executable` (a decoder speaking DecoderProtocol.h;
+// for DecoderExecutable(), first by BasicDecoderExecutable()), or a refusal: Missing when the file
+// cannot be opened or is no regular file, Cancelled when `wait` or a question cancels, otherwise
+// what the decoder's reader decided or why the decoder gave no answer.
 DecodedPicture LoadFileInDecoder(const std::string& path, ILoadQuestions& questions,
                                  IDecoderWait& wait,
                                  const std::string& executable = DecoderExecutable());

@@ -24,20 +24,23 @@ class Writer {
     std::memcpy(m_bytes + m_size, s.data(), s.size());
     m_size += s.size();
   }
-  bool SendTo(int socket, int fd = -1) const {
+  bool SendTo(int socket, int fd = -1) const { return SendTo(socket, &fd, fd >= 0 ? 1 : 0); }
+  bool SendTo(int socket, const int* fds, int count) const {
     iovec io{const_cast<std::uint8_t*>(m_bytes), m_size};
     msghdr msg{};
     msg.msg_iov = &io;
     msg.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    if (fd >= 0) {
+    alignas(cmsghdr) char control[CMSG_SPACE(kMaxPixelFiles * sizeof(int))] = {};
+    if (count < 0 || count > kMaxPixelFiles) return false;
+    if (count > 0) {
+      const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(int);
       msg.msg_control = control;
-      msg.msg_controllen = sizeof control;
+      msg.msg_controllen = CMSG_SPACE(bytes);
       cmsghdr* c = CMSG_FIRSTHDR(&msg);
       c->cmsg_level = SOL_SOCKET;
       c->cmsg_type = SCM_RIGHTS;
-      c->cmsg_len = CMSG_LEN(sizeof(int));
-      std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+      c->cmsg_len = CMSG_LEN(bytes);
+      std::memcpy(CMSG_DATA(c), fds, bytes);
     }
     ssize_t sent;
     do sent = sendmsg(socket, &msg, MSG_NOSIGNAL);
@@ -121,7 +124,9 @@ bool Send(int socket, const AskPage& m) {
   return w.SendTo(socket);
 }
 
-bool Send(int socket, const Result& m, int fd) {
+bool Send(int socket, const Result& m, int fd) { return Send(socket, m, &fd, fd >= 0 ? 1 : 0); }
+
+bool Send(int socket, const Result& m, const int* fds, int count) {
   Writer w(MessageType::Result);
   w.Put(m.error);
   w.Put(m.bitsPerPixel);
@@ -130,7 +135,7 @@ bool Send(int socket, const Result& m, int fd) {
   w.Put(m.page);
   w.Put(m.dotsPerInch);
   w.PutBytes(m.reason.substr(0, kMaxReason));
-  return w.SendTo(socket, fd);
+  return w.SendTo(socket, fds, count);
 }
 
 bool Send(int socket, const Progress& m) {
@@ -140,6 +145,8 @@ bool Send(int socket, const Progress& m) {
   return w.SendTo(socket);
 }
 
+bool Send(int socket, const Elsewhere&) { return Writer(MessageType::Elsewhere).SendTo(socket); }
+
 ReceiveStatus Receive(int socket, Packet& packet) {
   packet = Packet{};
   // One byte more than the longest packet, so that a longer one shows as truncated.
@@ -148,7 +155,8 @@ ReceiveStatus Receive(int socket, Packet& packet) {
   msghdr msg{};
   msg.msg_iov = &io;
   msg.msg_iovlen = 1;
-  alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))];
+  // Room for one descriptor more than a packet may bring, so that more show as too many.
+  alignas(cmsghdr) char control[CMSG_SPACE((kMaxPixelFiles + 1) * sizeof(int))];
   msg.msg_control = control;
   msg.msg_controllen = sizeof control;
   ssize_t got;
@@ -167,16 +175,19 @@ ReceiveStatus Receive(int socket, Packet& packet) {
     for (std::size_t i = 0; i < n; ++i) {
       int fd;
       std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
-      if (fds++ == 0)
-        packet.fd = fd;
+      if (fds++ < kMaxPixelFiles)
+        packet.fds[packet.fdCount++] = fd;
       else
         close(fd);
     }
   }
+  if (packet.fdCount > 0) packet.fd = packet.fds[0];
   const std::size_t size = static_cast<std::size_t>(got);
-  if (odd || fds > 1 || size < sizeof(std::uint32_t) || size > sizeof(std::uint32_t) + kMaxPacket) {
-    if (packet.fd >= 0) close(packet.fd);
+  if (odd || fds > kMaxPixelFiles || size < sizeof(std::uint32_t) ||
+      size > sizeof(std::uint32_t) + kMaxPacket) {
+    for (int i = 0; i < packet.fdCount; ++i) close(packet.fds[i]);
     packet.fd = -1;
+    packet.fdCount = 0;
     return ReceiveStatus::Malformed;
   }
   std::uint32_t type;
@@ -192,7 +203,7 @@ bool Parse(const Packet& packet, Start& m) {
   m.largePictureBytes = r.Get<std::uint64_t>();
   m.pngOnly = r.Get<std::uint32_t>();
   m.copies = r.Get<std::uint32_t>();
-  return r.Done(true) && m.pngOnly <= 1 && m.copies >= 1 && m.copies <= 2;
+  return r.Done(true) && packet.fdCount <= 1 && m.pngOnly <= 1 && m.copies >= 1 && m.copies <= 2;
 }
 
 bool Parse(const Packet& packet, AgreeAnswer& m) {
@@ -273,6 +284,10 @@ bool ProgressFollows(const Progress& last, const Progress& next) {
   if (last.of == 0) return next.rows >= ProgressStep(next.of) || next.rows == next.of;
   return next.of == last.of && next.rows > last.rows &&
          (next.rows - last.rows >= ProgressStep(next.of) || next.rows == next.of);
+}
+
+bool Parse(const Packet& packet, Elsewhere&) {
+  return Reader(packet, MessageType::Elsewhere).Done();
 }
 
 }  // namespace plotmeter::decoder

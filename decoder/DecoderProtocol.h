@@ -25,6 +25,10 @@ constexpr const char* kFilePath = "/plotmeter-decoder/picture";
 constexpr std::size_t kMaxPacket = 512;
 // The longest reason a refusal carries.
 constexpr std::size_t kMaxReason = 200;
+// The most memory files a picture's pixels come in: its bytes one part after another, each part
+// a whole number of pages but the last. Faults in one memory file take its page cache's lock, for
+// which a picture's threads queued when it was one file.
+constexpr int kMaxPixelFiles = 32;
 // The decoder's malloc arenas at the most (glibc reserves 64 MiB of address space for each, and
 // by default makes up to eight per CPU as threads contend), so that its address space does not
 // grow with the machine's CPUs.
@@ -39,10 +43,11 @@ enum class MessageType : std::uint32_t {
   AgreeAnswer = 2,  // AgreeAnswer
   PageAnswer = 3,   // PageAnswer
   // decoder -> program
-  AskAgree = 11,  // AskAgree
-  AskPage = 12,   // AskPage
-  Result = 13,    // Result, with the pixels' memfd when it is a picture
-  Progress = 15,  // Progress
+  AskAgree = 11,   // AskAgree
+  AskPage = 12,    // AskPage
+  Result = 13,     // Result, with the pixels' memfd when it is a picture
+  Elsewhere = 14,  // Elsewhere: the file is of no kind this decoder reads
+  Progress = 15,   // Progress
 };
 
 struct Start {
@@ -95,32 +100,42 @@ constexpr std::int32_t ProgressStep(std::int32_t of) {
 // Whether `next` may follow `last` (none yet when last.of is 0).
 bool ProgressFollows(const Progress& last, const Progress& next);
 
-// A packet as received: its type, payload and the descriptor that came with it (-1 if none;
-// the receiver owns it).
+// From a decoder built with some of the readers (plotmeter-decoder-basic): the file's first
+// bytes match none of them, another decoder is to read it. No payload.
+struct Elsewhere {};
+
+// A packet as received: its type, payload and the descriptors that came with it (the receiver
+// owns them): `fd` is the first, -1 if none.
 struct Packet {
   MessageType type{};
   std::uint8_t payload[kMaxPacket] = {};
   std::size_t size = 0;
   int fd = -1;
+  int fds[kMaxPixelFiles] = {};
+  int fdCount = 0;
 };
 
-// Sends one message (and `fd` when not -1); false when the socket refuses it.
+// Sends one message (and `fd` when not -1, or the `count` descriptors at `fds`); false when the
+// socket refuses it.
 bool Send(int socket, const Start& m, int fd);
 bool Send(int socket, const AgreeAnswer& m);
 bool Send(int socket, const PageAnswer& m);
 bool Send(int socket, const AskAgree& m);
 bool Send(int socket, const AskPage& m);
 bool Send(int socket, const Result& m, int fd);
+bool Send(int socket, const Result& m, const int* fds, int count);
+bool Send(int socket, const Elsewhere& m);
 bool Send(int socket, const Progress& m);
 
 enum class ReceiveStatus { Ok, Closed, Malformed };
 // Receives one packet: Closed at the end of the stream or on an error of the socket, Malformed
-// when it is longer than kMaxPacket, shorter than its type, or brings more than one descriptor
-// (every descriptor that came is closed then).
+// when it is longer than kMaxPacket, shorter than its type, or brings more than kMaxPixelFiles
+// descriptors (every descriptor that came is closed then).
 ReceiveStatus Receive(int socket, Packet& packet);
 
 // The payload of `packet` as the message its type names: false when the type differs, the
-// length is not the message's or a value is out of its range. A Result that is a picture has
+// length is not the message's or a value is out of its range, or descriptors came where none
+// belong (Start brings one, a picture's Result one or more). A Result that is a picture has
 // sides in 1..PixelSurface::kMaxSide and a known error kind; a refusal has no sides. A Progress
 // has 1 <= rows <= of <= PixelSurface::kMaxSide.
 bool Parse(const Packet& packet, Start& m);
@@ -129,6 +144,7 @@ bool Parse(const Packet& packet, PageAnswer& m);
 bool Parse(const Packet& packet, AskAgree& m);
 bool Parse(const Packet& packet, AskPage& m);
 bool Parse(const Packet& packet, Result& m);
+bool Parse(const Packet& packet, Elsewhere& m);
 bool Parse(const Packet& packet, Progress& m);
 
 }  // namespace plotmeter::decoder

@@ -4,8 +4,9 @@
 //   BM_InProcess<Format><Size>  LoadPictureFile: read and decode into a picture
 //   BM_Decoder<Format><Size>    LoadFileInDecoder: start the decoder, which reads and decodes,
 //                               and map the pixels it hands over
-//   BM_DecoderStart             a decoder that refuses a file of one byte at once: the cost of
-//                               a process, its libraries, the filter and the messages
+//   BM_DecoderStart             a decoder that refuses a file of two bytes ("BM", a bitmap's
+//                               start) at once: the cost of a process, its libraries, the
+//                               filter and the messages
 // The PNG is 8-bit RGB at libpng's default compression, the JPEG quality 90, 4:2:0. Loads run
 // 20 times each and stand by their median; each decoder load is compared with the in-process
 // one.
@@ -58,7 +59,7 @@ class Files {
       WritePng(folder_.File("chart" + size + ".png"), rgb, s);
       WriteJpeg(folder_.File("chart" + size + ".jpg"), rgb, s);
     }
-    std::ofstream(folder_.File("tiny.bin")) << 'x';
+    std::ofstream(folder_.File("tiny.bin")) << "BM";
   }
   std::string File(const std::string& name) const { return folder_.File(name); }
 

@@ -58,8 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AskPage page;
   Result result;
   Progress progress;
+  Elsewhere elsewhere;
   const int parsed = int{Parse(packet, agree)} + int{Parse(packet, page)} +
-                     int{Parse(packet, result)} + int{Parse(packet, progress)};
+                     int{Parse(packet, result)} + int{Parse(packet, progress)} +
+                     int{Parse(packet, elsewhere)};
   Check(parsed <= 1);
   if (Parse(packet, progress)) {
     Check(progress.rows >= 1 && progress.rows <= progress.of);
@@ -83,6 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A picture's result comes with its pixels' descriptor, which these bytes never carry.
     Check(result.error != 0 && result.reason.size() <= kMaxReason);
     const Packet again = Resent([&](int fd) { return Send(fd, result, -1); });
+    Check(SamePayload(packet, again));
+  } else if (Parse(packet, elsewhere)) {
+    Check(packet.size == 0);
+    const Packet again = Resent([&](int fd) { return Send(fd, elsewhere); });
     Check(SamePayload(packet, again));
   }
   return 0;

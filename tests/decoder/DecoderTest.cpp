@@ -25,6 +25,12 @@
 #include "PngReader.h"
 #include "TestPicture.h"
 
+#ifdef PLOTMETER_ADDRESS_SANITIZER
+// Run on its own as under ctest (tests/lsan.supp): fontconfig's one-time caches, made by the
+// in-process PDF reads here, are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+#endif
+
 namespace plotmeter {
 namespace {
 
@@ -171,8 +177,9 @@ TEST(DecoderProcess, AsksTheProgramBeforeALargePictureAndCancelsOnNo) {
 
 TEST(DecoderProcess, AMisbehavingDecoderIsARefusal) {
   const std::string file = (kData / "png/im-interlaced.png").string();
-  for (const char* mode : {"abort", "garbage", "oversized", "unsealed", "short", "progress-flood",
-                           "progress-back", "progress-beyond", "progress-other-of"}) {
+  for (const char* mode :
+       {"abort", "garbage", "oversized", "unsealed", "short", "parts", "progress-flood",
+        "progress-back", "progress-beyond", "progress-other-of"}) {
     SCOPED_TRACE(mode);
     FakeQuestions questions;
     const DecodedPicture picture =
@@ -288,19 +295,45 @@ TEST(DecoderFilter, RefusesOtherFilesAndSockets) {
   EXPECT_EQ(WTERMSIG(status), SIGSYS);
 }
 
-// The program reads no picture itself: it links none of the readers' libraries.
-TEST(DecoderProcess, TheProgramLinksNoDecoderLibrary) {
-  const std::string command = std::string("readelf -d '") + PLOTMETER_PROGRAM + "'";
+// What `readelf -d` says of the executable at path.
+std::string DynamicSection(const std::string& path) {
+  const std::string command = "readelf -d '" + path + "'";
   FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
+  if (!pipe) return {};
   std::string dynamic;
   char buffer[4096];
   while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) dynamic.append(buffer, n);
-  ASSERT_EQ(pclose(pipe), 0);
+  return pclose(pipe) == 0 ? dynamic : std::string();
+}
+
+// The program reads no picture itself: it links none of the readers' libraries.
+TEST(DecoderProcess, TheProgramLinksNoDecoderLibrary) {
+  const std::string dynamic = DynamicSection(PLOTMETER_PROGRAM);
   ASSERT_NE(dynamic.find("NEEDED"), std::string::npos);
   for (const char* library : {"libpng", "libjpeg", "libturbojpeg", "libgif", "libtiff", "libwebp",
                               "libheif", "libpoppler", "libcairo"})
     EXPECT_EQ(dynamic.find(library), std::string::npos) << library;
+}
+
+// The basic decoder, which the program tries first, has none of the libraries of HEIF and PDF
+// (nor fontconfig) to load, and leaves those kinds to the full one: given alone, it refuses them.
+TEST(DecoderProcess, TheBasicDecoderLeavesHeifAndPdfToTheFullOne) {
+  const std::string dynamic = DynamicSection(BasicDecoderExecutable());
+  ASSERT_NE(dynamic.find("libpng"), std::string::npos);
+  for (const char* library : {"libheif", "libpoppler", "libcairo", "libfontconfig", "libglib"})
+    EXPECT_EQ(dynamic.find(library), std::string::npos) << library;
+  PageQuestions questions;
+  for (const char* file : {"pdf/two-pages.pdf", "heif/avifenc-irot1.avif", "png/README.md"}) {
+    SCOPED_TRACE(file);
+    const std::string path = (kData / file).string();
+    EXPECT_EQ(
+        LoadFileInDecoder(path, questions, BlockingDecoderWait(), BasicDecoderExecutable()).error,
+        PictureError::NotAPicture);
+  }
+  const DecodedPicture png =
+      LoadFileInDecoder((kData / "png/im-interlaced.png").string(), questions,
+                        BlockingDecoderWait(), BasicDecoderExecutable());
+  EXPECT_EQ(png.error, PictureError::None) << png.reason;
 }
 
 }  // namespace

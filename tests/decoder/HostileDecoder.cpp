@@ -77,6 +77,20 @@ int main() {
     ftruncate(fd, 16 * 16 * 4);
     fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
     SendPicture(fd);
+  } else if (mode == "parts") {
+    // Sealed and of the right size together, but in parts of which the first is no whole page,
+    // so that the second could not lie right after it.
+    int fds[2];
+    for (int& fd : fds) {
+      fd = memfd_create("pixels", MFD_ALLOW_SEALING);
+      ftruncate(fd, 16 * 16 * 2);
+      fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+    }
+    Result result;
+    result.bitsPerPixel = 24;
+    result.width = 16;
+    result.height = 16;
+    Send(kSocketFd, result, fds, 2);
   } else if (mode == "hog") {
     // Takes memory until the address space limit refuses it, and tells how much it got.
     std::uint64_t got = 0;
