@@ -289,9 +289,12 @@ void TopUpSpares(const std::string& executable, std::size_t count) {
 class CSpareStarter {
  public:
   CSpareStarter() {
-    // Made first, so that they outlive the thread.
+    // Made first, so that they outlive the thread: a function's static made later, by the thread,
+    // would be destroyed before this one stops it.
     Spares();
     SparesMutex();
+    BasicDecoderExecutable();
+    DecoderExecutable();
     m_thread = std::thread([this] { Run(); });
   }
   ~CSpareStarter() {
