@@ -62,7 +62,6 @@ int PngOrientation(const std::uint8_t* data, std::size_t size) {
   return 1;
 }
 
-#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
 // The zlib stream of a picture that is not interlaced, as the run of IDAT chunks holds it: the
 // spans of the chunks' data, and the most bytes its rows inflate to (a filter byte and the
 // row's bytes each). Empty where the chunks cannot be followed or the stream is not one that
@@ -190,7 +189,6 @@ class ImageDataCheck {
   std::atomic<bool> m_stop{false};
   Result m_result = Result::Unknown;
 };
-#endif
 
 // What libpng reads from and reports to. Plain data only: libpng leaves its calls by longjmp on
 // an error, through every frame that touches this.
@@ -549,11 +547,13 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, ILoadQuesti
   // A critical chunk with a bad CRC refuses the file; an ancillary one is dropped, as libpng's
   // own tools drop it (a tRNS chunk with a bad CRC leaves the picture opaque).
   png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_WARN_DISCARD);
-  // The image data's checksum taken beside the decoding (ImageDataCheck), where it can be.
+#endif
+  // The image data's checksum taken beside the decoding (ImageDataCheck), where it can be; in a
+  // fuzz build too, so that its reading of the chunks is fuzzed (it refuses only once the rows
+  // are decoded).
   const ImageData stream = FindImageData(data, size);
   const bool checkBeside = ImageDataCheck::Worthwhile(stream, ThreadPool::Shared());
   if (checkBeside) png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-#endif
   png_set_benign_errors(png, 0);
   // Only tRNS of the ancillary chunks changes what is shown; the others are skipped unread, so
   // that a faulty colour profile or text chunk, or its CRC, cannot refuse a sound picture.
@@ -570,10 +570,8 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, ILoadQuesti
     return std::move(*refused);
   PixelSurface pixels = questions.Memory().Allocate(header.width, header.height);
   if (pixels.IsNull()) return RefuseNoMemoryFor(header.width, header.height);
-#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
   std::optional<ImageDataCheck> check;
   if (checkBeside) check.emplace(stream, ThreadPool::Shared());
-#endif
   bool read;
   if (header.threeBytes || (header.indexed && header.passes == 1)) {
     RowsOnPool rows(pixels, ThreadPool::Shared(), header.indexed ? header.palette : nullptr,
@@ -590,13 +588,11 @@ DecodedPicture DecodePng(const std::uint8_t* data, std::size_t size, ILoadQuesti
                           ThreadPool::Shared());
     read = ReadPixels(png, header, pixels.Data(), &touch, questions);
   }
-#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
   // The checksum comes at the stream's end, before anything libpng reads after it; a fault
   // libpng found before the end comes first (and the check is stopped).
   if (check && (read || source.position >= stream.end) && check->Mismatch())
     return RefusePicture(PictureError::Damaged,
                          "damaged PNG: the image data's zlib checksum is wrong");
-#endif
   if (!read) return RefuseFrom(source);
   pixels = OrientPicture(std::move(pixels), PngOrientation(data, size), questions.Memory());
   if (pixels.IsNull()) return RefuseNoMemoryFor(header.width, header.height);
