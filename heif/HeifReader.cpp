@@ -101,18 +101,20 @@ std::uint32_t To8Bits(const std::uint8_t* sample, int bits) {
   return (v * 255 + 32895) >> 16;
 }
 
-// libheif's planes of red, green, blue and (where there is one) alpha, of bytes or of 16-bit
-// words of `range` bits; no alpha plane is opaque.
+// libheif's samples of red, green, blue and (where there is one) alpha: bytes or 16-bit words
+// of `range` bits, `step` bytes apart in a row, in four planes (step 1 or 2) or interleaved in
+// one (step 4 or 8, each channel's first sample at its own offset); no alpha is opaque.
 struct Planes {
   const std::uint8_t* plane[4] = {};
   int stride[4] = {};
+  int step = 1;
   bool deep = false;
   int range = 8;
 };
 
-// Row y of the planes laid on white by Lay as COLORREFs. The pixel libheif's interleaved RGBA
-// would give, R, G, B, A, read as 0xAABBGGRR, as Lay takes it.
-template <COLORREF (*Lay)(std::uint32_t)>
+// Row y of the samples laid on white by Lay as COLORREFs: R, G, B, A read as 0xAABBGGRR, as Lay
+// takes it.
+template <COLORREF (*Lay)(std::uint32_t), int kStep>
 void PutRow(const Planes& in, int y, COLORREF* out, int width) {
   const auto row = [&in, y](int c) {
     return in.plane[c] + static_cast<std::size_t>(y) * in.stride[c];
@@ -121,19 +123,75 @@ void PutRow(const Planes& in, int y, COLORREF* out, int width) {
   const std::uint8_t* a = in.plane[3] ? row(3) : nullptr;
   if (in.deep) {
     const int bits = in.range;
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t alpha = a ? To8Bits(a + 2 * x, bits) << 24 : 0xFF000000u;
-      out[x] = Lay(To8Bits(r + 2 * x, bits) | (To8Bits(g + 2 * x, bits) << 8) |
-                   (To8Bits(b + 2 * x, bits) << 16) | alpha);
+    for (int x = 0, i = 0; x < width; ++x, i += kStep) {
+      const std::uint32_t alpha = a ? To8Bits(a + i, bits) << 24 : 0xFF000000u;
+      out[x] = Lay(To8Bits(r + i, bits) | (To8Bits(g + i, bits) << 8) |
+                   (To8Bits(b + i, bits) << 16) | alpha);
     }
   } else if (a) {
-    for (int x = 0; x < width; ++x)
-      out[x] = Lay(std::uint32_t{r[x]} | (std::uint32_t{g[x]} << 8) | (std::uint32_t{b[x]} << 16) |
-                   (std::uint32_t{a[x]} << 24));
+    for (int x = 0, i = 0; x < width; ++x, i += kStep)
+      out[x] = Lay(std::uint32_t{r[i]} | (std::uint32_t{g[i]} << 8) | (std::uint32_t{b[i]} << 16) |
+                   (std::uint32_t{a[i]} << 24));
   } else {  // opaque: the colour as it is
-    for (int x = 0; x < width; ++x)
-      out[x] = std::uint32_t{r[x]} | (std::uint32_t{g[x]} << 8) | (std::uint32_t{b[x]} << 16);
+    for (int x = 0, i = 0; x < width; ++x, i += kStep)
+      out[x] = std::uint32_t{r[i]} | (std::uint32_t{g[i]} << 8) | (std::uint32_t{b[i]} << 16);
   }
+}
+
+template <COLORREF (*Lay)(std::uint32_t)>
+void PutRow(const Planes& in, int y, COLORREF* out, int width) {
+  switch (in.step) {
+    case 1:
+      return PutRow<Lay, 1>(in, y, out, width);
+    case 2:
+      return PutRow<Lay, 2>(in, y, out, width);
+    case 4:
+      return PutRow<Lay, 4>(in, y, out, width);
+    default:
+      return PutRow<Lay, 8>(in, y, out, width);
+  }
+}
+
+// libheif's planes of red, green, blue and alpha in `image`, width x height: all of the same
+// depth, or false.
+bool PlanesOf(const heif_image* image, int width, int height, Planes& planes) {
+  const heif_channel channel[4] = {heif_channel_R, heif_channel_G, heif_channel_B,
+                                   heif_channel_Alpha};
+  planes.deep = heif_image_get_bits_per_pixel(image, heif_channel_R) > 8;
+  planes.step = planes.deep ? 2 : 1;
+  planes.range = heif_image_get_bits_per_pixel_range(image, heif_channel_R);
+  if (planes.range < 8 || planes.range > 16) return false;
+  for (int c = 0; c < 4; ++c) {
+    if (c == 3 && !heif_image_has_channel(image, channel[c])) break;
+    planes.plane[c] = heif_image_get_plane_readonly(image, channel[c], &planes.stride[c]);
+    if (planes.plane[c] == nullptr || planes.stride[c] < width * planes.step ||
+        heif_image_get_bits_per_pixel(image, channel[c]) != planes.step * 8 ||
+        heif_image_get_bits_per_pixel_range(image, channel[c]) != planes.range ||
+        heif_image_get_width(image, channel[c]) != width ||
+        heif_image_get_height(image, channel[c]) != height)
+      return false;
+  }
+  return true;
+}
+
+// libheif's interleaved RGBA (16-bit words for deeper samples) in `image`, width x height, or
+// false.
+bool InterleavedOf(const heif_image* image, int width, int height, bool deep, Planes& planes) {
+  int stride = 0;
+  const std::uint8_t* samples =
+      heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+  planes.deep = deep;
+  planes.step = deep ? 8 : 4;
+  planes.range = heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved);
+  if (samples == nullptr || stride < width * planes.step || planes.range < 8 || planes.range > 16 ||
+      heif_image_get_width(image, heif_channel_interleaved) != width ||
+      heif_image_get_height(image, heif_channel_interleaved) != height)
+    return false;
+  for (int c = 0; c < 4; ++c) {
+    planes.plane[c] = samples + c * (deep ? 2 : 1);
+    planes.stride[c] = stride;
+  }
+  return true;
 }
 
 // Gives the memory of rows [begin, end) of the planes back to the system, in the whole pages
@@ -226,25 +284,25 @@ DecodedPicture DecodeHeif(const std::uint8_t* data, std::size_t size, ILoadQuest
   heif_image* decoded = nullptr;
   error = heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB, heif_chroma_444,
                             options.get());
-  const std::unique_ptr<heif_image, ReleaseImage> image(decoded);
+  std::unique_ptr<heif_image, ReleaseImage> image(decoded);
   if (error.code != heif_error_Ok) return RefuseFrom(error, data, size);
   Planes planes;
-  const heif_channel channel[4] = {heif_channel_R, heif_channel_G, heif_channel_B,
-                                   heif_channel_Alpha};
-  planes.deep = heif_image_get_bits_per_pixel(image.get(), heif_channel_R) > 8;
-  planes.range = heif_image_get_bits_per_pixel_range(image.get(), heif_channel_R);
-  bool asDescribed = planes.range >= 8 && planes.range <= 16;
-  for (int c = 0; c < 4 && asDescribed; ++c) {
-    if (c == 3 && !heif_image_has_channel(image.get(), channel[c])) break;
-    planes.plane[c] = heif_image_get_plane_readonly(image.get(), channel[c], &planes.stride[c]);
-    asDescribed = planes.plane[c] != nullptr && planes.stride[c] >= width * (planes.deep ? 2 : 1) &&
-                  (heif_image_get_bits_per_pixel(image.get(), channel[c]) > 8) == planes.deep &&
-                  heif_image_get_width(image.get(), channel[c]) == width &&
-                  heif_image_get_height(image.get(), channel[c]) == height;
+  // Planes of different depths (an alpha picture deeper or shallower than the colours) are
+  // interleaved by libheif, as it does it.
+  if (!PlanesOf(image.get(), width, height, planes)) {
+    image.reset();
+    const bool deep = bits > 8;
+    decoded = nullptr;
+    error = heif_decode_image(
+        handle.get(), &decoded, heif_colorspace_RGB,
+        deep ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RGBA, options.get());
+    image.reset(decoded);
+    if (error.code != heif_error_Ok) return RefuseFrom(error, data, size);
+    planes = Planes();
+    if (!InterleavedOf(image.get(), width, height, deep, planes))
+      return RefusePicture(PictureError::Damaged,
+                           "damaged HEIF: the decoded picture is not the one the file describes");
   }
-  if (!asDescribed)
-    return RefusePicture(PictureError::Damaged,
-                         "damaged HEIF: the decoded picture is not the one the file describes");
 
   // Colours multiplied by alpha already (avifenc -p, heif-enc --premultiplied-alpha) are laid on
   // white as such; libheif gives them as stored.
@@ -262,7 +320,7 @@ DecodedPicture DecodeHeif(const std::uint8_t* data, std::size_t size, ILoadQuest
       else
         PutRow<OnWhite>(planes, y, pixels.Row(y), width);
     }
-    GiveBackRows(planes, begin, end);
+    if (planes.step <= 2) GiveBackRows(planes, begin, end);
   });
 
   const int channels = heif_image_handle_has_alpha_channel(handle.get()) ? 4 : 3;
