@@ -2,9 +2,9 @@
 // cache, one load a run:
 //   BM_LoadWebpFile, BM_LoadLosslessWebpFile  our reader from the path, 8000 x 6000 lossy
 //                                     (quality 90) and lossless WebP
-//   BM_LoadHeifFile, BM_LoadAvifFile  our reader from the path, a 4032 x 3024 HEIC (a phone
-//                                     photo's sides; quality 90, 4:2:0, x265) and the same as
-//                                     AVIF (libaom)
+//   BM_LoadHeifFile, BM_LoadAvifFile  our reader from the path, an 8000 x 6000 HEIC (quality 90,
+//                                     4:2:0, x265) and the same as AVIF (libaom); ...Screen...
+//                                     the same at 1920 x 1080
 //   BM_OpenCv*, BM_Vips*, BM_Pillow*  the peers' readers on the same files (peers.h); OpenCV and
 //                                     Pillow read no HEIF here
 //   BM_Libwebp*ReusedBuffer           libwebp's WebPDecodeRGBAInto of the file's bytes in memory
@@ -12,7 +12,7 @@
 //                                     ...Threaded... the same with libwebp's threads
 //   BM_LibheifDecode, ...AvifDecode   libheif's decode of the file's bytes in memory to RGBA, in
 //                                     the buffer libheif allocates: the limit of a HEIF load, in
-//                                     time and in peak memory
+//                                     time and in peak memory; ...Screen... at 1920 x 1080
 // Loads run 20 times each and stand by their median; ours are compared with each peer and with
 // the fastest.
 #include <benchmark/benchmark.h>
@@ -39,7 +39,8 @@ namespace {
 using bench::ChartRgb;
 using bench::Sides;
 constexpr Sides kWebp = {8000, 6000};
-constexpr Sides kHeif = {4032, 3024};
+constexpr Sides kHeif = {8000, 6000};
+constexpr Sides kScreenHeif = {1920, 1080};
 
 void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
   std::ofstream(path, std::ios::binary)
@@ -77,7 +78,7 @@ void WriteWebp(const std::string& path, const std::vector<unsigned char>& rgb, b
 
 // libheif's HEVC encoder (x265) as heif-enc drives it, quality 90, or its AV1 encoder (libaom)
 // as heif-enc -A does. Without the encoder no file is written, and the loads skip.
-void WriteHeif(const std::string& path, const std::vector<unsigned char>& rgb,
+void WriteHeif(const std::string& path, const std::vector<unsigned char>& rgb, Sides sides,
                heif_compression_format format = heif_compression_HEVC) {
   heif_context* context = heif_context_alloc();
   heif_encoder* encoder = nullptr;
@@ -87,13 +88,13 @@ void WriteHeif(const std::string& path, const std::vector<unsigned char>& rgb,
   }
   heif_encoder_set_lossy_quality(encoder, 90);
   heif_image* image = nullptr;
-  heif_image_create(kHeif.width, kHeif.height, heif_colorspace_RGB, heif_chroma_interleaved_RGB,
+  heif_image_create(sides.width, sides.height, heif_colorspace_RGB, heif_chroma_interleaved_RGB,
                     &image);
-  heif_image_add_plane(image, heif_channel_interleaved, kHeif.width, kHeif.height, 8);
+  heif_image_add_plane(image, heif_channel_interleaved, sides.width, sides.height, 8);
   int stride = 0;
   std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-  for (int y = 0; y < kHeif.height; ++y)
-    std::copy_n(&rgb[std::size_t(y) * kHeif.width * 3], kHeif.width * 3,
+  for (int y = 0; y < sides.height; ++y)
+    std::copy_n(&rgb[std::size_t(y) * sides.width * 3], sides.width * 3,
                 plane + std::size_t(y) * stride);
   heif_context_encode_image(context, image, encoder, nullptr, nullptr);
   heif_context_write_to_file(context, path.c_str());
@@ -109,23 +110,29 @@ class BenchFiles {
       : folder_("plotmeter_webp_heif_bench_"),
         webp_(folder_.File("chart-8000x6000.webp")),
         losslessWebp_(folder_.File("chart-8000x6000-lossless.webp")),
-        heif_(folder_.File("chart-4032x3024.heic")),
-        avif_(folder_.File("chart-4032x3024.avif")) {
+        heif_(folder_.File("chart-8000x6000.heic")),
+        avif_(folder_.File("chart-8000x6000.avif")),
+        screenHeif_(folder_.File("chart-1920x1080.heic")),
+        screenAvif_(folder_.File("chart-1920x1080.avif")) {
     const std::vector<unsigned char> chart = ChartRgb(kWebp);
     WriteWebp(webp_, chart, false);
     WriteWebp(losslessWebp_, chart, true);
-    const std::vector<unsigned char> photo = ChartRgb(kHeif);
-    WriteHeif(heif_, photo);
-    WriteHeif(avif_, photo, heif_compression_AV1);
+    WriteHeif(heif_, chart, kHeif);
+    WriteHeif(avif_, chart, kHeif, heif_compression_AV1);
+    const std::vector<unsigned char> screen = ChartRgb(kScreenHeif);
+    WriteHeif(screenHeif_, screen, kScreenHeif);
+    WriteHeif(screenAvif_, screen, kScreenHeif, heif_compression_AV1);
   }
   const std::string& Webp() const { return webp_; }
   const std::string& LosslessWebp() const { return losslessWebp_; }
   const std::string& Heif() const { return heif_; }
   const std::string& Avif() const { return avif_; }
+  const std::string& ScreenHeif() const { return screenHeif_; }
+  const std::string& ScreenAvif() const { return screenAvif_; }
 
  private:
   bench::TempFolder folder_;
-  std::string webp_, losslessWebp_, heif_, avif_;
+  std::string webp_, losslessWebp_, heif_, avif_, screenHeif_, screenAvif_;
 };
 
 const BenchFiles& Files() {
@@ -171,7 +178,7 @@ void LibwebpThreadedReusedBuffer(benchmark::State& state, const std::string& pat
 }
 
 // libheif's decode of the file's bytes, read once, to interleaved RGBA in a picture of its own.
-void LibheifDecode(benchmark::State& state, const std::string& path) {
+void LibheifDecode(benchmark::State& state, const std::string& path, Sides sides) {
   const std::vector<std::uint8_t> heif = ReadFile(path);
   bench::TrimHeap();
   const bool peakReset = bench::ResetPeak();
@@ -197,8 +204,8 @@ void LibheifDecode(benchmark::State& state, const std::string& path) {
   // pixel.
   if (peakReset)
     state.counters["peak/raw"] =
-        (bench::StatusKiB("VmHWM") - before) * 1024 / (4.0 * kHeif.Pixels());
-  bench::SetPixelRate(state, kHeif.Pixels());
+        (bench::StatusKiB("VmHWM") - before) * 1024 / (4.0 * sides.Pixels());
+  bench::SetPixelRate(state, sides.Pixels());
 }
 
 #define PLOTMETER_BENCH_OURS(Load, file, sides)                            \
@@ -240,7 +247,7 @@ BENCHMARK(BM_LibwebpLosslessReusedBuffer)->Apply([](auto* b) { bench::Repeated(b
 
 PLOTMETER_BENCH_OURS(LoadHeifFile, Heif, kHeif);
 PLOTMETER_BENCH_PEER(Vips, Heif, Heif, kHeif, false);
-void BM_LibheifDecode(benchmark::State& state) { LibheifDecode(state, Files().Heif()); }
+void BM_LibheifDecode(benchmark::State& state) { LibheifDecode(state, Files().Heif(), kHeif); }
 BENCHMARK(BM_LibheifDecode)->Apply([](auto* b) { bench::Repeated(b); });
 
 DecodedPicture LoadAvifFile(const std::string& path, ILoadQuestions& questions) {
@@ -248,8 +255,28 @@ DecodedPicture LoadAvifFile(const std::string& path, ILoadQuestions& questions) 
 }
 PLOTMETER_BENCH_OURS(LoadAvifFile, Avif, kHeif);
 PLOTMETER_BENCH_PEER(Vips, Avif, Avif, kHeif, false);
-void BM_LibheifAvifDecode(benchmark::State& state) { LibheifDecode(state, Files().Avif()); }
+void BM_LibheifAvifDecode(benchmark::State& state) { LibheifDecode(state, Files().Avif(), kHeif); }
 BENCHMARK(BM_LibheifAvifDecode)->Apply([](auto* b) { bench::Repeated(b); });
+
+DecodedPicture LoadScreenHeifFile(const std::string& path, ILoadQuestions& questions) {
+  return LoadHeifFile(path, questions);
+}
+PLOTMETER_BENCH_OURS(LoadScreenHeifFile, ScreenHeif, kScreenHeif);
+PLOTMETER_BENCH_PEER(Vips, ScreenHeif, ScreenHeif, kScreenHeif, false);
+void BM_LibheifScreenDecode(benchmark::State& state) {
+  LibheifDecode(state, Files().ScreenHeif(), kScreenHeif);
+}
+BENCHMARK(BM_LibheifScreenDecode)->Apply([](auto* b) { bench::Repeated(b); });
+
+DecodedPicture LoadScreenAvifFile(const std::string& path, ILoadQuestions& questions) {
+  return LoadHeifFile(path, questions);
+}
+PLOTMETER_BENCH_OURS(LoadScreenAvifFile, ScreenAvif, kScreenHeif);
+PLOTMETER_BENCH_PEER(Vips, ScreenAvif, ScreenAvif, kScreenHeif, false);
+void BM_LibheifScreenAvifDecode(benchmark::State& state) {
+  LibheifDecode(state, Files().ScreenAvif(), kScreenHeif);
+}
+BENCHMARK(BM_LibheifScreenAvifDecode)->Apply([](auto* b) { bench::Repeated(b); });
 
 PLOTMETER_RATIO("BM_LoadWebpFile/real_time", "BM_OpenCvWebp/real_time", "ms");
 PLOTMETER_RATIO("BM_LoadWebpFile/real_time", "BM_VipsWebp/real_time", "ms");
@@ -272,17 +299,30 @@ PLOTMETER_RATIO_FASTEST("BM_LoadLosslessWebpFile/real_time", "ms",
                         "BM_OpenCvLosslessWebpFresh/real_time",
                         "BM_VipsLosslessWebpFresh/real_time",
                         "BM_PillowLosslessWebpFresh/manual_time");
+// Pillow and OpenCV read no HEIF here: libvips is the peer, libheif's own decode the limit.
 PLOTMETER_RATIO("BM_LoadHeifFile/real_time", "BM_VipsHeif/real_time", "ms");
 PLOTMETER_RATIO("BM_LoadHeifFile/real_time", "BM_LibheifDecode/real_time", "ms");
-// Pillow and OpenCV read no HEIF here: libvips is the peer, libheif's own decode the limit.
+PLOTMETER_RATIO("BM_LoadHeifFile/real_time", "BM_LibheifDecode/real_time", "peak/raw");
 PLOTMETER_RATIO_FASTEST("BM_LoadHeifFile/real_time", "ms", "BM_VipsHeif/real_time");
 PLOTMETER_RATIO_FASTEST("BM_LoadHeifFile/real_time", "ms", "BM_VipsHeifFresh/real_time");
-PLOTMETER_RATIO("BM_LoadHeifFile/real_time", "BM_LibheifDecode/real_time", "peak/raw");
 PLOTMETER_RATIO("BM_LoadAvifFile/real_time", "BM_VipsAvif/real_time", "ms");
 PLOTMETER_RATIO("BM_LoadAvifFile/real_time", "BM_LibheifAvifDecode/real_time", "ms");
 PLOTMETER_RATIO("BM_LoadAvifFile/real_time", "BM_LibheifAvifDecode/real_time", "peak/raw");
 PLOTMETER_RATIO_FASTEST("BM_LoadAvifFile/real_time", "ms", "BM_VipsAvif/real_time");
 PLOTMETER_RATIO_FASTEST("BM_LoadAvifFile/real_time", "ms", "BM_VipsAvifFresh/real_time");
+PLOTMETER_RATIO("BM_LoadScreenHeifFile/real_time", "BM_VipsScreenHeif/real_time", "ms");
+PLOTMETER_RATIO("BM_LoadScreenHeifFile/real_time", "BM_LibheifScreenDecode/real_time", "ms");
+PLOTMETER_RATIO("BM_LoadScreenHeifFile/real_time", "BM_LibheifScreenDecode/real_time", "peak/raw");
+PLOTMETER_RATIO_FASTEST("BM_LoadScreenHeifFile/real_time", "ms", "BM_VipsScreenHeif/real_time");
+PLOTMETER_RATIO_FASTEST("BM_LoadScreenHeifFile/real_time", "ms",
+                        "BM_VipsScreenHeifFresh/real_time");
+PLOTMETER_RATIO("BM_LoadScreenAvifFile/real_time", "BM_VipsScreenAvif/real_time", "ms");
+PLOTMETER_RATIO("BM_LoadScreenAvifFile/real_time", "BM_LibheifScreenAvifDecode/real_time", "ms");
+PLOTMETER_RATIO("BM_LoadScreenAvifFile/real_time", "BM_LibheifScreenAvifDecode/real_time",
+                "peak/raw");
+PLOTMETER_RATIO_FASTEST("BM_LoadScreenAvifFile/real_time", "ms", "BM_VipsScreenAvif/real_time");
+PLOTMETER_RATIO_FASTEST("BM_LoadScreenAvifFile/real_time", "ms",
+                        "BM_VipsScreenAvifFresh/real_time");
 
 }  // namespace
 }  // namespace plotmeter

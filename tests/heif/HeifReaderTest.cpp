@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "AlphaOnWhite.h"
 #include "PictureFile.h"
 #include "TestPicture.h"
 
@@ -59,29 +61,45 @@ TEST(HeifReader, ReadsTheFilesOfEverydayToolsAsHeifConvertDoes) {
   }
 }
 
-// libheif's own decode of a file, with its default limits, as 8-bit RGB laid on white the way the
-// reader lays alpha (straight colour: libheif undoes a premultiplied picture's alpha itself).
+// libheif's own decode of a file, with its default limits, to interleaved RGBA (16-bit words
+// for deeper samples), laid on white as the reader documents it: deeper samples brought to 8
+// bits as the PNG reader takes heif-convert's 16-bit PNG of them, colours multiplied by alpha
+// (a 'prem' reference) laid on white as such.
 Picture LibheifDecode(const std::string& path) {
   Picture out;
   heif_context* context = heif_context_alloc();
   heif_image_handle* handle = nullptr;
   heif_image* image = nullptr;
   if (heif_context_read_from_file(context, path.c_str(), nullptr).code == heif_error_Ok &&
-      heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok &&
-      heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
-              .code == heif_error_Ok) {
-    int stride = 0;
-    const std::uint8_t* p = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
-    out.width = heif_image_get_width(image, heif_channel_interleaved);
-    out.height = heif_image_get_height(image, heif_channel_interleaved);
-    for (int y = 0; y < out.height; ++y)
-      for (int x = 0; x < out.width; ++x) {
-        const std::uint8_t* s = p + static_cast<std::size_t>(y) * stride + 4 * x;
-        COLORREF c = 0;
-        for (int i = 0; i < 3; ++i)  // OnWhite's rule: c * a / 255 + 255 - a, rounded
-          c |= COLORREF((s[i] * s[3] + 255 * (255 - s[3]) + 127) / 255) << (8 * i);
-        out.pixels.push_back(c);
-      }
+      heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok) {
+    const bool deep = heif_image_handle_get_luma_bits_per_pixel(handle) > 8;
+    if (heif_decode_image(handle, &image, heif_colorspace_RGB,
+                          deep ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RGBA,
+                          nullptr)
+            .code == heif_error_Ok) {
+      const bool premultiplied = heif_image_is_premultiplied_alpha(image) ||
+                                 heif_image_handle_is_premultiplied_alpha(handle);
+      const int bits = heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved);
+      int stride = 0;
+      const std::uint8_t* p =
+          heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+      out.width = heif_image_get_width(image, heif_channel_interleaved);
+      out.height = heif_image_get_height(image, heif_channel_interleaved);
+      for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+          const std::uint8_t* s = p + static_cast<std::size_t>(y) * stride + (deep ? 8 : 4) * x;
+          std::uint32_t rgba = 0;
+          for (int i = 0; i < 4; ++i) {
+            std::uint32_t v = s[i];
+            if (deep) {  // round(v / 257) of the sample shifted up to 16 bits
+              v = ((s[2 * i] | (s[2 * i + 1] << 8)) << (16 - bits)) & 0xFFFF;
+              v = (v * 255 + 32895) >> 16;
+            }
+            rgba |= v << (8 * i);
+          }
+          out.pixels.push_back(premultiplied ? PremultipliedOnWhite(rgba) : OnWhite(rgba));
+        }
+    }
   }
   heif_image_release(image);
   heif_image_handle_release(handle);
@@ -106,6 +124,96 @@ TEST(HeifReader, ReadsPicturesCodedLargerThanTheyAreAsLibheifDoes) {
     ASSERT_FALSE(picture.IsNull()) << picture.reason;
     EXPECT_EQ(testing::FirstDifference(expected, picture.pixels), "");
   }
+}
+
+// A picture encoded by libheif's own encoders (x265, libaom) from a pattern of sharp edges,
+// ramps and dark and bright corners (where libheif's conversion clips), with alpha running from
+// 0 to 255 across it; written to path, false without the encoder.
+struct Encoding {
+  heif_compression_format format;
+  const char* chroma;
+  int bits;
+  bool alpha;
+  bool premultiplied;
+  int width, height;
+};
+
+bool WriteEncoded(const Encoding& e, const std::string& path) {
+  heif_context* context = heif_context_alloc();
+  heif_encoder* encoder = nullptr;
+  heif_image* image = nullptr;
+  bool written = false;
+  if (heif_context_get_encoder_for_format(context, e.format, &encoder).code == heif_error_Ok) {
+    heif_encoder_set_lossy_quality(encoder, 70);
+    heif_encoder_set_parameter(encoder, "chroma", e.chroma);
+    heif_encoder_set_parameter(encoder, "speed", "8");  // libaom's; x265 has none
+    const bool deep = e.bits > 8;
+    const heif_chroma layout =
+        deep ? (e.alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
+             : (e.alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
+    heif_image_create(e.width, e.height, heif_colorspace_RGB, layout, &image);
+    heif_image_add_plane(image, heif_channel_interleaved, e.width, e.height, e.bits);
+    int stride = 0;
+    std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    const int channels = e.alpha ? 4 : 3;
+    const int top = (1 << e.bits) - 1;
+    for (int y = 0; y < e.height; ++y)
+      for (int x = 0; x < e.width; ++x) {
+        const int a = x * top / (e.width - 1);
+        int v[4] = {(x / 7 + y / 5) % 2 ? top : (x * 37 + y * 11) % (top + 1),
+                    x + y < 20 ? 0 : (x * y) % (top + 1), ((x * 5) ^ (y * 3)) % (top + 1), a};
+        for (int c = 0; c < channels; ++c) {
+          // Colours multiplied by alpha, as such a file holds them.
+          const int value = e.premultiplied && c < 3 ? (v[c] * a + top / 2) / top : v[c];
+          std::uint8_t* at = plane + static_cast<std::size_t>(y) * stride +
+                             (static_cast<std::size_t>(x) * channels + c) * (deep ? 2 : 1);
+          at[0] = static_cast<std::uint8_t>(value);
+          if (deep) at[1] = static_cast<std::uint8_t>(value >> 8);
+        }
+      }
+    if (e.premultiplied) heif_image_set_premultiplied_alpha(image, 1);
+    written = heif_context_encode_image(context, image, encoder, nullptr, nullptr).code ==
+                  heif_error_Ok &&
+              heif_context_write_to_file(context, path.c_str()).code == heif_error_Ok;
+  }
+  heif_image_release(image);
+  if (encoder) heif_encoder_release(encoder);
+  heif_context_free(context);
+  return written;
+}
+
+// The layouts libheif's encoders write, 8 and 10 bits, 4:2:0, 4:2:2 and 4:4:4, with straight
+// and premultiplied alpha, odd sides, and pictures of many bands: the reader's picture is
+// libheif's own interleaved decode laid on white, pixel for pixel.
+TEST(HeifReader, ReadsEveryLayoutAsLibheifsOwnInterleavedDecode) {
+  const Encoding encodings[] = {
+      {heif_compression_HEVC, "420", 8, false, false, 67, 45},
+      {heif_compression_HEVC, "422", 8, true, false, 67, 45},
+      {heif_compression_HEVC, "444", 8, true, true, 67, 45},
+      {heif_compression_HEVC, "420", 10, true, false, 67, 45},
+      {heif_compression_HEVC, "444", 10, false, false, 67, 45},
+      {heif_compression_HEVC, "420", 10, true, true, 67, 45},
+      {heif_compression_HEVC, "420", 8, false, false, 1030, 771},
+      {heif_compression_HEVC, "422", 10, true, false, 1030, 771},
+      {heif_compression_AV1, "420", 8, true, false, 67, 45},
+      {heif_compression_AV1, "444", 8, false, false, 67, 45},
+      {heif_compression_AV1, "420", 8, true, true, 1030, 771},
+  };
+  const std::string path = ::testing::TempDir() + "plotmeter-heif-layout.heif";
+  for (const Encoding& e : encodings) {
+    SCOPED_TRACE(std::string(e.format == heif_compression_HEVC ? "HEVC " : "AV1 ") + e.chroma +
+                 " " + std::to_string(e.bits) + " bits" + (e.alpha ? " alpha" : "") +
+                 (e.premultiplied ? " premultiplied" : "") + " " + std::to_string(e.width) + " x " +
+                 std::to_string(e.height));
+    ASSERT_TRUE(WriteEncoded(e, path)) << "libheif does not encode it";
+    const Picture expected = LibheifDecode(path);
+    ASSERT_EQ(expected.width, e.width) << "libheif does not decode it";
+    const DecodedPicture picture = LoadHeifFile(path, DeclineLoadQuestions());
+    ASSERT_FALSE(picture.IsNull()) << picture.reason;
+    EXPECT_EQ(picture.bitsPerPixel, e.bits * (e.alpha ? 4 : 3));
+    EXPECT_EQ(testing::FirstDifference(expected, picture.pixels), "");
+  }
+  std::remove(path.c_str());
 }
 
 // ImageMagick's RGBA PNG (chart.ppm with chart-alpha.pgm as alpha) on white, as the PNG reader
