@@ -290,8 +290,8 @@ class CDigitizerDlg : public CDialog {
   // the calibration start a new history.
   bool OnEditUndo();
   bool OnEditRedo();
-  bool CanUndo() const { return m_history.CanUndo(); }
-  bool CanRedo() const { return m_history.CanRedo(); }
+  bool CanUndo() const { return m_session.History().CanUndo(); }
+  bool CanRedo() const { return m_session.History().CanRedo(); }
   // A new history.
   void ClearHistory();
 
@@ -301,7 +301,8 @@ class CDigitizerDlg : public CDialog {
   CMainDocument m_document;
   // The session: its picture as the document reports it (ReportTo), its calibration and axes
   // as the windows show them (SyncSession), its points and data sets, which the commands of the
-  // points window and the graph window change, emptied with every new picture.
+  // points window and the graph window change, emptied with every new picture, and the history
+  // of the edits, whose undo and redo are its commands.
   CSession m_session;
   std::string m_strProjectFile;  // the last project saved or opened, for the dialogs
 
@@ -339,11 +340,12 @@ class CDigitizerDlg : public CDialog {
   // point, to the step and points the members hold.
   void ShowCalibrationSteps();
   void ShowSnapshot(const CalibrationEditState& s);
+  // After the session's undo or redo: the calibration's state it gave back (none for a points
+  // step) shown, the session told what shows, the graph window repainted.
+  void ShowEdit(const std::optional<CalibrationEditState>& show);
   // The axis values and kinds as members, the kinds' menu checks with them; the edits show
   // them at the next exchange.
   void SetAxes(const AxesState& axes);
-
-  CEditHistory m_history;
 };
 
 }  // namespace plotmeter
