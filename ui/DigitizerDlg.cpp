@@ -134,6 +134,7 @@ CDigitizerDlg::CDigitizerDlg(CWnd* pParent, IPixelMemory& memory, IFileReadObser
   m_dlgGraph.ShowPicture(m_document);
   m_dlgGraph.ShowPoints(m_session);
   m_dlgGraph.ShowCalibration(m_calibration);
+  m_dlgGraph.ShowOverlay(m_graphOverlay);
 }
 
 CDigitizerDlg::~CDigitizerDlg() = default;

@@ -86,6 +86,20 @@ class CMainDocument final : public CGraphDocument {
   CDigitizerDlg& m_main;
 };
 
+// What the main window shows on the graph window beside the picture: the points while the points
+// window shows, and the extraction window's overlay.
+class CMainGraphOverlay final : public IGraphOverlay {
+ public:
+  CMainGraphOverlay(const CPointsDlg& points, CExtractDlg& extract)
+      : m_points(points), m_extract(extract) {}
+  bool ArePointsShown() const override { return m_points.IsWindowVisible(); }
+  void DrawOverlay(CDC& dc) override { m_extract.DrawOverlay(dc); }
+
+ private:
+  const CPointsDlg& m_points;
+  CExtractDlg& m_extract;
+};
+
 // What a load the user asked for asks the user: a picture larger than the main window's
 // LargePictureBytes() is taken only after a Yes to LargePictureQuestion about `path` (empty: the
 // clipboard), in a box owned by `owner` and captioned with the command's name; the page of a
@@ -315,6 +329,7 @@ class CDigitizerDlg : public CDialog {
   CPointsDlg m_dlgPoints{*this, m_points};   // created the first time it is shown
   // Created the first time it is shown.
   CExtractDlg m_dlgExtract{*this, m_session, m_calibration, m_document};
+  CMainGraphOverlay m_graphOverlay{m_dlgPoints, m_dlgExtract};  // given to the graph window
   std::string m_strPointsFile;  // the last points file saved, for the Save dialog
   // The file the command line names, opened as a name confirmed in the Open dialog is
   // (OpenGraphFile, or OpenProjectFile for a project) once the window shows; empty: none.
