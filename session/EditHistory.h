@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "AxesState.h"
 #include "Point.h"
-#include "Session.h"
 
 namespace plotmeter {
 

@@ -256,4 +256,26 @@ void CSession::FollowPoints(const AxisMapping& mapping) {
   if (!m_points.IsEmpty()) Tell(Change::PointValues);
 }
 
+bool CSession::Undo(const CalibrationEditState& now, std::optional<CalibrationEditState>& show) {
+  show.reset();
+  const std::optional<EditStep> step = m_history.Undo(now);
+  if (!step) return false;
+  if (step->bPoints)
+    UndoPoints();
+  else
+    show = step->before;
+  return true;
+}
+
+bool CSession::Redo(std::optional<CalibrationEditState>& show) {
+  show.reset();
+  const std::optional<EditStep> step = m_history.Redo();
+  if (!step) return false;
+  if (step->bPoints)
+    RedoPoints();
+  else
+    show = step->after;
+  return true;
+}
+
 }  // namespace plotmeter

@@ -12,9 +12,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "AxesState.h"
+#include "EditHistory.h"
 #include "PictureFrame.h"
 #include "Point.h"
 #include "PointList.h"
@@ -62,16 +65,6 @@ struct CalibrationState {
            origin == o.origin && xMax == o.xMax && yMax == o.yMax;
   }
   bool operator!=(const CalibrationState& o) const { return !(*this == o); }
-};
-
-struct AxesState {
-  double xMin = 0.0, xMax = 100.0, yMin = 0.0, yMax = 100.0;
-  bool logX = false, logY = false;
-  bool operator==(const AxesState& o) const {
-    return xMin == o.xMin && xMax == o.xMax && yMin == o.yMin && yMax == o.yMax && logX == o.logX &&
-           logY == o.logY;
-  }
-  bool operator!=(const AxesState& o) const { return !(*this == o); }
 };
 
 struct SessionState {
@@ -157,6 +150,27 @@ class CSession {
   const std::vector<std::size_t>& Selection() const { return m_selection; }
   void Select(std::vector<std::size_t> rows);
 
+  // --- The history of the edits (CEditHistory): undo and redo are the session's commands. The
+  // calibration and axes of an edit are given as the windows hold them (`now`), the calibration
+  // points as the calibration stores them.
+  const CEditHistory& History() const { return m_history; }
+  // A new history: a new picture, or a calibration that a resize restarted.
+  void ClearHistory() { m_history.Clear(); }
+  // After an edit that may have changed the calibration or the axes since `before`: one step of
+  // the history when it did.
+  void RecordCalibrationEdit(const CalibrationEditState& before, const CalibrationEditState& now) {
+    m_history.RecordCalibration(before, now);
+  }
+  // After a change of the points list made by a command of the session: one step.
+  void RecordPointsEdit(const CalibrationEditState& now) { m_history.RecordPoints(now); }
+  // The last edit taken back (Undo), or the last one taken back made again (Redo); false when
+  // there is none. A change of the points list the session makes itself, telling its observers;
+  // for a change of the calibration or the axes `show` is the state the windows are to show,
+  // after which they tell EditShown with what they show.
+  bool Undo(const CalibrationEditState& now, std::optional<CalibrationEditState>& show);
+  bool Redo(std::optional<CalibrationEditState>& show);
+  void EditShown(const CalibrationEditState& now) { m_history.Shown(now); }
+
  private:
   void Tell(Change change);
   void MeasuredOn(const AxisMapping& mapping);
@@ -169,6 +183,7 @@ class CSession {
   bool m_bPointsLogX = false, m_bPointsLogY = false;
   std::string m_projectPath;
   std::vector<ISessionObserver*> m_observers;
+  CEditHistory m_history;
 };
 
 }  // namespace plotmeter

@@ -134,6 +134,7 @@ CDigitizerDlg::CDigitizerDlg(CWnd* pParent, IPixelMemory& memory, IFileReadObser
   m_dlgGraph.ShowPicture(m_document);
   m_dlgGraph.ShowPoints(m_session);
   m_dlgGraph.ShowCalibration(m_calibration);
+  m_dlgGraph.ShowOverlay(m_graphOverlay);
 }
 
 CDigitizerDlg::~CDigitizerDlg() = default;
@@ -189,15 +190,33 @@ void CDigitizerDlg::OnFrameChanged() {
   PlaceToolWindows();
 }
 
+CRect CDigitizerDlg::GraphClientOnScreen() const {
+  const QWidget* graph = m_dlgGraph.GetSafeHwnd();
+  if (!graph) return {};
+  const QRect g = graph->geometry();
+  return CRect(g.x(), g.y(), g.x() + g.width(), g.y() + g.height());
+}
+
+ToolSurroundings CDigitizerDlg::ToolSurroundingsOf(const CDialog& tool) const {
+  ToolSurroundings around;
+  GetWindowRect(&around.mainWindow);
+  around.graphClient = GraphClientOnScreen();
+  for (const CDialog* other :
+       {static_cast<const CDialog*>(&m_dlgMagnifier), static_cast<const CDialog*>(&m_dlgPoints),
+        static_cast<const CDialog*>(&m_dlgExtract)}) {
+    if (other == &tool || !other->IsWindow() || !other->IsWindowVisible()) continue;
+    CRect r;
+    other->GetWindowRect(&r);
+    around.others.push_back(r);
+  }
+  return around;
+}
+
 void CDigitizerDlg::PlaceToolWindows(const CDialog* opening) {
   CRect rcMain;
   GetWindowRect(&rcMain);
   const CRect work = GetWorkArea();
-  CRect rcGraph;  // its client area on the screen
-  if (const QWidget* graph = m_dlgGraph.GetSafeHwnd()) {
-    const QRect g = graph->geometry();
-    rcGraph = CRect(g.x(), g.y(), g.x() + g.width(), g.y() + g.height());
-  }
+  const CRect rcGraph = GraphClientOnScreen();
   std::vector<CRect> placed;
   if (m_dlgMagnifier.IsWindow() &&
       (m_dlgMagnifier.IsWindowVisible() || opening == &m_dlgMagnifier)) {
@@ -327,6 +346,11 @@ void CDigitizerDlg::OnGraphPoints() {
   }
   m_dlgPoints.ShowWindow(bShow ? SW_SHOW : SW_HIDE);
   MenuItem(res::ID_GRAPH_POINTS)->setChecked(bShow);
+  m_dlgGraph.InvalidateGraph();
+}
+
+void CDigitizerDlg::OnPointsWindowClosed() {
+  if (QAction* item = MenuItem(res::ID_GRAPH_POINTS)) item->setChecked(false);
   m_dlgGraph.InvalidateGraph();
 }
 

@@ -86,6 +86,20 @@ class CMainDocument final : public CGraphDocument {
   CDigitizerDlg& m_main;
 };
 
+// What the main window shows on the graph window beside the picture: the points while the points
+// window shows, and the extraction window's overlay.
+class CMainGraphOverlay final : public IGraphOverlay {
+ public:
+  CMainGraphOverlay(const CPointsDlg& points, CExtractDlg& extract)
+      : m_points(points), m_extract(extract) {}
+  bool ArePointsShown() const override { return m_points.IsWindowVisible(); }
+  void DrawOverlay(CDC& dc) override { m_extract.DrawOverlay(dc); }
+
+ private:
+  const CPointsDlg& m_points;
+  CExtractDlg& m_extract;
+};
+
 // What a load the user asked for asks the user: a picture larger than the main window's
 // LargePictureBytes() is taken only after a Yes to LargePictureQuestion about `path` (empty: the
 // clipboard), in a box owned by `owner` and captioned with the command's name; the page of a
@@ -115,7 +129,7 @@ class CLoadQuestionBoxes final : public ILoadQuestions {
   int m_copies;
 };
 
-class CDigitizerDlg : public CDialog {
+class CDigitizerDlg : public CDialog, public IExtractOwner, public IPointsOwner {
  public:
   // The pictures, and the graph window's screen surface, take their memory from `memory`;
   // `reads`, when given, is told of every read of a picture file. Both outlive the window.
@@ -195,11 +209,11 @@ class CDigitizerDlg : public CDialog {
   bool SavePointsFile(const std::string& path);
   // The session's selected rows, or all when none is selected, on the clipboard as
   // tab-separated text.
-  void CopyPoints();
-  void RemovePoints(const std::vector<std::size_t>& rows);
+  void CopyPoints() override;
+  void RemovePoints(const std::vector<std::size_t>& rows) override;
   // The table's Ctrl+Z and Ctrl+Shift+Z: the session's undo and redo (OnEditUndo, OnEditRedo).
-  void UndoPoints();
-  void RedoPoints();
+  void UndoPoints() override;
+  void RedoPoints() override;
   // Adds client point (x, y) of the graph window to the session's points, in the measuring step
   // while the points window shows (the graph window, told by the session, draws its cross at
   // once). Returns whether a row was added.
@@ -209,23 +223,28 @@ class CDigitizerDlg : public CDialog {
   // Appends rows at picture positions to the session's points, in the measuring step, as one
   // change of the list (one undo takes them all back); shows the points window first where it is
   // hidden. Returns how many rows were added.
-  std::size_t AddExtractedPoints(const std::vector<PicturePosition>& positions);
+  std::size_t AddExtractedPoints(const std::vector<PicturePosition>& positions) override;
+  // This window's frame, the graph window's client area on the screen and the frames of the
+  // tool windows that show, `tool` left out.
+  ToolSurroundings ToolSurroundingsOf(const CDialog& tool) const override;
   bool ArePointsShown() const { return m_dlgPoints.IsWindowVisible(); }
 
   // --- Data sets (DataSets.cpp): the points window's commands, each one step of the session's
   // history. New rows go to the current set.
-  void SelectDataSet(std::size_t i);
-  void AddDataSet();
-  bool EditDataSet(std::size_t i, const DataSet& set);
+  void SelectDataSet(std::size_t i) override;
+  void AddDataSet() override;
+  bool EditDataSet(std::size_t i, const DataSet& set) override;
   // Removes set `i` and its rows, after DiscardSetQuestion (Yes and No, owned by the points
   // window) when the set holds rows not copied or saved; the only set stays.
-  bool RemoveDataSet(std::size_t i);
+  bool RemoveDataSet(std::size_t i) override;
   // How the picture lies in the graph window now.
   PictureFrame GetPictureFrame() const;
   // Places the tool windows that show, and `opening` about to show, below this window clear of
   // it and of the graph window's client area: the magnifier first, then the points window clear
   // of the magnifier too (PlaceMagnifierWindow, PlacePointsWindow).
-  void PlaceToolWindows(const CDialog* opening = nullptr);
+  void PlaceToolWindows(const CDialog* opening = nullptr) override;
+  // The points window closed: Graph > Points unchecked, the graph window drawn without points.
+  void OnPointsWindowClosed() override;
   // When the list holds rows not yet copied or saved: the question DiscardPointsQuestion with
   // Yes and No, owned by pOwner (this window when null). True when there are none or the answer
   // is Yes.
@@ -290,8 +309,8 @@ class CDigitizerDlg : public CDialog {
   // the calibration start a new history.
   bool OnEditUndo();
   bool OnEditRedo();
-  bool CanUndo() const { return m_history.CanUndo(); }
-  bool CanRedo() const { return m_history.CanRedo(); }
+  bool CanUndo() const { return m_session.History().CanUndo(); }
+  bool CanRedo() const { return m_session.History().CanRedo(); }
   // A new history.
   void ClearHistory();
 
@@ -301,7 +320,8 @@ class CDigitizerDlg : public CDialog {
   CMainDocument m_document;
   // The session: its picture as the document reports it (ReportTo), its calibration and axes
   // as the windows show them (SyncSession), its points and data sets, which the commands of the
-  // points window and the graph window change, emptied with every new picture.
+  // points window and the graph window change, emptied with every new picture, and the history
+  // of the edits, whose undo and redo are its commands.
   CSession m_session;
   std::string m_strProjectFile;  // the last project saved or opened, for the dialogs
 
@@ -313,7 +333,8 @@ class CDigitizerDlg : public CDialog {
   CPointsModel m_points{m_session};          // the session's points as a table
   CPointsDlg m_dlgPoints{*this, m_points};   // created the first time it is shown
   // Created the first time it is shown.
-  CExtractDlg m_dlgExtract{*this, m_session, m_calibration, m_document};
+  CExtractDlg m_dlgExtract{*this, m_dlgGraph, m_session, m_calibration, m_document};
+  CMainGraphOverlay m_graphOverlay{m_dlgPoints, m_dlgExtract};  // given to the graph window
   std::string m_strPointsFile;  // the last points file saved, for the Save dialog
   // The file the command line names, opened as a name confirmed in the Open dialog is
   // (OpenGraphFile, or OpenProjectFile for a project) once the window shows; empty: none.
@@ -323,6 +344,8 @@ class CDigitizerDlg : public CDialog {
   // Puts the graph window beside this window (PlaceGraphWindow).
   void PlaceGraph();
   CRect m_rcGraphPlaced;  // where PlaceGraph last put the graph window's frame
+  // The graph window's client area on the screen; empty before the window exists.
+  CRect GraphClientOnScreen() const;
 
  private:
   // Adds the Recent Projects submenu to File, below Open Project.
@@ -339,11 +362,12 @@ class CDigitizerDlg : public CDialog {
   // point, to the step and points the members hold.
   void ShowCalibrationSteps();
   void ShowSnapshot(const CalibrationEditState& s);
+  // After the session's undo or redo: the calibration's state it gave back (none for a points
+  // step) shown, the session told what shows, the graph window repainted.
+  void ShowEdit(const std::optional<CalibrationEditState>& show);
   // The axis values and kinds as members, the kinds' menu checks with them; the edits show
   // them at the next exchange.
   void SetAxes(const AxesState& axes);
-
-  CEditHistory m_history;
 };
 
 }  // namespace plotmeter

@@ -1,7 +1,7 @@
-// The main window's undo and redo over the session's edits (CEditHistory): the calibration's
-// clicks and steps back, the axis values and kinds, and the points list's changes, in one
-// history. A calibration step is shown again from its state before or after; a points step is
-// replayed by the points list's own history.
+// The main window's side of the session's undo and redo (CSession::Undo, Redo): the edits it
+// records (the calibration's clicks and steps back, the axis values and kinds, the points list's
+// changes) and the calibration's state that an undo or redo of such an edit gives back, shown
+// again on the windows. A points step the session replays itself.
 #include "DigitizerDlg.h"
 
 #include <QAction>
@@ -17,14 +17,14 @@ CalibrationEditState CDigitizerDlg::TakeSnapshot() const {
                     m_calibration.m_dYMax, m_calibration.m_bLogX, m_calibration.m_bLogY}};
 }
 
-void CDigitizerDlg::ClearHistory() { m_history.Clear(); }
+void CDigitizerDlg::ClearHistory() { m_session.ClearHistory(); }
 
 void CDigitizerDlg::RecordCalibrationEdit(const CalibrationEditState& before) {
-  m_history.RecordCalibration(before, TakeSnapshot());
+  m_session.RecordCalibrationEdit(before, TakeSnapshot());
   SyncSession();
 }
 
-void CDigitizerDlg::RecordPointsEdit() { m_history.RecordPoints(TakeSnapshot()); }
+void CDigitizerDlg::RecordPointsEdit() { m_session.RecordPointsEdit(TakeSnapshot()); }
 
 void CDigitizerDlg::SetAxes(const AxesState& axes) {
   m_calibration.m_dXMin = axes.xMin;
@@ -77,30 +77,25 @@ void CDigitizerDlg::ShowSnapshot(const CalibrationEditState& s) {
 
 bool CDigitizerDlg::OnEditUndo() {
   if (m_calibration.IsExchangeRunning()) return false;
-  const std::optional<EditStep> step = m_history.Undo(TakeSnapshot());
-  if (!step) return false;
-  if (step->bPoints)
-    m_session.UndoPoints();
-  else
-    ShowSnapshot(step->before);
-  m_history.Shown(TakeSnapshot());
-  SyncSession();
-  m_dlgGraph.InvalidateGraph();
+  std::optional<CalibrationEditState> show;
+  if (!m_session.Undo(TakeSnapshot(), show)) return false;
+  ShowEdit(show);
   return true;
 }
 
 bool CDigitizerDlg::OnEditRedo() {
   if (m_calibration.IsExchangeRunning()) return false;
-  const std::optional<EditStep> step = m_history.Redo();
-  if (!step) return false;
-  if (step->bPoints)
-    m_session.RedoPoints();
-  else
-    ShowSnapshot(step->after);
-  m_history.Shown(TakeSnapshot());
+  std::optional<CalibrationEditState> show;
+  if (!m_session.Redo(show)) return false;
+  ShowEdit(show);
+  return true;
+}
+
+void CDigitizerDlg::ShowEdit(const std::optional<CalibrationEditState>& show) {
+  if (show) ShowSnapshot(*show);
+  m_session.EditShown(TakeSnapshot());
   SyncSession();
   m_dlgGraph.InvalidateGraph();
-  return true;
 }
 
 }  // namespace plotmeter

@@ -17,7 +17,7 @@
 #include <cmath>
 #include <string>
 
-#include "DigitizerDlg.h"
+#include "GraphDlg.h"
 #include "Resources.h"
 #include "ThreadPool.h"
 #include "ToolPlacement.h"
@@ -78,10 +78,11 @@ bool CExtractDlg::OverlayKey::operator==(const OverlayKey& o) const {
   return true;
 }
 
-CExtractDlg::CExtractDlg(CDigitizerDlg& owner, CSession& session, const CCalibration& calibration,
-                         const IShownPicture& picture)
+CExtractDlg::CExtractDlg(IExtractOwner& owner, CGraphDlg& graph, CSession& session,
+                         const CCalibration& calibration, const IShownPicture& picture)
     : CDialog(res::ExtractDialog()),
       m_owner(owner),
+      m_graph(graph),
       m_session(session),
       m_calibration(calibration),
       m_picture(picture) {
@@ -264,7 +265,7 @@ bool CExtractDlg::OnInitDialog() {
   QObject::connect(m_pFrame, &QPushButton::clicked, window, [this] { ResetRegion(); });
   QObject::connect(m_pExtract, &QPushButton::clicked, window, [this] { Extract(); });
 
-  if (QWidget* graph = m_owner.m_dlgGraph.GetSafeHwnd()) {
+  if (QWidget* graph = m_graph.GetSafeHwnd()) {
     auto* events = new GraphEvents(*this, graph, window);
     graph->installEventFilter(events);
     window->installEventFilter(events);
@@ -288,7 +289,7 @@ void CExtractDlg::UpdateControls() {
   m_pMaxSize->setEnabled(algorithm == kMarkers);
 }
 
-void CExtractDlg::SettingsChanged() { m_owner.m_dlgGraph.InvalidateGraph(); }
+void CExtractDlg::SettingsChanged() { m_graph.InvalidateGraph(); }
 
 void CExtractDlg::ShowDataSet() {
   if (!m_pSet) return;
@@ -303,30 +304,20 @@ void CExtractDlg::OnCancel() {
   m_drawn.clear();
   if (m_pPolygon) m_pPolygon->setChecked(false);
   m_bDragging = false;
-  m_owner.m_dlgGraph.InvalidateGraph();
+  m_graph.InvalidateGraph();
 }
 
 void CExtractDlg::PlaceBelowOwner() {
   if (!IsWindow()) return;
-  CRect rcMain, r;
-  m_owner.GetWindowRect(&rcMain);
+  const ToolSurroundings around = m_owner.ToolSurroundingsOf(*this);
+  CRect r;
   GetWindowRect(&r);
-  CRect rcGraph;
-  if (const QWidget* graph = m_owner.m_dlgGraph.GetSafeHwnd()) {
-    const QRect g = graph->geometry();
-    rcGraph = CRect(g.x(), g.y(), g.x() + g.width(), g.y() + g.height());
-  }
-  std::vector<CRect> others;
-  for (const CDialog* tool : {static_cast<const CDialog*>(&m_owner.m_dlgMagnifier),
-                              static_cast<const CDialog*>(&m_owner.m_dlgPoints)}) {
-    if (!tool->IsWindow() || !tool->IsWindowVisible()) continue;
-    CRect t;
-    tool->GetWindowRect(&t);
-    others.push_back(t);
-  }
+  const CRect& rcMain = around.mainWindow;
   const CRect wanted(rcMain.left, rcMain.bottom, rcMain.left + r.Width(),
                      rcMain.bottom + r.Height());
-  MoveWindow(PlaceToolWindow(wanted, r.Height(), {rcMain, rcGraph}, others, GetWorkArea()), false);
+  MoveWindow(PlaceToolWindow(wanted, r.Height(), {rcMain, around.graphClient}, around.others,
+                             GetWorkArea()),
+             false);
 }
 
 std::optional<COLORREF> CExtractDlg::Colour() const {

@@ -27,20 +27,32 @@
 #include "Extract.h"
 #include "GraphDocument.h"
 #include "Session.h"
+#include "ToolPlacement.h"
 
 namespace plotmeter {
 
-class CDigitizerDlg;
+class CGraphDlg;
+
+// What the extraction window asks of the main window that owns it: what to keep clear of when it
+// is placed, and the points found, appended to the session as the main window's command (see
+// CDigitizerDlg::AddExtractedPoints).
+class IExtractOwner {
+ public:
+  virtual ~IExtractOwner() = default;
+  // The surroundings of `tool`: its `others` are the tool windows that show, `tool` left out.
+  virtual ToolSurroundings ToolSurroundingsOf(const CDialog& tool) const = 0;
+  virtual std::size_t AddExtractedPoints(const std::vector<PicturePosition>& positions) = 0;
+};
 
 class CExtractDlg : public CDialog, private ISessionObserver {
  public:
   enum Algorithm { kLine, kAveraging, kMarkers };
 
   // Searches the picture `picture` shows with `calibration`'s frame and mapping, names the
-  // current data set of `session`'s points (following its changes), and sends the points found
-  // to `owner`; all outlive the window.
-  CExtractDlg(CDigitizerDlg& owner, CSession& session, const CCalibration& calibration,
-              const IShownPicture& picture);
+  // current data set of `session`'s points (following its changes), draws on `graph` and takes
+  // its clicks, and sends the points found to `owner`; all outlive the window.
+  CExtractDlg(IExtractOwner& owner, CGraphDlg& graph, CSession& session,
+              const CCalibration& calibration, const IShownPicture& picture);
   ~CExtractDlg() override;
 
   bool OnInitDialog() override;
@@ -107,7 +119,8 @@ class CExtractDlg : public CDialog, private ISessionObserver {
 
   void OnSessionChanged(SessionChange change) override;
 
-  CDigitizerDlg& m_owner;
+  IExtractOwner& m_owner;
+  CGraphDlg& m_graph;
   CSession& m_session;
   const CCalibration& m_calibration;
   const IShownPicture& m_picture;

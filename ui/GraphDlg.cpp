@@ -39,10 +39,9 @@ void CGraphDlg::OnSessionChanged(SessionChange change) {
     case SessionChange::PointsAdded:
       if (m_nRows == before + 1) {
         // A row taken by a click: its cross at once, beside the frozen point's red one.
-        CDigitizerDlg* owner = Owner();
         const PictureFrame frame =
             m_pCalibration ? m_pCalibration->GetPictureFrame() : PictureFrame{};
-        if (!owner || !owner->ArePointsShown() || !frame.HasPicture()) return;
+        if (!ArePointsShown() || !frame.HasPicture()) return;
         double x = 0, y = 0;
         m_pSession->Points().Row(before).ClientPoint(frame, x, y);
         DrawPointMarker(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), false);
@@ -63,6 +62,8 @@ void CGraphDlg::OnSessionChanged(SessionChange change) {
 CDigitizerDlg* CGraphDlg::Owner() const { return dynamic_cast<CDigitizerDlg*>(GetParent()); }
 
 CCalibration* CGraphDlg::GetOwner() { return m_pCalibration; }
+
+bool CGraphDlg::ArePointsShown() const { return m_pOverlay && m_pOverlay->ArePointsShown(); }
 
 bool CGraphDlg::HasGraphFile() { return m_pPicture && m_pPicture->HasGraph(); }
 
@@ -190,8 +191,7 @@ void CGraphDlg::DrawPointMarker(int x, int y, bool bSelected, const DataSet* set
 }
 
 void CGraphDlg::DrawPointMarkers() {
-  CDigitizerDlg* owner = Owner();
-  if (!owner || !m_pSession || !owner->ArePointsShown() || m_pSession->Points().IsEmpty()) return;
+  if (!m_pSession || !ArePointsShown() || m_pSession->Points().IsEmpty()) return;
   const PictureFrame frame = m_pCalibration ? m_pCalibration->GetPictureFrame() : PictureFrame{};
   if (!frame.HasPicture()) return;
   const CPointList& list = m_pSession->Points();
@@ -229,7 +229,7 @@ void CGraphDlg::OnPaint() {
     DrawGraph(&dc, *m_pPicture);
     DrawCalibrationMarkers();
     DrawPointMarkers();
-    if (CDigitizerDlg* owner = Owner()) owner->m_dlgExtract.DrawOverlay(dc);
+    if (m_pOverlay) m_pOverlay->DrawOverlay(dc);
   }
 }
 
@@ -245,7 +245,7 @@ void CGraphDlg::OnLButtonDown(UINT nFlags, CPoint point) {
     return;
   }
   if (owner && calibration && !calibration->IsExchangeRunning() && calibration->m_nStep == 4 &&
-      owner->ArePointsShown()) {
+      ArePointsShown()) {
     // Ctrl adds the point and leaves the measuring as it was; a click that freezes a point adds
     // it too.
     if ((nFlags & MK_CONTROL) != 0) {

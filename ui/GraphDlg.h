@@ -23,6 +23,16 @@ namespace plotmeter {
 
 class CDigitizerDlg;
 
+// What the graph window's owner shows on it beside the picture and the calibration's markers:
+// whether the points are marked (while the points window shows), and what is drawn over all
+// (the extraction window's matches and region).
+class IGraphOverlay {
+ public:
+  virtual ~IGraphOverlay() = default;
+  virtual bool ArePointsShown() const = 0;
+  virtual void DrawOverlay(CDC& dc) = 0;
+};
+
 class CGraphDlg : public CDialog, public CGraphCore, private ISessionObserver {
  public:
   // `memory` has the figures that its screen surface is checked against; it outlives the window.
@@ -38,6 +48,9 @@ class CGraphDlg : public CDialog, public CGraphCore, private ISessionObserver {
   // The calibration its clicks, pointer moves and resizes drive, and whose markers it draws; it
   // outlives the window. None until then.
   void ShowCalibration(CCalibration& calibration) { m_pCalibration = &calibration; }
+  // What decides whether the points are marked and draws over them, from now on; it outlives
+  // the window. Until then no point is marked and nothing drawn over them.
+  void ShowOverlay(IGraphOverlay& overlay) { m_pOverlay = &overlay; }
   // Stretches `picture` over the client area less the margin, in black-on-white mode; draws
   // nothing when it holds no pixels or there is no room.
   void DrawGraph(CDC* pDC, const IShownPicture& picture);
@@ -56,7 +69,7 @@ class CGraphDlg : public CDialog, public CGraphCore, private ISessionObserver {
   // set's colour and shape (`set`, or the current set when null): 9 pixels across, one pixel
   // wide, three for a selected row. The first set's is the green cross.
   void DrawPointMarker(int x, int y, bool bSelected, const DataSet* set = nullptr);
-  // The markers of every row, while the points window shows.
+  // The markers of every row, while the points are shown (IGraphOverlay::ArePointsShown).
   void DrawPointMarkers();
 
   // The main window's command keys work here too, where the user works most: Ctrl+O (the
@@ -94,12 +107,14 @@ class CGraphDlg : public CDialog, public CGraphCore, private ISessionObserver {
 
  private:
   CDigitizerDlg* Owner() const;
+  bool ArePointsShown() const;
   void MoveKeyPointer(int dx, int dy);
   void OnSessionChanged(SessionChange change) override;
 
   const IShownPicture* m_pPicture = nullptr;
   CSession* m_pSession = nullptr;
   CCalibration* m_pCalibration = nullptr;
+  IGraphOverlay* m_pOverlay = nullptr;
   std::size_t m_nRows = 0;     // the session's rows when it last told a change
   CPoint m_ptKeyPointer;       // the last pointer position this window received
   bool m_bKeyPointer = false;  // whether it has received one

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "DigitizerDlg.h"
+#include "PointList.h"
 #include "PointsModel.h"
 #include "Resources.h"
 #include "ToolPlacement.h"
@@ -31,7 +31,7 @@ class CPointsDlg::Keys : public QObject {
     if (e->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(e);
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-    CDigitizerDlg& owner = m_dlg.m_owner;
+    IPointsOwner& owner = m_dlg.m_owner;
     if (watched == m_dlg.m_pSetName) {
       // Enter takes the name, and goes no further: the window stays.
       if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -85,7 +85,7 @@ CRect PlacePointsWindow(const CRect& mainWindow, const CRect& graphClient, const
   return PlaceToolWindow(wanted, minHeight, {mainWindow, graphClient}, others, workArea);
 }
 
-CPointsDlg::CPointsDlg(CDigitizerDlg& owner, CPointsModel& model)
+CPointsDlg::CPointsDlg(IPointsOwner& owner, CPointsModel& model)
     : CDialog(res::PointsDialog()), m_owner(owner), m_model(model) {
   SetAccessibleDescription(
       "The points taken off the chart: number, picture pixel x and y, X value and Y value, "
@@ -283,8 +283,7 @@ bool CPointsDlg::OnCommand(int nID, int nCode, bool bFromControl) {
 
 void CPointsDlg::OnCancel() {
   CDialog::OnCancel();
-  if (QAction* item = m_owner.MenuItem(res::ID_GRAPH_POINTS)) item->setChecked(false);
-  m_owner.m_dlgGraph.InvalidateGraph();
+  m_owner.OnPointsWindowClosed();
 }
 
 void CPointsDlg::PlaceBelowOwner() {

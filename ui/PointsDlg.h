@@ -2,7 +2,8 @@
 // of the points list (number, picture pixel x and y, X and Y values) and a Copy button. The sets'
 // bar: the current set (new rows go to it), Add and Delete, and the current set's name, colour
 // (a fixed palette) and marker. It is a view: the list is the session's (through CPointsModel), its
-// commands go to the main window, which sends them on to the session. With
+// commands go to its owner (IPointsOwner, the main window), which sends them on to the session.
+// With
 // the table focused, Delete removes the selected rows, Ctrl+C copies them (all rows when none is
 // selected), Ctrl+Z undoes the last change of the list and Ctrl+Shift+Z redoes it. Closing it takes
 // the check mark off Graph > Points.
@@ -20,8 +21,28 @@
 
 namespace plotmeter {
 
-class CDigitizerDlg;
 class CPointsModel;
+struct DataSet;
+
+// What the points window asks of the main window that owns it: its commands, each carried out on
+// the session as one step of its history (see CDigitizerDlg), its place among the tool windows,
+// and what follows its closing.
+class IPointsOwner {
+ public:
+  virtual ~IPointsOwner() = default;
+  virtual void RemovePoints(const std::vector<std::size_t>& rows) = 0;
+  virtual void CopyPoints() = 0;
+  virtual void UndoPoints() = 0;
+  virtual void RedoPoints() = 0;
+  virtual void SelectDataSet(std::size_t i) = 0;
+  virtual void AddDataSet() = 0;
+  virtual bool EditDataSet(std::size_t i, const DataSet& set) = 0;
+  virtual bool RemoveDataSet(std::size_t i) = 0;
+  // The tool windows that show, and `opening`, placed below the owner.
+  virtual void PlaceToolWindows(const CDialog* opening) = 0;
+  // The window was closed: Graph > Points loses its check mark, the points their markers.
+  virtual void OnPointsWindowClosed() = 0;
+};
 
 // Where the points window's frame goes, in screen pixels, given its own rectangle (for its size):
 // flush with the main window's left edge, just below its frame, or else the nearest place that
@@ -36,15 +57,15 @@ CRect PlacePointsWindow(const CRect& mainWindow, const CRect& graphClient, const
 class CPointsDlg : public CDialog, private ISessionObserver {
  public:
   // Shows `model`, which must outlive this object; commands go to `owner`.
-  CPointsDlg(CDigitizerDlg& owner, CPointsModel& model);
+  CPointsDlg(IPointsOwner& owner, CPointsModel& model);
   ~CPointsDlg() override;
 
   bool OnInitDialog() override;
   bool OnCommand(int nID, int nCode, bool bFromControl) override;
-  // The close box and Esc: hides the window and takes the check mark off the owner's item.
+  // The close box and Esc: hides the window and tells the owner (OnPointsWindowClosed).
   void OnCancel() override;
   // Puts the window below its owner's frame, clear of the magnifier (PlacePointsWindow), with
-  // the owner's other tool windows (CDigitizerDlg::PlaceToolWindows).
+  // the owner's other tool windows (IPointsOwner::PlaceToolWindows).
   void PlaceBelowOwner();
   // The least frame height it is lowered to so as to open clear of the other windows: half its
   // table and the Copy button still show.
@@ -73,7 +94,7 @@ class CPointsDlg : public CDialog, private ISessionObserver {
   // The current set with the bar's name, colour and marker, as one edit.
   void EditCurrentSet();
 
-  CDigitizerDlg& m_owner;
+  IPointsOwner& m_owner;
   CPointsModel& m_model;
   QPointer<QTableView> m_pTable;
   QPointer<QWidget> m_pSetBar;

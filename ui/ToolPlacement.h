@@ -14,6 +14,13 @@ namespace plotmeter {
 // least of `keepClear` (the windows the tool window serves), then the least of `others` (the
 // other tool windows), then, for a window that may be lower (`minHeight` below its height), takes
 // the least height off, then lies nearest to `wanted`.
+// What a tool window that places itself keeps clear of, in screen pixels: the main window's
+// frame, the graph window's client area and the frames of the other tool windows that show.
+struct ToolSurroundings {
+  CRect mainWindow, graphClient;
+  std::vector<CRect> others;
+};
+
 CRect PlaceToolWindow(const CRect& wanted, int minHeight, const std::vector<CRect>& keepClear,
                       const std::vector<CRect>& others, const CRect& workArea);
 

@@ -159,5 +159,56 @@ TEST(SessionPoints, RowsAreTheSessionsAtEveryMomentAndAProjectBringsThemSaved) {
   session.RemoveObserver(recorder);
 }
 
+// Undo and redo are the session's commands over one history: a points step is replayed by the
+// session (its observers told), a calibration step gives back the state the windows show; an
+// axis change not recorded yet is taken back first, and a new history has nothing to undo.
+TEST(SessionHistory, UndoAndRedoReplayPointsAndGiveBackTheCalibration) {
+  CSession session;
+  Recorder recorder;
+  session.AddObserver(recorder);
+  const PictureFrame frame{300, 200, 320, 220, 10};
+  AxisMapping mapping;
+  mapping.xAxisLength = mapping.yAxisLength = 100.0;
+  CalibrationEditState clicked, measuring, typed;
+  clicked.step = 2;
+  measuring.step = 4;
+  typed = measuring;
+  typed.axes.xMax = 50.0;
+
+  session.RecordCalibrationEdit({}, clicked);
+  session.RecordCalibrationEdit(clicked, measuring);
+  ASSERT_TRUE(session.AddPoint(frame, 50, 60, mapping));
+  session.RecordPointsEdit(measuring);
+  std::optional<CalibrationEditState> show;
+  recorder.told.clear();
+  // Undone with the X maximum typed meanwhile: the typing goes back first, the points untouched.
+  ASSERT_TRUE(session.Undo(typed, show));
+  EXPECT_EQ(show, std::optional<CalibrationEditState>(measuring));
+  EXPECT_TRUE(recorder.told.empty());
+  session.EditShown(measuring);
+  ASSERT_TRUE(session.Undo(measuring, show));
+  EXPECT_FALSE(show) << "a points step";
+  EXPECT_TRUE(session.Points().IsEmpty());
+  EXPECT_EQ(recorder.told, (std::vector<std::string>{"points"}));
+  session.EditShown(measuring);
+  ASSERT_TRUE(session.Undo(measuring, show));
+  EXPECT_EQ(show, std::optional<CalibrationEditState>(clicked));
+  session.EditShown(clicked);
+  ASSERT_TRUE(session.Redo(show));
+  EXPECT_EQ(show, std::optional<CalibrationEditState>(measuring));
+  session.EditShown(measuring);
+  ASSERT_TRUE(session.Redo(show));
+  EXPECT_FALSE(show);
+  EXPECT_EQ(session.Points().Size(), 1u);
+  ASSERT_TRUE(session.Redo(show));
+  EXPECT_EQ(show, std::optional<CalibrationEditState>(typed));
+  EXPECT_FALSE(session.Redo(show));
+
+  session.ClearHistory();
+  EXPECT_FALSE(session.Undo(measuring, show));
+  EXPECT_FALSE(session.History().CanRedo());
+  session.RemoveObserver(recorder);
+}
+
 }  // namespace
 }  // namespace plotmeter

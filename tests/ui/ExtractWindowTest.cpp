@@ -274,5 +274,35 @@ TEST_F(ExtractWindowTest, TheDataSetNamedFollowsThePointsWindow) {
   EXPECT_EQ(List().SetSize(0), List().Size());
 }
 
+// The extraction window keeps clear of what the main window tells: its frame, the graph
+// window's client area and the other tool windows that show, itself left out; the points window
+// is told of the extraction window in turn.
+TEST_F(ExtractWindowTest, IsPlacedClearOfTheWindowsTheMainWindowTellsOf) {
+  auto frame = [](const CDialog& w) {
+    CRect r;
+    w.GetWindowRect(&r);
+    return r;
+  };
+  auto has = [](const std::vector<CRect>& rects, const CRect& r) {
+    return std::any_of(rects.begin(), rects.end(), [&r](const CRect& o) {
+      return o.left == r.left && o.top == r.top && o.right == r.right && o.bottom == r.bottom;
+    });
+  };
+  OpenExtract();
+  ToolSurroundings around = dlg.ToolSurroundingsOf(dlg.m_dlgExtract);
+  EXPECT_TRUE(around.others.empty()) << "no other tool window shows";
+  const CRect main = frame(dlg);
+  EXPECT_TRUE(around.mainWindow.left == main.left && around.mainWindow.bottom == main.bottom);
+  const QRect g = dlg.m_dlgGraph.GetSafeHwnd()->geometry();
+  EXPECT_TRUE(around.graphClient.left == g.x() && around.graphClient.right == g.x() + g.width());
+
+  Choose(res::ID_GRAPH_POINTS);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.m_dlgPoints.GetSafeHwnd(), test::kWindowSystemWait));
+  around = dlg.ToolSurroundingsOf(dlg.m_dlgExtract);
+  ASSERT_EQ(around.others.size(), 1u);
+  EXPECT_TRUE(has(around.others, frame(dlg.m_dlgPoints)));
+  EXPECT_TRUE(has(dlg.ToolSurroundingsOf(dlg.m_dlgPoints).others, frame(dlg.m_dlgExtract)));
+}
+
 }  // namespace
 }  // namespace plotmeter::test
