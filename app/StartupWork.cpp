@@ -1,6 +1,7 @@
 #include "StartupWork.h"
 
 #include <QCoreApplication>
+#include <QImageReader>
 #include <QThread>
 #include <cstdlib>
 #include <system_error>
@@ -37,6 +38,7 @@ struct Work {
 
 Work g_fonts;
 Work g_bus;
+Work g_imageFormats;
 
 void ReadFontConfiguration() {
 #if defined(PLOTMETER_HAVE_FONTCONFIG)
@@ -59,9 +61,19 @@ void ConnectSessionBus() {
 
 void WaitForSessionBus() { g_bus.Wait(); }
 
+// The menu bar's extension button takes the style's icon as it is made, and reading that icon
+// looks through the image-format plugins first (each plugin's file is opened and its metadata
+// read, once a process). Listing the formats does that look-up; the button then finds it done,
+// or waits for the rest of it. It needs the application object, whose library paths it
+// searches.
+void ListImageFormats() { QImageReader::supportedImageFormats(); }
+void WaitForImageFormats() { g_imageFormats.Wait(); }
+
 // Run by the application object's constructor, once the toolkit has its platform.
 void OnToolkitStarted() {
   g_fonts.Wait();
+  g_imageFormats.Start(ListImageFormats);
+  if (g_imageFormats.thread.joinable()) qAddPostRoutine(WaitForImageFormats);
   if (g_bus.thread.joinable()) qAddPostRoutine(WaitForSessionBus);
 }
 
