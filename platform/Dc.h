@@ -34,6 +34,9 @@ class CScreenSurface {
   qreal ratio = 1;            // device pixels per client pixel
   bool paintPending = true;   // OnPaint is due
   bool erasePending = true;   // the background is to be cleared before it
+  // No image is made before the window's first paint, which erases it whatever was drawn
+  // before: showing a window waits for no allocation and fill of its client area.
+  bool deferred = true;
   QRgb background = 0xFFFFFFFF;
   const IMemoryFigures* memory = &SystemMemoryFigures();  // what the images are checked against
 

@@ -321,7 +321,6 @@ void CDialog::AttachScreenSurface() {
   m_pSurface = std::make_unique<CScreenSurface>();
   m_pSurface->memory = m_pSurfaceMemory;
   m_pSurface->background = window->palette().color(QPalette::Window).rgb();
-  m_pSurface->Resize(window->width(), window->height(), window->devicePixelRatioF());
   window->setAttribute(Qt::WA_OpaquePaintEvent);
   window->setMouseTracking(true);
 }

@@ -155,6 +155,7 @@ void DialogWindow::closeEvent(QCloseEvent* e) {
 void DialogWindow::paintEvent(QPaintEvent* e) {
   if (!m_pOwner || !m_pOwner->m_pSurface) return QDialog::paintEvent(e);
   CScreenSurface& s = *m_pOwner->m_pSurface;
+  s.deferred = false;
   s.Resize(width(), height(), devicePixelRatioF());
   if (s.paintPending) {
     if (s.erasePending) s.Erase();
@@ -205,7 +206,8 @@ void DialogWindow::mouseMoveEvent(QMouseEvent* e) {
 
 void DialogWindow::resizeEvent(QResizeEvent* e) {
   if (!m_pOwner) return QDialog::resizeEvent(e);
-  if (m_pOwner->m_pSurface) m_pOwner->m_pSurface->Resize(width(), height(), devicePixelRatioF());
+  if (m_pOwner->m_pSurface && !m_pOwner->m_pSurface->deferred)
+    m_pOwner->m_pSurface->Resize(width(), height(), devicePixelRatioF());
   {
     Current current(this, e, Dispatch::Resize);
     m_pOwner->OnSize(0, width(), height());
