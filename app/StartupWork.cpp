@@ -15,9 +15,6 @@
 #endif
 
 #include "CommandLine.h"
-#include "DialogTemplate.h"
-#include "DialogUnits.h"
-#include "Resources.h"
 
 namespace plotmeter {
 
@@ -43,58 +40,9 @@ Work g_fonts;
 Work g_bus;
 Work g_imageFormats;
 
-#if defined(PLOTMETER_HAVE_FONTCONFIG)
-// The family the toolkit's font matching takes for a family the system lacks, asked of a
-// sans-serif font: the first of the fonts sorted for the pattern it builds (the family, upright,
-// the default language, sans-serif as a weak family, with the configuration's substitutions),
-// or empty when that first font is of the family itself (it is there).
-std::string FallbackFamily(const std::string& family) {
-  FcPattern* pattern = FcPatternCreate();
-  if (!pattern) return {};
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-  if (FcPattern* defaults = FcPatternCreate()) {
-    FcDefaultSubstitute(defaults);
-    FcChar8* lang = nullptr;
-    if (FcPatternGetString(defaults, FC_LANG, 0, &lang) == FcResultMatch)
-      FcPatternAddString(pattern, FC_LANG, lang);
-    FcPatternDestroy(defaults);
-  }
-  FcValue sans;
-  sans.type = FcTypeString;
-  sans.u.s = reinterpret_cast<const FcChar8*>("sans-serif");
-  FcPatternAddWeak(pattern, FC_FAMILY, sans, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultMatch;
-  FcFontSet* fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
-  FcPatternDestroy(pattern);
-  std::string fallback;
-  if (fonts && fonts->nfont > 0) {
-    const QString wanted = QString::fromStdString(family).toCaseFolded();
-    FcChar8* name = nullptr;
-    bool same = false;
-    for (int i = 0; FcPatternGetString(fonts->fonts[0], FC_FAMILY, i, &name) == FcResultMatch;
-         ++i) {
-      if (i == 0) fallback = reinterpret_cast<const char*>(name);
-      same =
-          same || QString::fromUtf8(reinterpret_cast<const char*>(name)).toCaseFolded() == wanted;
-    }
-    if (same) fallback.clear();
-  }
-  if (fonts) FcFontSetDestroy(fonts);
-  return fallback;
-}
-#endif
-
 void ReadFontConfiguration() {
 #if defined(PLOTMETER_HAVE_FONTCONFIG)
   FcInit();  // the toolkit's own FcInit then finds the configuration read
-  // The dialogs' font, looked up as the toolkit would, so that its look-up is not kept waiting
-  // by a family this system lacks.
-  const std::string& family = res::MainDialog().fontName;
-  const std::string fallback = FallbackFamily(family);
-  if (!fallback.empty()) SetFallbackFamily(family, fallback);
 #endif
 }
 

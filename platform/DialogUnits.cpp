@@ -1,13 +1,11 @@
 #include "DialogUnits.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <algorithm>
 #include <cstdint>
-#include <map>
 
 #include "DialogTemplate.h"
 
@@ -92,25 +90,8 @@ BaseUnits DialogUnitsFor(const DialogTemplate& tpl, const QFont& font) {
   return units;
 }
 
-namespace {
-std::map<std::string, std::string>& FallbackFamilies() {
-  static std::map<std::string, std::string> families;
-  return families;
-}
-}  // namespace
-
-void SetFallbackFamily(const std::string& family, const std::string& fallback) {
-  FallbackFamilies()[family] = fallback;
-}
-
 QFont DialogFont(const std::string& family, int points) {
-  QString name = QString::fromStdString(family);
-  const auto fallback = FallbackFamilies().find(family);
-  if (fallback != FallbackFamilies().end()) {
-    const QString known = QString::fromStdString(fallback->second);
-    if (QFontDatabase::families().contains(known, Qt::CaseInsensitive)) name = known;
-  }
-  QFont font(name);
+  QFont font(QString::fromStdString(family));
   font.setPointSize(points);
   font.setStyleHint(QFont::SansSerif);
   font.setWeight(QFont::Normal);

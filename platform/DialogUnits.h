@@ -45,11 +45,4 @@ BaseUnits DialogUnitsFor(const DialogTemplate& tpl, const QFont& font);
 // by the platform's sans-serif face.
 QFont DialogFont(const std::string& family, int points);
 
-// The family the toolkit's font matching falls back to for `family`, which this system lacks,
-// found before the toolkit started (by the same font configuration): DialogFont then names it
-// itself, for the same font, and the toolkit's look-up skips its sort of every font on the
-// system for a family it does not have. Ignored while the toolkit's font database lacks it.
-// Call before the first DialogFont.
-void SetFallbackFamily(const std::string& family, const std::string& fallback);
-
 }  // namespace plotmeter

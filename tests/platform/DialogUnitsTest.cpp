@@ -2,7 +2,6 @@
 // widening for the captions.
 #include <gtest/gtest.h>
 
-#include <QFontInfo>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -82,21 +81,6 @@ TEST(DialogUnits, TheHorizontalUnitGrowsUntilEveryCaptionFitsItsControl) {
     EXPECT_EQ(fitted.cx, needed) << row.text;
     EXPECT_EQ(fitted.cy, plain.cy);
   }
-}
-
-// A fallback found beforehand is named in the font's place, for the same font as the toolkit's
-// own fallback; one the toolkit's font database lacks is ignored.
-TEST(DialogUnits, AFallbackFamilyFoundBeforehandStandsInForAMissingFamily) {
-  const QString session = QFontInfo(QFont(QStringLiteral("Sans Serif"))).family();
-  const QFont missing = DialogFont("No Such Family One", 8);
-  SetFallbackFamily("No Such Family One", session.toStdString());
-  const QFont named = DialogFont("No Such Family One", 8);
-  EXPECT_EQ(named.family(), session);
-  EXPECT_EQ(QFontInfo(named).family(), QFontInfo(missing).family());
-  EXPECT_EQ(DialogBaseUnits(named).cx, DialogBaseUnits(missing).cx);
-  EXPECT_EQ(DialogBaseUnits(named).cy, DialogBaseUnits(missing).cy);
-  SetFallbackFamily("No Such Family Two", "No Such Fallback Either");
-  EXPECT_EQ(DialogFont("No Such Family Two", 8).family(), QStringLiteral("No Such Family Two"));
 }
 
 }  // namespace
