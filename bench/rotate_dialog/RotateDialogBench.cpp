@@ -70,7 +70,7 @@ struct Program {
     source = PixelSurface::Allocate(kPicW, kPicH);
     std::mt19937 rng(11);
     for (std::size_t i = 0; i < source.PixelCount(); ++i) source.Data()[i] = rng() & 0xFFFFFF;
-    main.OpenGraph("chart.bmp");  // no such file: a name, and the picture installed next
+    main.m_document.OpenGraph("chart.bmp");  // no such file: a name, and the picture installed next
     PutSourceBack();
     main.m_dlgRotate.Create(&main);
     main.m_dlgRotate.ShowWindow(SW_SHOW);
@@ -78,12 +78,12 @@ struct Program {
     for (int i = 0; i < 200 && !(w && w->isExposed()); ++i)
       QApplication::processEvents(QEventLoop::AllEvents, 10);
   }
-  void PutSourceBack() { main.InstallGraphBitmap(Copy(source), 24); }
+  void PutSourceBack() { main.m_document.InstallGraphBitmap(Copy(source), 24); }
   // What the Rotate button runs once it has read the angle.
   RotateStatus RotateAsTheButtonDoes() {
     CWaitCursor wait;
     CProgressBarReceiver bar(main.m_dlgRotate.m_ctlProgress);
-    return main.RotateGraph(kRadians, RotateDirection::Anticlockwise, bar);
+    return main.m_document.RotateGraph(kRadians, RotateDirection::Anticlockwise, bar);
   }
 
   bench::OffscreenApp toolkit;
@@ -141,7 +141,7 @@ void BM_RotateBitmap(benchmark::State& state) {
       state.SkipWithError("the target was refused");
       break;
     }
-    pixels = p.main.GetPicture().PixelCount();
+    pixels = p.main.m_document.GetPicture().PixelCount();
   }
   p.PutSourceBack();
   bench::SetPixelRate(state, pixels);

@@ -36,18 +36,18 @@ struct Program {
     dlg.m_dlgGraph.GetSafeHwnd()->resize(1200, 900);
     QApplication::processEvents();
     // Pasted, so that the graph window has a picture to show (a file name or a pasted picture).
-    dlg.PasteGraph(AcceptPicture(Chart(), 32));
-    dlg.SetOrigin(60, 850);
-    dlg.SetXMaxPoint(1150, 850);
-    dlg.SetYMaxPoint(60, 20);
-    dlg.ComputeAxisFrame();
-    dlg.m_nStep = 4;
-    dlg.UpdatePrompts();
+    dlg.m_document.PasteGraph(AcceptPicture(Chart(), 32));
+    dlg.m_calibration.SetOrigin(60, 850);
+    dlg.m_calibration.SetXMaxPoint(1150, 850);
+    dlg.m_calibration.SetYMaxPoint(60, 20);
+    dlg.m_calibration.ComputeAxisFrame();
+    dlg.m_calibration.m_nStep = 4;
+    dlg.m_calibration.UpdatePrompts();
     dlg.OnGraphExtract();
     dlg.m_dlgExtract.SetColour(kBlue);
     dlg.m_dlgGraph.UpdateWindow();
     QApplication::processEvents();
-    if (!dlg.HasGraph() || !dlg.m_dlgExtract.IsWindowVisible())
+    if (!dlg.m_document.HasGraph() || !dlg.m_dlgExtract.IsWindowVisible())
       std::fprintf(stderr, "the chart or the extraction window is missing\n");
   }
   ~Program() { dlg.DestroyWindow(); }

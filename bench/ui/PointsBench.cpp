@@ -24,17 +24,17 @@ struct Program {
     dlg.Create(nullptr);
     dlg.m_dlgGraph.GetSafeHwnd()->resize(1200, 900);
     QApplication::processEvents();
-    dlg.InstallGraphBitmap(PixelSurface::Allocate(600, 450), 32);
-    dlg.SetOrigin(100, 800);
-    dlg.SetXMaxPoint(1100, 800);
-    dlg.SetYMaxPoint(100, 100);
-    dlg.ComputeAxisFrame();
-    dlg.m_nStep = 4;
-    dlg.UpdatePrompts();
+    dlg.m_document.InstallGraphBitmap(PixelSurface::Allocate(600, 450), 32);
+    dlg.m_calibration.SetOrigin(100, 800);
+    dlg.m_calibration.SetXMaxPoint(1100, 800);
+    dlg.m_calibration.SetYMaxPoint(100, 100);
+    dlg.m_calibration.ComputeAxisFrame();
+    dlg.m_calibration.m_nStep = 4;
+    dlg.m_calibration.UpdatePrompts();
     dlg.OnGraphPoints();
     for (int i = 0; i < kRows; ++i)
-      dlg.m_points.Add(dlg.GetPictureFrame(), 20 + i % 1160, 20 + i / 1160 * 90,
-                       dlg.GetAxisMapping());
+      dlg.m_session.AddPoint(dlg.GetPictureFrame(), 20 + i % 1160, 20 + i / 1160 * 90,
+                             dlg.m_calibration.GetAxisMapping());
     dlg.m_dlgGraph.UpdateWindow();
     QApplication::processEvents();
   }
@@ -66,11 +66,11 @@ BENCHMARK(BM_AddPointAndRepaint)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_MeasureAgain(benchmark::State& state) {
   Program& p = Get();
-  AxisMapping m = p.dlg.GetAxisMapping();
+  AxisMapping m = p.dlg.m_calibration.GetAxisMapping();
   int i = 0;
   for (auto _ : state) {
     m.xMax = 100.0 + (i++ % 2);  // a new axis value every time
-    p.dlg.m_points.Follow(m);
+    p.dlg.m_session.FollowPoints(m);
   }
   state.counters["rows"] = static_cast<double>(p.dlg.m_points.List().Size());
   state.counters["limit_ms"] = 5.0;

@@ -53,10 +53,11 @@ void BM_Soak(benchmark::State& state) {
       dlg.m_dlgGraph.UpdateWindow();
       const RotateDirection direction =
           random() % 2 ? RotateDirection::Clockwise : RotateDirection::Anticlockwise;
-      if (dlg.RotateGraph(angle(random) * kRadiansPerDegree, direction, quiet) != RotateStatus::Ok)
+      if (dlg.m_document.RotateGraph(angle(random) * kRadiansPerDegree, direction, quiet) !=
+          RotateStatus::Ok)
         return state.SkipWithError("the rotation failed");
       dlg.m_dlgGraph.UpdateWindow();
-      dlg.RestoreGraph();
+      dlg.m_document.RestoreGraph();
       dlg.m_dlgGraph.UpdateWindow();
       graph->resize(800 + 400 * (round % 3), 600 + 300 * (round % 2));
       QApplication::processEvents();

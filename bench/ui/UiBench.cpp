@@ -74,8 +74,8 @@ struct Program {
 
   // Opening as Open Graph does it once the name is chosen, then the first repaint.
   bool Open() {
-    dlg.OpenGraph(path);
-    if (dlg.GetGraphBitmap() == kNoPicture) return false;
+    dlg.m_document.OpenGraph(path);
+    if (dlg.m_document.GetGraphBitmap() == kNoPicture) return false;
     dlg.m_dlgGraph.UpdateWindow();
     return true;
   }
@@ -130,7 +130,7 @@ void BM_PictureAndStretchedCopy(benchmark::State& state) {
 BENCHMARK(BM_PictureAndStretchedCopy)->Iterations(1);
 
 void BM_ReadPass(benchmark::State& state) {
-  const PixelSurface* pixels = &Get().dlg.GetPicture();
+  const PixelSurface* pixels = &Get().dlg.m_document.GetPicture();
   if (pixels->IsNull()) return state.SkipWithError("no picture");
   for (auto _ : state) {
     COLORREF all = 0xFFFFFFFF;
@@ -144,7 +144,7 @@ void BM_ReadPass(benchmark::State& state) {
 BENCHMARK(BM_ReadPass)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void Stretch(benchmark::State& state, ThreadPool& pool) {
-  const PixelSurface* pixels = &Get().dlg.GetPicture();
+  const PixelSurface* pixels = &Get().dlg.m_document.GetPicture();
   if (pixels->IsNull()) return state.SkipWithError("no picture");
   std::vector<std::uint32_t> out(static_cast<std::size_t>(kClientW - 20) * (kClientH - 20));
   for (auto _ : state) {
@@ -170,10 +170,10 @@ BENCHMARK(BM_StretchThreads)
 
 void BM_FirstRepaint(benchmark::State& state) {
   Program& p = Get();
-  if (p.dlg.GetPicture().IsNull()) return state.SkipWithError("no picture");
+  if (p.dlg.m_document.GetPicture().IsNull()) return state.SkipWithError("no picture");
   // Each repaint shows a picture new to the window: the same pixels installed again (untimed)
   // under a new handle.
-  const PixelSurface& shown = p.dlg.GetPicture();
+  const PixelSurface& shown = p.dlg.m_document.GetPicture();
   PixelSurface source = PixelSurface::Allocate(kPicW, kPicH);
   if (source.IsNull()) return state.SkipWithError("no memory for a second picture");
   std::memcpy(source.Data(), shown.Data(), shown.PixelCount() * sizeof(COLORREF));
@@ -181,7 +181,7 @@ void BM_FirstRepaint(benchmark::State& state) {
     state.PauseTiming();
     PixelSurface copy = PixelSurface::Allocate(kPicW, kPicH);
     std::memcpy(copy.Data(), source.Data(), source.PixelCount() * sizeof(COLORREF));
-    p.dlg.InstallGraphBitmap(std::move(copy), 24);
+    p.dlg.m_document.InstallGraphBitmap(std::move(copy), 24);
     state.ResumeTiming();
     p.dlg.m_dlgGraph.Invalidate();
     p.dlg.m_dlgGraph.UpdateWindow();
@@ -192,7 +192,7 @@ BENCHMARK(BM_FirstRepaint)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_LaterRepaint(benchmark::State& state) {
   Program& p = Get();
-  if (p.dlg.GetPicture().IsNull()) return state.SkipWithError("no picture");
+  if (p.dlg.m_document.GetPicture().IsNull()) return state.SkipWithError("no picture");
   p.graph->resize(kClientW, kClientH);
   p.dlg.m_dlgGraph.UpdateWindow();
   for (auto _ : state) {
@@ -219,14 +219,14 @@ void MovePointer(Program& p, int x, int y) {
 
 void BM_PointerMove(benchmark::State& state) {
   Program& p = Get();
-  p.dlg.Restart();
+  p.dlg.m_calibration.Restart();
   Calibrate(p.dlg.m_dlgGraph);
   int x = 300;
   for (auto _ : state) {
     x = x == 300 ? 301 : 300;
     MovePointer(p, x, 400);
   }
-  if (p.dlg.m_strCurrentX != "300" && p.dlg.m_strCurrentX != "301")
+  if (p.dlg.m_calibration.m_strCurrentX != "300" && p.dlg.m_calibration.m_strCurrentX != "301")
     state.SkipWithError("the move did not measure");
 }
 BENCHMARK(BM_PointerMove)->UseRealTime()->Unit(benchmark::kMicrosecond);
@@ -258,7 +258,7 @@ BENCHMARK(BM_MagnifierViewPixels)->Iterations(1);
 
 void BM_PointerMoveMagnified(benchmark::State& state) {
   Program& p = Get();
-  p.dlg.Restart();
+  p.dlg.m_calibration.Restart();
   Calibrate(p.dlg.m_dlgGraph);
   QWidget* magnifier = ShowMagnifier(p);
   int x = 300;
@@ -274,12 +274,12 @@ BENCHMARK(BM_PointerMoveMagnified)->UseRealTime()->Unit(benchmark::kMicrosecond)
 
 void BM_MeasurePoint(benchmark::State& state) {
   Program& p = Get();
-  p.dlg.Restart();
+  p.dlg.m_calibration.Restart();
   Calibrate(p.dlg.m_dlgGraph);
   int x = 300;
   for (auto _ : state) {
     x = x == 300 ? 301 : 300;
-    p.dlg.MeasurePoint(x, 400);
+    p.dlg.m_calibration.MeasurePoint(x, 400);
   }
 }
 BENCHMARK(BM_MeasurePoint)->UseRealTime()->Unit(benchmark::kMicrosecond);
