@@ -1,6 +1,5 @@
 #include "Calibration.h"
 
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -60,7 +59,16 @@ CCalibration::CCalibration() = default;
 CCalibration::~CCalibration() = default;
 
 bool CCalibration::ExchangeFields(IDataExchange& dx) {
-  ExchangeGuard::Scope scope(m_exchange);
+  bool done = false;
+  {
+    ExchangeGuard::Scope scope(m_exchange);
+    done = ExchangeMembers(dx);
+  }
+  TellIfChanged();
+  return done;
+}
+
+bool CCalibration::ExchangeMembers(IDataExchange& dx) {
   const AxisRule x = m_bLogX ? AxisRule::Positive : AxisRule::AnyNumber;
   const AxisRule y = m_bLogY ? AxisRule::Positive : AxisRule::AnyNumber;
   if (!dx.Double(res::IDC_XMAX, m_dXMax, x)) return false;
@@ -80,6 +88,32 @@ bool CCalibration::ExchangeFields(IDataExchange& dx) {
   dx.Text(res::IDC_CURRENT_X, m_strCurrentX);
   dx.Text(res::IDC_CURRENT_Y, m_strCurrentY);
   return true;
+}
+
+void CCalibration::SetObserver(ICalibrationObserver* observer) {
+  m_pObserver = observer;
+  m_told.reset();
+}
+
+bool CCalibration::Observed::operator==(const Observed& o) const {
+  // Axis values compared as bits: a NaN read again is no change.
+  const double a[] = {xMin, xMax, yMin, yMax}, b[] = {o.xMin, o.xMax, o.yMin, o.yMax};
+  return step == o.step && origin == o.origin && xMaxPoint == o.xMaxPoint &&
+         yMaxPoint == o.yMaxPoint && std::memcmp(a, b, sizeof a) == 0 && logX == o.logX &&
+         logY == o.logY && frame == o.frame;
+}
+
+CCalibration::Observed CCalibration::Observe() const {
+  return {m_nStep, m_ptOrigin, m_ptXMax, m_ptYMax, m_dXMin,          m_dXMax,
+          m_dYMin, m_dYMax,    m_bLogX,  m_bLogY,  GetPictureFrame()};
+}
+
+void CCalibration::TellIfChanged() {
+  if (m_pObserver == nullptr || m_nDeferred > 0) return;
+  Observed now = Observe();
+  if (m_told && *m_told == now) return;
+  m_told = std::move(now);
+  m_pObserver->OnCalibrationChanged();
 }
 
 void CCalibration::SetOrigin(int x, int y) { m_ptOrigin = {x, y}; }
@@ -121,11 +155,7 @@ void CCalibration::MeasureCurrentPointAgain() {
 void CCalibration::Measure(std::optional<Point> client) {
   if (IsExchangeRunning()) return;
   const int stepBefore = m_nStep;
-  const std::array<double, 4> before = {m_dXMin, m_dXMax, m_dYMin, m_dYMax};
   UpdateData(true);
-  const std::array<double, 4> after = {m_dXMin, m_dXMax, m_dYMin, m_dYMax};
-  // Compared as bits: a NaN read again is no change.
-  if (std::memcmp(before.data(), after.data(), sizeof before) != 0) OnAxesRead();
   if (m_nStep != stepBefore) return;
 
   if (client) {
@@ -172,6 +202,7 @@ void ProposeLogarithmicRange(double& vMin, double& vMax) {
 
 bool CCalibration::SetLogarithmicAxis(bool bXAxis, bool bLogarithmic) {
   if (IsExchangeRunning()) return false;
+  ChangeScope change(*this);  // the axis's kind is told once, with the values it took
   bool& flag = bXAxis ? m_bLogX : m_bLogY;
   if (flag == bLogarithmic) return true;
   flag = bLogarithmic;

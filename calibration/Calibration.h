@@ -82,6 +82,16 @@ void ProposeLogarithmicRange(double& vMin, double& vMax);
 // logarithmic one.
 std::string FormatAxisValue(double value, bool bLogarithmic);
 
+// What follows the calibration's state (a session mirroring it) implements this to be told of
+// its changes.
+class ICalibrationObserver {
+ public:
+  virtual ~ICalibrationObserver() = default;
+  // The step, a calibration point, an axis value or kind, or the picture frame changed since the
+  // observer was last told (or it has not been told yet).
+  virtual void OnCalibrationChanged() = 0;
+};
+
 class CCalibration {
  public:
   CCalibration();
@@ -98,7 +108,29 @@ class CCalibration {
 
   // Walks the sixteen bound members in exchange order (see kExchangeOrder) through `dx`,
   // stopping at the first axis value that dx.Double refuses. Returns false when it stopped.
+  // Every change of the state is shown or read through here, so once the walk is over the
+  // observer is told when that state (see ICalibrationObserver) differs from what it was last
+  // told.
   bool ExchangeFields(IDataExchange& dx);
+
+  // The one observer told of changes (SetObserver(nullptr): none), and told of the state as it
+  // stands at the next exchange, whatever it was told before.
+  void SetObserver(ICalibrationObserver* observer);
+
+  // While one lives, the observer is not told: changes made through several exchanges (a step
+  // walked through the ones before it) are told once, when the outermost scope ends.
+  class ChangeScope {
+   public:
+    explicit ChangeScope(CCalibration& calibration) : m_cal(calibration) { ++m_cal.m_nDeferred; }
+    ~ChangeScope() {
+      if (--m_cal.m_nDeferred == 0) m_cal.TellIfChanged();
+    }
+    ChangeScope(const ChangeScope&) = delete;
+    ChangeScope& operator=(const ChangeScope&) = delete;
+
+   private:
+    CCalibration& m_cal;
+  };
 
   // True while ExchangeFields runs, that is while the notice of a refused axis text may be on
   // show. Measurements, kill-focus notifications and the graph window's mouse events that
@@ -121,11 +153,6 @@ class CCalibration {
   // How the picture lies in the graph window now; the main window implements it. Without a
   // picture (as here) client pixels are measured as they are.
   virtual PictureFrame GetPictureFrame() const { return {}; }
-
-  // A measurement's exchange read axis values other than those the members held (a text typed
-  // into an axis edit and taken by a pointer move before the edit lost the focus): the main
-  // window tells its session. Nothing here.
-  virtual void OnAxesRead() {}
 
   // Measures client point (x, y) on the axis frame with the axis values read from the screen
   // (a refused text keeps its old value): m_ptCurrent (y reflected) and the Current read-outs
@@ -218,10 +245,29 @@ class CCalibration {
   std::string m_strMessage2;  // 1018
 
  private:
+  // ExchangeFields's walk.
+  bool ExchangeMembers(IDataExchange& dx);
   // MeasurePoint at `client`; without one, the exchanges alone.
   void Measure(std::optional<Point> client);
 
+  // What the observer is told of: the step, the three points, the axis values and kinds, and
+  // the picture frame they are measured in.
+  struct Observed {
+    int step = 0;
+    Point origin, xMaxPoint, yMaxPoint;
+    double xMin = 0.0, xMax = 0.0, yMin = 0.0, yMax = 0.0;
+    bool logX = false, logY = false;
+    PictureFrame frame;
+    bool operator==(const Observed& o) const;
+  };
+  Observed Observe() const;
+  // Tells the observer when the state differs from what it was last told.
+  void TellIfChanged();
+
   ExchangeGuard m_exchange;
+  ICalibrationObserver* m_pObserver = nullptr;
+  int m_nDeferred = 0;  // ChangeScopes living
+  std::optional<Observed> m_told;
 };
 
 }  // namespace plotmeter

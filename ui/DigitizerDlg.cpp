@@ -111,8 +111,6 @@ bool CMainCalibration::UpdateData(bool bSaveAndValidate) {
 
 PictureFrame CMainCalibration::GetPictureFrame() const { return m_main.GetPictureFrame(); }
 
-void CMainCalibration::OnAxesRead() { m_main.OnAxesRead(); }
-
 CMainDocument::CMainDocument(CDigitizerDlg& main, CCalibration& calibration, IPixelMemory& memory,
                              IFileReadObserver* reads)
     : CGraphDocument(calibration, ProgramPictureLoader(), memory, reads), m_main(main) {}
@@ -124,12 +122,11 @@ void CMainDocument::OnNewPicture() {
   m_main.ClearHistory();
 }
 
-void CMainDocument::OnPictureTaken() { m_main.SyncSession(); }
-
 CDigitizerDlg::CDigitizerDlg(CWnd* pParent, IPixelMemory& memory, IFileReadObserver* reads)
     : CDialog(res::MainDialog(), pParent),
       m_document(*this, m_calibration, memory, reads),
       m_hIcon(res::MainIcon()) {
+  m_calibration.SetObserver(this);
   m_document.ReportTo(m_session);
   m_dlgGraph.ShowPicture(m_document);
   m_dlgGraph.ShowPoints(m_session);
@@ -137,7 +134,7 @@ CDigitizerDlg::CDigitizerDlg(CWnd* pParent, IPixelMemory& memory, IFileReadObser
   m_dlgGraph.ShowOverlay(m_graphOverlay);
 }
 
-CDigitizerDlg::~CDigitizerDlg() = default;
+CDigitizerDlg::~CDigitizerDlg() { m_calibration.SetObserver(nullptr); }
 
 void CDigitizerDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);

@@ -57,21 +57,20 @@ std::string DiscardSetQuestion(std::size_t count, const std::string& set);
 
 class CDigitizerDlg;
 
-// The main window's calibration: its field exchange runs over the main window's controls, its
-// picture frame is the graph window's, and axis values a measurement reads reach the session.
+// The main window's calibration: its field exchange runs over the main window's controls and its
+// picture frame is the graph window's.
 class CMainCalibration final : public CCalibration {
  public:
   explicit CMainCalibration(CDigitizerDlg& main) : m_main(main) {}
   bool UpdateData(bool bSaveAndValidate) override;
   PictureFrame GetPictureFrame() const override;
-  void OnAxesRead() override;
 
  private:
   CDigitizerDlg& m_main;
 };
 
 // The main window's document: a new picture repaints the graph window, empties the session's
-// points and starts a new history, and once taken brings the session up to date.
+// points and starts a new history.
 class CMainDocument final : public CGraphDocument {
  public:
   CMainDocument(CDigitizerDlg& main, CCalibration& calibration, IPixelMemory& memory,
@@ -80,7 +79,6 @@ class CMainDocument final : public CGraphDocument {
  protected:
   void InvalidateGraph() override;
   void OnNewPicture() override;
-  void OnPictureTaken() override;
 
  private:
   CDigitizerDlg& m_main;
@@ -129,7 +127,10 @@ class CLoadQuestionBoxes final : public ILoadQuestions {
   int m_copies;
 };
 
-class CDigitizerDlg : public CDialog, public IExtractOwner, public IPointsOwner {
+class CDigitizerDlg : public CDialog,
+                      public IExtractOwner,
+                      public IPointsOwner,
+                      public ICalibrationObserver {
  public:
   // The pictures, and the graph window's screen surface, take their memory from `memory`;
   // `reads`, when given, is told of every read of a picture file. Both outlive the window.
@@ -141,8 +142,9 @@ class CDigitizerDlg : public CDialog, public IExtractOwner, public IPointsOwner 
   // the points list then follows the calibration as it stands (measured again when it changed);
   // in the others its rows keep their values.
   bool UpdateData(bool bSaveAndValidate);
-  // Axis values a measurement read: the session's axes follow them.
-  void OnAxesRead() { m_session.SetAxes(AxesNow()); }
+  // The calibration changed (its step, points, axis values or kinds, or the picture frame): the
+  // session follows (SyncSession).
+  void OnCalibrationChanged() override { SyncSession(); }
   void DoDataExchange(CDataExchange* pDX) override;
 
   // Shows the members, creates the graph window beside this one and shows it; returns true so
@@ -277,10 +279,9 @@ class CDigitizerDlg : public CDialog, public IExtractOwner, public IPointsOwner 
   CalibrationState CalibrationNow() const;
   AxesState AxesNow() const;
   // The session's calibration and axes made what the windows show (its observers told of what
-  // changed), where they change: after an edit of the calibration or the axes
-  // (RecordCalibrationEdit), an undo or redo, a new picture, a resize of the graph window and a
-  // project opened; axis values a measurement reads come in through OnAxesRead. Not on the
-  // field exchange, which every pointer move runs.
+  // changed): whenever the calibration tells of a change (OnCalibrationChanged), and where the
+  // calibration cannot know of one: a resize of the graph window (the client size the session
+  // keeps) and a project opened (the session's state replaced by the file's).
   void SyncSession();
   // The session as the windows show it now, the picture's file with the fingerprint taken when
   // it was read (GetFileFingerprint); false with the reason when there is none and the file

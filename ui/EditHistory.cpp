@@ -21,7 +21,6 @@ void CDigitizerDlg::ClearHistory() { m_session.ClearHistory(); }
 
 void CDigitizerDlg::RecordCalibrationEdit(const CalibrationEditState& before) {
   m_session.RecordCalibrationEdit(before, TakeSnapshot());
-  SyncSession();
 }
 
 void CDigitizerDlg::RecordPointsEdit() { m_session.RecordPointsEdit(TakeSnapshot()); }
@@ -38,6 +37,7 @@ void CDigitizerDlg::SetAxes(const AxesState& axes) {
 }
 
 void CDigitizerDlg::ShowCalibrationSteps() {
+  CCalibration::ChangeScope change(m_calibration);  // the session hears of the step reached
   const int step = m_calibration.m_nStep;
   m_calibration.m_nStep = 1;
   m_calibration.m_measuring = Measuring::Off;
@@ -57,6 +57,7 @@ void CDigitizerDlg::ShowCalibrationSteps() {
 }
 
 void CDigitizerDlg::ShowSnapshot(const CalibrationEditState& s) {
+  CCalibration::ChangeScope change(m_calibration);
   const bool sameCalibration = s.step == m_calibration.m_nStep &&
                                s.origin == m_calibration.m_ptOrigin &&
                                s.xMax == m_calibration.m_ptXMax && s.yMax == m_calibration.m_ptYMax;
@@ -94,7 +95,6 @@ bool CDigitizerDlg::OnEditRedo() {
 void CDigitizerDlg::ShowEdit(const std::optional<CalibrationEditState>& show) {
   if (show) ShowSnapshot(*show);
   m_session.EditShown(TakeSnapshot());
-  SyncSession();
   m_dlgGraph.InvalidateGraph();
 }
 

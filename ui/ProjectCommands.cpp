@@ -237,7 +237,10 @@ bool CDigitizerDlg::OpenProjectFile(const std::string& path) {
   m_session.Replace(std::move(state), project);
   ShowSession(m_session.State());
   m_strProjectFile = project;
-  SyncSession();  // the points clicked as this graph window shows them
+  // The session holds the file's calibration, of the graph window it was saved from: it takes
+  // the points as this graph window shows them, which the calibration tells only where they
+  // differ from what it told before.
+  SyncSession();
   RememberProject(project, false);
   return true;
 }

@@ -551,6 +551,86 @@ TEST(CalibrationSteps, ResizeDuringTheNumberNoticeDropsThatMeasurement) {
   EXPECT_EQ(m.graph.m_bResized, 0);
 }
 
+// The observer hears of each change of the step, the points, the axis values and kinds and the
+// picture frame once, after the exchange that shows or reads it, and of nothing else: not of a
+// pointer move that measures on the same calibration, nor of an edit left as it was.
+TEST(CalibrationSteps, TheObserverIsToldOfEachChangeOnceTheExchangeIsOver) {
+  struct Observer final : ICalibrationObserver {
+    const CCalibration* cal = nullptr;
+    Log told;
+    void OnCalibrationChanged() override {
+      EXPECT_FALSE(cal->IsExchangeRunning());
+      told.push_back("step " + std::to_string(cal->m_nStep) + " x " +
+                     FormatAxisValue(cal->m_dXMin, false) + ".." +
+                     FormatAxisValue(cal->m_dXMax, cal->m_bLogX) + (cal->m_bLogY ? " logY" : ""));
+    }
+  } observer;
+  Machine m;
+  observer.cal = &m.cal;
+  m.cal.SetObserver(&observer);
+  // The steps walked again as one change, as an undo shows them.
+  const auto walkAgain = [&] {
+    CCalibration::ChangeScope scope(m.cal);
+    m.cal.m_nStep = 1;
+    m.cal.UpdatePrompts();
+    m.cal.m_nStep = 4;
+    m.cal.UpdatePrompts();
+  };
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    Log told;
+  } events[] = {
+      {"a picture opened", [&] { m.OpenPicture(); }, {"step 1 x 0.00..100.00"}},
+      {"the origin", [&] { m.Click(100, 300); }, {"step 2 x 0.00..100.00"}},
+      {"a right click", [&] { m.graph.OnRButtonDown(); }, {"step 1 x 0.00..100.00"}},
+      {"the calibration clicked",
+       [&] {
+         m.Click(100, 300);
+         m.Click(400, 300);
+         m.Click(100, 50);
+       },
+       {"step 2 x 0.00..100.00", "step 3 x 0.00..100.00", "step 4 x 0.00..100.00"}},
+      {"pointer moves measuring", [&] { m.MoveInside(250, 175), m.MoveInside(260, 180); }, {}},
+      {"an axis text read by a move",
+       [&] {
+         m.cal.m_fields.SetText(res::IDC_XMAX, "200");
+         m.MoveInside(250, 175);
+       },
+       {"step 4 x 0.00..200.00"}},
+      {"the edit leaving the focus as it was", [&] { m.cal.OnKillFocusAxisValue(); }, {}},
+      {"a refused text after an accepted one",
+       [&] {
+         m.cal.m_fields.SetText(res::IDC_XMAX, "300");
+         m.TypeAndLeave(res::IDC_XMIN, "abc");
+       },
+       {"step 4 x 0.00..300.00"}},
+      {"the text put right",
+       [&] { m.TypeAndLeave(res::IDC_XMIN, "10"); },
+       {"step 4 x 10.00..300.00"}},
+      {"an axis made logarithmic",
+       [&] { m.cal.SetLogarithmicAxis(false, true); },
+       {"step 4 x 10.00..300.00 logY"}},
+      {"the picture frame changed",
+       [&] {
+         m.cal.m_pictureFrame.clientWidth = 640;
+         m.cal.UpdateData(false);
+       },
+       {"step 4 x 10.00..300.00 logY"}},
+      {"the steps walked again", walkAgain, {}},
+      {"a resize", [&] { m.graph.OnSize(); }, {"step 1 x 10.00..300.00 logY"}},
+  };
+  for (const auto& e : events) {
+    observer.told.clear();
+    e.act();
+    EXPECT_EQ(observer.told, e.told) << e.what;
+  }
+  m.cal.SetObserver(nullptr);
+  observer.told.clear();
+  m.Click(100, 300);
+  EXPECT_TRUE(observer.told.empty()) << "no observer";
+}
+
 TEST(GraphCore, WithoutAnOwnerOnlyTheResizeRepaints) {
   FakeGraph graph(nullptr, nullptr);
   graph.OnLButtonDown(50, 50);
