@@ -26,6 +26,8 @@ SCREEN = (1280, 1024)
 WINDOW_MANAGER = os.environ.get("PLOTMETER_E2E_WM", "openbox")
 # How long a step may take before the program counts as not answering.
 STEP_TIMEOUT = 10.0
+# How long the program may take to show its main window.
+START_TIMEOUT = 30.0
 # How long an accessibility call may wait for the program's answer, in milliseconds.
 ATSPI_CALL_MS = 3000
 
@@ -351,7 +353,10 @@ class Session:
         with open(self.log_path, "wb") as log:
             self.process = self._spawn("Plotmeter", [self.program, *self.args], env=env, stdout=log,
                                        stderr=subprocess.STDOUT, cwd=self.home)
-        self.main = wait_for(lambda: self.find_window("^Plotmeter$"), "the main window")
+        # A start is bounded more loosely than a step: on a loaded machine (a whole suite's
+        # programs, X servers and window managers at once) it has taken over 10 s.
+        self.main = wait_for(lambda: self.find_window("^Plotmeter$"), "the main window",
+                             timeout=START_TIMEOUT)
         self.graph = wait_for(lambda: self.find_window("^Graph$"), "the graph window")
         wait_for(lambda: self.frame_extents(self.main) and self.frame_extents(self.graph),
                  "the window frames")
