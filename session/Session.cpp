@@ -189,6 +189,7 @@ bool CSession::AddPoint(const PictureFrame& frame, int x, int y, const AxisMappi
   if (!m_points.Add(frame, x, y, mapping)) return false;
   MeasuredOn(mapping);
   Tell(Change::PointsAdded);
+  RecordPoints();
   return true;
 }
 
@@ -199,12 +200,15 @@ std::size_t CSession::AddPositions(const PictureFrame& frame,
   if (added == 0) return 0;
   MeasuredOn(mapping);
   Tell(Change::PointsAdded);
+  RecordPoints();  // the whole addition is one step
   return added;
 }
 
 std::size_t CSession::RemovePoints(const std::vector<std::size_t>& indices) {
   const std::size_t removed = m_points.Remove(indices);
-  if (removed > 0) TellList(Change::Points);
+  if (removed == 0) return 0;
+  TellList(Change::Points);
+  RecordPoints();
   return removed;
 }
 
@@ -235,18 +239,21 @@ bool CSession::SelectSet(std::size_t i) {
 std::size_t CSession::AddSet(DataSet set) {
   const std::size_t i = m_points.AddSet(std::move(set));
   TellList(Change::SetAdded);
+  RecordPoints();
   return i;
 }
 
 bool CSession::EditSet(std::size_t i, DataSet set) {
   if (!m_points.EditSet(i, std::move(set))) return false;
   TellList(Change::Points);
+  RecordPoints();
   return true;
 }
 
 bool CSession::RemoveSet(std::size_t i) {
   if (!m_points.RemoveSet(i)) return false;
   TellList(Change::Points);
+  RecordPoints();
   return true;
 }
 

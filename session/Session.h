@@ -161,8 +161,11 @@ class CSession {
   void RecordCalibrationEdit(const CalibrationEditState& before, const CalibrationEditState& now) {
     m_history.RecordCalibration(before, now);
   }
-  // After a change of the points list made by a command of the session: one step.
-  void RecordPointsEdit(const CalibrationEditState& now) { m_history.RecordPoints(now); }
+  // The calibration and axes as the windows show them, in the history's terms, told with every
+  // change of them: each command that changes the points list or its data sets (an add, a
+  // removal, a set added, edited or removed) is one step of the history, recorded against it (a
+  // change of the axes not yet kept goes first).
+  void SetEditState(const CalibrationEditState& now) { m_editNow = now; }
   // The last edit taken back (Undo), or the last one taken back made again (Redo); false when
   // there is none. A change of the points list the session makes itself, telling its observers;
   // for a change of the calibration or the axes `show` is the state the windows are to show,
@@ -176,6 +179,8 @@ class CSession {
   void MeasuredOn(const AxisMapping& mapping);
   // A change of the list as a whole: no row selected, then the observers told.
   void TellList(Change change);
+  // A command changed the points list: one step of the history.
+  void RecordPoints() { m_history.RecordPoints(m_editNow); }
 
   SessionState m_state;
   CPointList m_points;
@@ -184,6 +189,7 @@ class CSession {
   std::string m_projectPath;
   std::vector<ISessionObserver*> m_observers;
   CEditHistory m_history;
+  CalibrationEditState m_editNow;
 };
 
 }  // namespace plotmeter

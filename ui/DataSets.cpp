@@ -1,5 +1,5 @@
 // The points window's data set commands: each changes the points list as one step of its own
-// history and records that step in the session's history, so that Edit > Undo takes it back.
+// history, which the session records in its history, so that Edit > Undo takes it back.
 #include "DigitizerDlg.h"
 
 namespace plotmeter {
@@ -11,15 +11,10 @@ std::string DiscardSetQuestion(std::size_t count, const std::string& set) {
 
 void CDigitizerDlg::SelectDataSet(std::size_t i) { m_session.SelectSet(i); }
 
-void CDigitizerDlg::AddDataSet() {
-  m_session.AddSet();
-  RecordPointsEdit();
-}
+void CDigitizerDlg::AddDataSet() { m_session.AddSet(); }
 
 bool CDigitizerDlg::EditDataSet(std::size_t i, const DataSet& set) {
-  if (!m_session.EditSet(i, set)) return false;
-  RecordPointsEdit();
-  return true;
+  return m_session.EditSet(i, set);
 }
 
 bool CDigitizerDlg::RemoveDataSet(std::size_t i) {
@@ -31,9 +26,7 @@ bool CDigitizerDlg::RemoveDataSet(std::size_t i) {
                           MB_YESNO) != IDYES)
       return false;
   }
-  if (!m_session.RemoveSet(i)) return false;
-  RecordPointsEdit();
-  return true;
+  return m_session.RemoveSet(i);
 }
 
 }  // namespace plotmeter

@@ -389,8 +389,7 @@ void CDigitizerDlg::CopyPoints() {
 }
 
 void CDigitizerDlg::RemovePoints(const std::vector<std::size_t>& rows) {
-  if (m_session.RemovePoints(rows) == 0) return;
-  RecordPointsEdit();
+  m_session.RemovePoints(rows);
 }
 
 void CDigitizerDlg::UndoPoints() { OnEditUndo(); }
@@ -400,7 +399,6 @@ void CDigitizerDlg::RedoPoints() { OnEditRedo(); }
 bool CDigitizerDlg::AddPoint(int x, int y) {
   if (m_calibration.m_nStep != 4 || !ArePointsShown()) return false;
   if (!m_session.AddPoint(GetPictureFrame(), x, y, m_calibration.GetAxisMapping())) return false;
-  RecordPointsEdit();
   if (QTableView* table = m_dlgPoints.Table()) table->scrollToBottom();
   return true;
 }
@@ -422,10 +420,10 @@ std::size_t CDigitizerDlg::AddExtractedPoints(const std::vector<PicturePosition>
     // clear of it.
     m_dlgExtract.PlaceBelowOwner();
   }
+  // The whole extraction is one step of the session's history.
   const std::size_t added =
       m_session.AddPositions(GetPictureFrame(), positions, m_calibration.GetAxisMapping());
   if (added == 0) return 0;
-  RecordPointsEdit();  // the whole extraction is one step of the session's history
   m_dlgGraph.InvalidateGraph();
   if (QTableView* table = m_dlgPoints.Table()) table->scrollToBottom();
   return added;

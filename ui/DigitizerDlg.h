@@ -301,8 +301,6 @@ class CDigitizerDlg : public CDialog,
   // After an edit that may have changed the calibration or the axes since `before`: kept as one
   // step of the history when it did.
   void RecordCalibrationEdit(const CalibrationEditState& before);
-  // After a change of the points list (an add or a removal): one step of the history.
-  void RecordPointsEdit();
   // Commands 32790 and 32791 (Edit > Undo, Ctrl+Z, and Edit > Redo, Ctrl+Shift+Z, in every
   // window): the last edit of the session taken back (calibration clicks and steps back, axis
   // values and kinds, points added or deleted), or the last one taken back made again. A new

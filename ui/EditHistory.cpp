@@ -23,8 +23,6 @@ void CDigitizerDlg::RecordCalibrationEdit(const CalibrationEditState& before) {
   m_session.RecordCalibrationEdit(before, TakeSnapshot());
 }
 
-void CDigitizerDlg::RecordPointsEdit() { m_session.RecordPointsEdit(TakeSnapshot()); }
-
 void CDigitizerDlg::SetAxes(const AxesState& axes) {
   m_calibration.m_dXMin = axes.xMin;
   m_calibration.m_dXMax = axes.xMax;

@@ -154,6 +154,7 @@ AxesState CDigitizerDlg::AxesNow() const {
 void CDigitizerDlg::SyncSession() {
   m_session.SetCalibration(CalibrationNow());
   m_session.SetAxes(AxesNow());
+  m_session.SetEditState(TakeSnapshot());
 }
 
 void CDigitizerDlg::OnSaveProject(CWnd* pOwner) {

@@ -177,8 +177,8 @@ TEST(SessionHistory, UndoAndRedoReplayPointsAndGiveBackTheCalibration) {
 
   session.RecordCalibrationEdit({}, clicked);
   session.RecordCalibrationEdit(clicked, measuring);
-  ASSERT_TRUE(session.AddPoint(frame, 50, 60, mapping));
-  session.RecordPointsEdit(measuring);
+  session.SetEditState(measuring);
+  ASSERT_TRUE(session.AddPoint(frame, 50, 60, mapping));  // recorded by the session
   std::optional<CalibrationEditState> show;
   recorder.told.clear();
   // Undone with the X maximum typed meanwhile: the typing goes back first, the points untouched.
@@ -208,6 +208,72 @@ TEST(SessionHistory, UndoAndRedoReplayPointsAndGiveBackTheCalibration) {
   EXPECT_FALSE(session.Undo(measuring, show));
   EXPECT_FALSE(session.History().CanRedo());
   session.RemoveObserver(recorder);
+}
+
+// Each command that changes the points list or its data sets is one step of the history, made
+// by the session itself; a command that changes nothing, a selection and a set chosen are none.
+// An axis edit the windows showed meanwhile (SetEditState) is kept first, as its own step.
+TEST(SessionHistory, EachPointsCommandIsOneStepOfTheHistory) {
+  CSession session;
+  const PictureFrame frame{300, 200, 320, 220, 10};
+  AxisMapping mapping;
+  mapping.xAxisLength = mapping.yAxisLength = 100.0;
+  CalibrationEditState measuring, typed;
+  measuring.step = 4;
+  typed = measuring;
+  typed.axes.xMax = 50.0;
+  session.RecordCalibrationEdit({}, measuring);
+  session.SetEditState(measuring);
+  const struct {
+    const char* what;
+    std::function<void()> command;
+    std::size_t steps;
+  } commands[] = {
+      {"a point", [&] { session.AddPoint(frame, 50, 60, mapping); }, 1},
+      {"a point without a picture", [&] { session.AddPoint({}, 5, 5, mapping); }, 0},
+      {"positions",
+       [&] {
+         session.AddPositions(frame, {{1, 2}, {3, 4}}, mapping);
+       },
+       1},
+      {"no positions", [&] { session.AddPositions(frame, {}, mapping); }, 0},
+      {"rows selected", [&] { session.Select({0}); }, 0},
+      {"two rows removed",
+       [&] {
+         session.RemovePoints({0, 1});
+       },
+       1},
+      {"no row removed", [&] { session.RemovePoints({7}); }, 0},
+      {"a set added", [&] { session.AddSet(); }, 1},
+      {"a set chosen", [&] { session.SelectSet(0); }, 0},
+      {"a set renamed",
+       [&] {
+         DataSet set = session.Points().Sets()[1];
+         set.name = "Fit";
+         session.EditSet(1, set);
+       },
+       1},
+      {"a set edited as it is", [&] { session.EditSet(1, session.Points().Sets()[1]); }, 0},
+      {"a set removed", [&] { session.RemoveSet(1); }, 1},
+      {"the only set kept", [&] { session.RemoveSet(0); }, 0},
+      {"a point after an axis edit",
+       [&] {
+         session.SetEditState(typed);
+         session.AddPoint(frame, 70, 80, mapping);
+       },
+       2},
+  };
+  for (const auto& c : commands) {
+    const std::size_t before = session.History().UndoCount();
+    c.command();
+    EXPECT_EQ(session.History().UndoCount() - before, c.steps) << c.what;
+  }
+  // The last point goes back first, then the axis edit.
+  std::optional<CalibrationEditState> show;
+  ASSERT_TRUE(session.Undo(typed, show));
+  EXPECT_FALSE(show);
+  ASSERT_TRUE(session.Undo(typed, show));
+  EXPECT_EQ(show, std::optional<CalibrationEditState>(measuring));
 }
 
 }  // namespace
