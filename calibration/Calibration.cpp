@@ -92,7 +92,7 @@ bool CCalibration::ExchangeMembers(IDataExchange& dx) {
 
 void CCalibration::SetObserver(ICalibrationObserver* observer) {
   m_pObserver = observer;
-  m_told.reset();
+  m_bTold = false;
 }
 
 bool CCalibration::Observed::operator==(const Observed& o) const {
@@ -110,9 +110,10 @@ CCalibration::Observed CCalibration::Observe() const {
 
 void CCalibration::TellIfChanged() {
   if (m_pObserver == nullptr || m_nDeferred > 0) return;
-  Observed now = Observe();
-  if (m_told && *m_told == now) return;
-  m_told = std::move(now);
+  const Observed now = Observe();
+  if (m_bTold && m_told == now) return;
+  m_told = now;
+  m_bTold = true;
   m_pObserver->OnCalibrationChanged();
 }
 

@@ -267,7 +267,8 @@ class CCalibration {
   ExchangeGuard m_exchange;
   ICalibrationObserver* m_pObserver = nullptr;
   int m_nDeferred = 0;  // ChangeScopes living
-  std::optional<Observed> m_told;
+  Observed m_told;      // what the observer was last told, once m_bTold
+  bool m_bTold = false;
 };
 
 }  // namespace plotmeter
