@@ -34,10 +34,7 @@
 #include "JpegReader.h"
 #include "PngReader.h"
 #ifdef PLOTMETER_DECODER_BASIC
-#include "BmpReader.h"
-#include "GifReader.h"
-#include "TiffReader.h"
-#include "WebpReader.h"
+#include "BasicPictureFile.h"
 #else
 #include "PictureFile.h"
 #endif
@@ -417,29 +414,6 @@ void WarmUpWhileWaiting() {
     DecodePng(png.data(), pngSize, DeclineLoadQuestions());
   SetSurfaceMapper(MapMemoryFile);
 }
-
-#ifdef PLOTMETER_DECODER_BASIC
-// The picture in the file at `path` as LoadPictureFile reads it, where the file's first bytes
-// call for one of the readers of this decoder; none when they call for another (or none), which
-// LoadPictureFile tries only after these.
-std::optional<DecodedPicture> LoadBasicPictureFile(const char* path, ILoadQuestions& questions) {
-  std::uint8_t magic[64] = {};
-  std::size_t got = 0;
-  {
-    FileReader file(path, questions.FileReads());
-    got = std::min(file.size(), sizeof magic);
-    if (file.error() != PictureError::None || !file.ReadAt(0, magic, got))
-      return RefusePicture(file.error(), file.reason());
-  }
-  if (got >= 2 && magic[0] == 'B' && magic[1] == 'M') return LoadBmpFile(path, questions);
-  if (HasPngSignature(magic, got)) return LoadPngFile(path, questions);
-  if (HasJpegSignature(magic, got)) return LoadJpegFile(path, questions);
-  if (HasGifSignature(magic, got)) return LoadGifFile(path, questions);
-  if (HasTiffSignature(magic, got)) return LoadTiffFile(path, questions);
-  if (HasWebpSignature(magic, got)) return LoadWebpFile(path, questions);
-  return std::nullopt;
-}
-#endif
 
 int RunDecoder() {
   Packet packet;
